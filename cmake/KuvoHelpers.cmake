@@ -1,0 +1,36 @@
+# Build helpers shared by every folder.
+#
+# A folder's library is put together from small component files: each `*.cmake`
+# file beside the folder's CMakeLists.txt appends its sources to `sources` (and
+# may append to `libraries` and `packages`). A component owns its file, so
+# adding a component never edits another one's list.
+
+find_package(PkgConfig REQUIRED)
+
+# kuvo_library(NAME [DEPENDS lib...]) builds the folder's static library from
+# its components; DEPENDS are the libraries of the subsystems it rests on.
+function(kuvo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(sources "")
+  set(libraries ${ARG_DEPENDS})
+  file(GLOB components CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(component IN LISTS components)
+    include(${component})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${libraries})
+  else()
+    # A folder whose first component has not landed yet still links.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${libraries})
+  endif()
+endfunction()
+
+# kuvo_pkg(VAR MODULE) finds a pkg-config module and makes an imported target
+# PkgConfig::VAR of it.
+macro(kuvo_pkg var module)
+  pkg_check_modules(${var} REQUIRED IMPORTED_TARGET ${module})
+endmacro()
