@@ -1,0 +1,1 @@
+kuvo_test(hmid_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hmid_test.cpp LIBS kuvo_engine)
