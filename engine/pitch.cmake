@@ -1,0 +1,7 @@
+# Pitch analysis: the frame, the FFT and Sensors methods and their kernels.
+list(APPEND sources
+  ${CMAKE_CURRENT_LIST_DIR}/pitch_fft_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pitch_fft_transform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pitch_levels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pitch_sensors_bank.cpp
+)

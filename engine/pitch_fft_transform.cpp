@@ -1,0 +1,133 @@
+#include "engine/pitch_fft_transform.h"
+
+#include "engine/pitch_fft_tables.h"
+
+#include <utility>
+
+namespace {
+
+// Four independent butterflies at once. Each lane does exactly the scalar
+// operations of its own butterfly, so vector and scalar results are equal.
+typedef float v4f __attribute__((vector_size(16)));
+
+inline v4f load(const float* p) {
+    v4f v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(float* p, v4f v) { __builtin_memcpy(p, &v, sizeof v); }
+// Lane i holds p[-i]: the mirrored partners of an ascending run.
+inline v4f load_down(const float* p) { return v4f{p[0], p[-1], p[-2], p[-3]}; }
+inline void store_down(float* p, v4f v) {
+    p[0] = v[0];
+    p[-1] = v[1];
+    p[-2] = v[2];
+    p[-3] = v[3];
+}
+
+// Point t of the transform input: the sum of `group` consecutive samples.
+inline float window_point(const int32_t* samples, int t, int group) {
+    int32_t sum = 0;
+    for (int k = 0; k < group; ++k) sum += samples[t * group + k];
+    return static_cast<float>(sum);
+}
+
+// One butterfly of a stage with mirrored partners l < m (both inside the
+// group's lower half-span).
+inline void butterfly(float* x, int l, int m, int a, float c, float s) {
+    const float u = x[m + a] * c - x[l + a] * s;
+    const float v = x[l + a] * c + x[m + a] * s;
+    const float xl = x[l];
+    const float xm = x[m];
+    x[m + a] = xm + u;
+    x[l] = xl + v;
+    x[l + a] = xl - v;
+    x[m] = xm - u;
+}
+
+void stage(float* x, int n, int a) {
+    const float* tc = fft_twiddle_cos + fft_twiddle_offset(a);
+    const float* ts = fft_twiddle_sin + fft_twiddle_offset(a);
+    const int half = a / 2;
+    for (int g = 0; g < n; g += 2 * a) {
+        const float x0 = x[g];
+        const float xa = x[g + a];
+        x[g] = x0 + xa;
+        x[g + a] = x0 - xa;
+        int j = 1;
+        for (; j + 3 < half; j += 4) {
+            const int l = g + j;
+            const int m = g + a - j;
+            const v4f c = load(tc + j - 1);
+            const v4f s = load(ts + j - 1);
+            const v4f xl = load(x + l);
+            const v4f xla = load(x + l + a);
+            const v4f xm = load_down(x + m);
+            const v4f xma = load_down(x + m + a);
+            const v4f u = xma * c - xla * s;
+            const v4f v = xla * c + xma * s;
+            store_down(x + m + a, xm + u);
+            store(x + l, xl + v);
+            store(x + l + a, xl - v);
+            store_down(x + m, xm - u);
+        }
+        for (; j < half; ++j) butterfly(x, g + j, g + a - j, a, tc[j - 1], ts[j - 1]);
+        // At j = a / 2 the two partners are one point: of the four writes
+        // the later ones win.
+        const int l = g + half;
+        const float c = tc[half - 1];
+        const float s = ts[half - 1];
+        const float u = x[l + a] * c - x[l + a] * s;
+        const float v = x[l + a] * c + x[l + a] * s;
+        const float xl = x[l];
+        x[l + a] = xl - v;
+        x[l] = xl - u;
+    }
+}
+
+}  // namespace
+
+void fft_window(const int32_t* samples, float* out, int n, int c) {
+    const int group = c > 12 ? 1 << (c - 12) : 1;
+    const int h = n / 2;
+    for (int i = 0; i < h; ++i) {
+        const float q = 1.0f + fft_cos_at((i * 16384) / n);
+        const float low = window_point(samples, i, group) * (2.0f - q);
+        const float high = window_point(samples, i + h, group) * q;
+        if (n == fft_max_points) {
+            // The 12-bit reversal of i + 2048 is that of i plus 1.
+            out[fft_rev12[i]] = low;
+            out[fft_rev12[i] + 1] = high;
+        } else {
+            out[i] = low;
+            out[i + h] = high;
+        }
+    }
+    if (n != fft_max_points) fft_bit_reverse(out, n, c);
+}
+
+void fft_bit_reverse(float* values, int n, int bits) {
+    const int shift = 12 - bits;
+    for (int i = 0; i < n; ++i) {
+        const int r = fft_rev12[i] >> shift;
+        if (r > i) std::swap(values[i], values[r]);
+    }
+}
+
+void fft_power(float* x, int n, int bits) {
+    for (int i = 0; i < n; i += 2) {
+        const float a = x[i];
+        const float b = x[i + 1];
+        x[i] = a + b;
+        x[i + 1] = a - b;
+    }
+    for (int i = 0; i < n; i += 4) {
+        const float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
+        x[i] = x0 + x2;
+        x[i + 1] = x1 + x3;
+        x[i + 2] = x0 - x2;
+        x[i + 3] = x1 - x3;
+    }
+    for (int b = 2; b < bits; ++b) stage(x, n, 1 << b);
+    for (int k = 1; k < n / 2; ++k) x[k] = x[k] * x[k] + x[n - k] * x[n - k];
+}

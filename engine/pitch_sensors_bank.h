@@ -1,0 +1,61 @@
+// The Sensors method's bank of 84 damped resonators, resonator k tuned to
+// semitone band k, fed one sample (22050 Hz, 16-bit scale) at a time. The
+// input is gathered in blocks of 11 samples: each sample adds its share
+// (weighted by a power of the resonator's pole) to two accumulators, and
+// every eleventh sample moves the two-value state one block on and updates
+// the smoothed energy.
+//
+// Process-wide like every table of the engine: one analysis at a time.
+// Single precision throughout; every float operation happens in one fixed
+// order per resonator, so results are bit-exact between builds.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int sensors_count = 84;
+inline constexpr int sensors_block = 11;
+// The bank is stored by field, one array per coefficient, each padded to a
+// whole number of vectors; resonators 84..87 are all zero and stay silent.
+inline constexpr int sensors_lanes = 88;
+
+struct SensorsBank {
+    alignas(32) float s0[sensors_lanes];
+    alignas(32) float s1[sensors_lanes];
+    // State transition over one block.
+    alignas(32) float phi00[sensors_lanes];
+    alignas(32) float phi01[sensors_lanes];
+    alignas(32) float phi10[sensors_lanes];
+    alignas(32) float phi11[sensors_lanes];
+    // How the block's accumulated input enters the state.
+    alignas(32) float mu00[sensors_lanes];
+    alignas(32) float mu01[sensors_lanes];
+    alignas(32) float mu10[sensors_lanes];
+    alignas(32) float mu11[sensors_lanes];
+    // Input accumulators of the current block.
+    alignas(32) float c0[sensors_lanes];
+    alignas(32) float c1[sensors_lanes];
+    // Real (B) and imaginary (A) parts of p^1 .. p^10: row q − 1 holds p^q.
+    alignas(32) float B[sensors_block - 1][sensors_lanes];
+    alignas(32) float A[sensors_block - 1][sensors_lanes];
+    alignas(32) float energy[sensors_lanes];
+};
+
+extern SensorsBank sensors_bank;
+// Samples still missing in the current block (1..11); 11 between blocks.
+extern int32_t sensors_block_pos;
+// Per-block decay D of the smoothed energy and the gain K = sqrt(1 − D).
+extern float sensors_decay;
+extern double sensors_gain;
+
+// Computes sensors_decay and sensors_gain; runs during static initialisation.
+void sensors_init_constants();
+// Start-up: block position 11, the bank designed (damping 0.02, no tuning
+// offset) and cleared.
+void sensors_init();
+// Fills every coefficient of the bank for damping a and a tuning offset of r
+// semitones; the arithmetic in double precision, each coefficient a float.
+void sensors_design(SensorsBank& bank, double damping, double offset);
+// Zeroes the states, accumulators and energies; leaves the block position.
+void sensors_clear(SensorsBank& bank);
+// Feeds one sample to all resonators of sensors_bank.
+void sensors_step(float x);
