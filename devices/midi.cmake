@@ -1,0 +1,3 @@
+# Standard MIDI file reader and the MIDI sequencer.
+list(APPEND sources
+  ${CMAKE_CURRENT_LIST_DIR}/midi_file_reader.cpp)

@@ -1,0 +1,6 @@
+kuvo_test(midi_file_reader_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/midi_file_reader_test.cpp
+  LIBS kuvo_devices)
+kuvo_fuzz(midi_file_reader_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/midi_file_reader_fuzz.cpp
+  LIBS kuvo_devices)
