@@ -1,0 +1,28 @@
+#include "engine/document_file.h"
+
+#include "engine/hmb.h"
+
+int64_t bytes_left(std::FILE* stream) {
+    const off_t here = ftello(stream);
+    if (here < 0 || fseeko(stream, 0, SEEK_END) != 0) return -1;
+    const off_t end = ftello(stream);
+    if (fseeko(stream, here, SEEK_SET) != 0 || end < here) return -1;
+    return static_cast<int64_t>(end - here);
+}
+
+bool read_exact(std::FILE* stream, void* bytes, size_t count) {
+    return count == 0 || std::fread(bytes, 1, count, stream) == count;
+}
+
+int32_t close_written_file(unique_file file) {
+    std::FILE* stream = file.release();
+    const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
+    const bool closed = std::fclose(stream) == 0;
+    return flushed && closed ? 0 : 1;
+}
+
+int32_t record_array_bytes(int32_t n, int32_t record_bytes) {
+    const int64_t bytes = int64_t{n} * record_bytes;
+    if (bytes < 0 || bytes > INT32_MAX) hmb_alloc_error(bytes);
+    return static_cast<int32_t>(bytes);
+}

@@ -1,0 +1,44 @@
+// File plumbing shared by the readers and writers of the program's formats.
+//
+// Readers return 0 (read), 1 (cannot open), 2 (wrong version) or 3 (damaged:
+// a count, a step or a record that cannot be right, or a file shorter than
+// its header promises). Writers return 0 only when every byte reached the
+// file: close_written_file flushes, checks the stream and counts a failing
+// close.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+// Records and parameter blocks are stored exactly as held in memory.
+static_assert(std::endian::native == std::endian::little, "the file formats are little-endian");
+
+enum : int32_t {
+    document_read = 0,
+    document_cannot_open = 1,
+    document_wrong_version = 2,
+    document_damaged = 3,
+};
+
+struct file_closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// Closes the file on every way out, unless released to close_written_file.
+using unique_file = std::unique_ptr<std::FILE, file_closer>;
+
+// Bytes from the stream's current offset to its end, or -1 when that cannot
+// be learned. The offset is left where it was.
+int64_t bytes_left(std::FILE* stream);
+
+// Reads exactly count bytes; false on a short read or an error.
+bool read_exact(std::FILE* stream, void* bytes, size_t count);
+
+// Capacity in bytes of an array of n records, or the allocation error when it
+// is negative or larger than a buffer can be.
+int32_t record_array_bytes(int32_t n, int32_t record_bytes);
+
+// Flushes and closes a file that was written: 0 when every byte reached it,
+// 1 otherwise (the file is closed either way).
+int32_t close_written_file(unique_file file);

@@ -1,0 +1,7 @@
+# The engine's documents: the audio source, GS pitch data, the note map and
+# the file plumbing of their formats.
+list(APPEND sources
+  ${CMAKE_CURRENT_LIST_DIR}/document_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hwav.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hfguess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hfnmap.cpp)
