@@ -121,3 +121,7 @@ void sensors_step(float x) {
     finish_block(sensors_bank, x);
     sensors_block_pos = sensors_block;
 }
+
+void sensors_feed(const int32_t* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) sensors_step(static_cast<float>(samples[i]));
+}

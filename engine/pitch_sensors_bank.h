@@ -59,3 +59,5 @@ void sensors_design(SensorsBank& bank, double damping, double offset);
 void sensors_clear(SensorsBank& bank);
 // Feeds one sample to all resonators of sensors_bank.
 void sensors_step(float x);
+// sensors_step for each of count int32 samples, in order.
+void sensors_feed(const int32_t* samples, int32_t count);

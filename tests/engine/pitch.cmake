@@ -8,3 +8,9 @@ kuvo_test(pitch_kernels_test
     ${CMAKE_CURRENT_LIST_DIR}/pitch_levels_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pitch_sensors_bank_test.cpp
   LIBS kuvo_engine)
+
+kuvo_test(pitch_methods_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/pitch_reference.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pitch_frame_test.cpp
+  LIBS kuvo_engine)

@@ -1,0 +1,75 @@
+#include "engine/pitch_frame.h"
+
+#include "engine/algorithm_data.h"
+#include "engine/hfguess.h"
+#include "engine/hooks.h"
+#include "engine/hwav.h"
+#include "engine/pitch_fft.h"
+#include "engine/pitch_sensors.h"
+
+hmb pitch_sample_window(66000);
+
+namespace {
+
+struct PitchMethodEntry {
+    int32_t code;
+    pitch_method run;
+};
+
+// The methods by their settings code; pitch_process dispatches through this
+// table only.
+constexpr PitchMethodEntry pitch_methods[] = {
+    {pmFFT, pitch_fft},
+    {pmSensors, pitch_sensors},
+    {pmOscillators, pitch_oscillators},
+};
+
+}  // namespace
+
+int64_t pitch_frame_step(int32_t tick) { return (int64_t{tick} * pitch_rate) / 1000 / 5 * 5; }
+
+int32_t pitch_frames_per_tick(int64_t step) {
+    return step > 0 && step <= pitch_rate ? static_cast<int32_t>(pitch_rate / step) : 0;
+}
+
+int32_t pitch_process(hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start, int32_t end) {
+    const int64_t total = audio.total();
+    const int64_t last = end == -1 ? total : end;
+    const int64_t step = pitch_frame_step(settings.get(apTimeTick));
+    const int32_t per_tick = pitch_frames_per_tick(step);
+    // A tick the settings record would refuse can give a step of 0 or more
+    // than a second: no frame grid and no progress tick to divide by.
+    if (per_tick == 0) return 1;
+    gs.step = static_cast<int32_t>(step);
+    if (last - start < step || start < 0 || start > total || last > total) return 1;
+
+    const int64_t count = (last - start) / step;
+    gs.alloc_frames(static_cast<int32_t>(count), true);
+    process_ticks_done = 0;
+    process_ticks_total = static_cast<int32_t>(static_cast<double>(count / per_tick + 1) * 1.1);
+
+    const int32_t code = settings.get(apPitchMethod);
+    gs.block.pitch_method = code;
+    for (const PitchMethodEntry& method : pitch_methods)
+        if (method.code == code) return method.run(gs, audio, settings, start, static_cast<int32_t>(last));
+    throw "Unknown processing method called";
+}
+
+int32_t pitch_oscillators(hfguess&, hwav&, const AlgorithmData&, int32_t, int32_t) { return 0; }
+
+void pitch_tick(hfguess& gs, int32_t i) {
+    const int32_t per_tick = pitch_frames_per_tick(gs.step);
+    if (per_tick == 0 || i % per_tick != 0) return;
+    process_info("+");
+    ++process_ticks_done;
+    process_call_tick_hook();
+}
+
+void process_call_tick_hook() {
+    if (process_tick_hook) process_tick_hook();
+}
+
+const int32_t* pitch_read(hwav& audio, int64_t index, int32_t count) {
+    audio.get(pitch_sample_window, static_cast<int32_t>(index), count);
+    return reinterpret_cast<const int32_t*>(pitch_sample_window.buf());
+}
