@@ -8,7 +8,6 @@ namespace {
 constexpr int32_t image_capacity = 2048;
 constexpr int32_t track_capacity = 512;
 constexpr int64_t vlq_max = 0x0FFFFFFF;
-const char* const bad_event = "Bad MIDI event";
 
 void append(hmb& b, const void* bytes, int32_t n)
 {
@@ -37,7 +36,7 @@ uint8_t channel_bits(int track, int channel)
 {
     const int c = channel == hmid_own_channel ? hmid_track_channel(track) : channel;
     if (c < 1 || c > 16)
-        throw bad_event;
+        throw hmid_bad_event;
     return static_cast<uint8_t>(c - 1);
 }
 
@@ -87,7 +86,7 @@ void hmid::set_comment(const char* text)
 hmb& hmid::note_track(int track)
 {
     if (track < 1 || track > hmid_max_tracks)
-        throw bad_event;
+        throw hmid_bad_event;
     return tracks_[track];
 }
 
@@ -97,7 +96,7 @@ void hmid::note_on(int track, int channel, int key, int velocity)
 {
     hmb& t = note_track(track);
     if (!is_data_byte(key) || !is_data_byte(velocity))
-        throw bad_event;
+        throw hmid_bad_event;
     const uint8_t bytes[3] = {static_cast<uint8_t>(0x90 + channel_bits(track, channel)),
                               static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)};
     append(t, bytes, 3);
@@ -107,7 +106,7 @@ void hmid::note_off(int track, int channel, int key)
 {
     hmb& t = note_track(track);
     if (!is_data_byte(key))
-        throw bad_event;
+        throw hmid_bad_event;
     const uint8_t bytes[3] = {static_cast<uint8_t>(0x80 + channel_bits(track, channel)),
                               static_cast<uint8_t>(key), 0};
     append(t, bytes, 3);
@@ -117,7 +116,7 @@ void hmid::program_change(int track, int channel, int program)
 {
     hmb& t = note_track(track);
     if (!is_data_byte(program))
-        throw bad_event;
+        throw hmid_bad_event;
     const uint8_t bytes[2] = {static_cast<uint8_t>(0xC0 + channel_bits(track, channel)),
                               static_cast<uint8_t>(program)};
     append(t, bytes, 2);
@@ -170,7 +169,7 @@ void hmid::write_track(int track)
 void hmid::build_image()
 {
     if (note_tracks < 0 || note_tracks > hmid_max_tracks)
-        throw bad_event;
+        throw hmid_bad_event;
     image_.reset(image_capacity);
     tracks_[0].reset(image_capacity);
     write_header();

@@ -20,6 +20,9 @@
 // Highest note track number an image can hold.
 constexpr int hmid_max_tracks = 17;
 
+// Thrown for an event or a track count that no MIDI file could hold.
+inline constexpr const char* hmid_bad_event = "Bad MIDI event";
+
 // The channel meaning "the track's own channel" in an event.
 constexpr int hmid_own_channel = 255;
 

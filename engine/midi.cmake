@@ -2,4 +2,5 @@
 # the note-to-MIDI stage.
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/hmid.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hmidev.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/hmidev.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notes_midi.cpp)
