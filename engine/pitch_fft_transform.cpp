@@ -17,19 +17,39 @@ inline v4f load(const float* p) {
 }
 inline void store(float* p, v4f v) { __builtin_memcpy(p, &v, sizeof v); }
 // Lane i holds p[-i]: the mirrored partners of an ascending run.
-inline v4f load_down(const float* p) { return v4f{p[0], p[-1], p[-2], p[-3]}; }
-inline void store_down(float* p, v4f v) {
-    p[0] = v[0];
-    p[-1] = v[1];
-    p[-2] = v[2];
-    p[-3] = v[3];
-}
+inline v4f reversed(v4f v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+inline v4f load_down(const float* p) { return reversed(load(p - 3)); }
+inline void store_down(float* p, v4f v) { store(p - 3, reversed(v)); }
 
 // Point t of the transform input: the sum of `group` consecutive samples.
-inline float window_point(const int32_t* samples, int t, int group) {
+template <int group>
+inline float window_point(const int32_t* samples, int t) {
     int32_t sum = 0;
     for (int k = 0; k < group; ++k) sum += samples[t * group + k];
     return static_cast<float>(sum);
+}
+
+// Both halves of the window take their cosine from index i: point i gets
+// weight 2 − q, point i + n / 2 weight q, with q = 1 + cos(2 × 3.1415 × i / n).
+// The 4096-point transforms place each point at its bit-reversed index
+// straight away (the 12-bit reversal of i + 2048 is that of i plus 1).
+template <int group, bool reversed>
+void window_points(const int32_t* samples, float* out, int n) {
+    const int h = n / 2;
+    // Angle index (i × 16384) / n, n dividing 16384.
+    const int angle_stride = 16384 / n;
+    for (int i = 0; i < h; ++i) {
+        const float q = 1.0f + fft_cos_at(i * angle_stride);
+        const float low = window_point<group>(samples, i) * (2.0f - q);
+        const float high = window_point<group>(samples, i + h) * q;
+        if (reversed) {
+            out[fft_rev12[i]] = low;
+            out[fft_rev12[i] + 1] = high;
+        } else {
+            out[i] = low;
+            out[i + h] = high;
+        }
+    }
 }
 
 // One butterfly of a stage with mirrored partners l < m (both inside the
@@ -88,22 +108,16 @@ void stage(float* x, int n, int a) {
 }  // namespace
 
 void fft_window(const int32_t* samples, float* out, int n, int c) {
-    const int group = c > 12 ? 1 << (c - 12) : 1;
-    const int h = n / 2;
-    for (int i = 0; i < h; ++i) {
-        const float q = 1.0f + fft_cos_at((i * 16384) / n);
-        const float low = window_point(samples, i, group) * (2.0f - q);
-        const float high = window_point(samples, i + h, group) * q;
-        if (n == fft_max_points) {
-            // The 12-bit reversal of i + 2048 is that of i plus 1.
-            out[fft_rev12[i]] = low;
-            out[fft_rev12[i] + 1] = high;
-        } else {
-            out[i] = low;
-            out[i + h] = high;
-        }
+    if (c == 14)
+        window_points<4, true>(samples, out, n);
+    else if (c == 13)
+        window_points<2, true>(samples, out, n);
+    else if (c == 12)
+        window_points<1, true>(samples, out, n);
+    else {
+        window_points<1, false>(samples, out, n);
+        fft_bit_reverse(out, n, c);
     }
-    if (n != fft_max_points) fft_bit_reverse(out, n, c);
 }
 
 void fft_bit_reverse(float* values, int n, int bits) {
