@@ -4,3 +4,6 @@ kuvo_test(midi_file_reader_test
 kuvo_fuzz(midi_file_reader_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/midi_file_reader_fuzz.cpp
   LIBS kuvo_devices)
+kuvo_test(win_midi_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win_midi_test.cpp
+  LIBS kuvo_devices)

@@ -1,0 +1,445 @@
+#include "devices/win_midi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr const char* kMapperName = "MIDI Mapper";
+constexpr const char* kInvalidState = "Invalid sequencer state.";
+constexpr const char* kCantStartTimer = "Can't start timer.";
+constexpr const char* kCantSetTimer = "Can't set timer event.";
+constexpr uint32_t kDefaultTempo = 500000;
+constexpr uint8_t kNotSet = 0xFF;
+// Controllers 120..127 are channel mode messages: never chased.
+constexpr uint8_t kChasedControllers = 120;
+constexpr uint8_t kResetAllControllers = 121;
+constexpr uint8_t kAllNotesOff = 123;
+
+uint32_t ShortMessage(uint8_t status, uint8_t data1, uint8_t data2 = 0) {
+    return uint32_t(status) | (uint32_t(data1) << 8) | (uint32_t(data2) << 16);
+}
+
+uint32_t ChasedTempo(const SmfChaseState& chase) {
+    if (chase.tempo[0] == kNotSet && chase.tempo[1] == kNotSet && chase.tempo[2] == kNotSet) return kDefaultTempo;
+    const uint32_t tempo = (uint32_t(chase.tempo[0]) << 16) | (uint32_t(chase.tempo[1]) << 8) | chase.tempo[2];
+    return tempo == 0 ? kDefaultTempo : tempo;
+}
+
+}  // namespace
+
+TWinMidi::TWinMidi() : TWinMidi(SystemMidiServices()) {}
+
+TWinMidi::TWinMidi(const MidiServices& services) : services_(services) {
+    const uint32_t count = services_.midiOut.GetNumDevs();
+    deviceNames_.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (services_.midiOut.GetDevCaps(i, deviceNames_[i]) != MMSYSERR_NOERROR) deviceNames_[i].name[0] = '\0';
+    }
+    deviceCountPlusOne_ = count + 1;
+}
+
+TWinMidi::~TWinMidi() {
+    {
+        std::lock_guard lock(guard_);
+        StopLocked();
+        CloseLocked();
+        if (device_) {
+            Silence();
+            device_->Close();
+            device_.reset();
+        }
+    }
+    // A callback that fired meanwhile waits for the mutex and then finds its
+    // timer gone; wait until it has left before the members go.
+    services_.timers.CancelAndWait(lastArmedId_);
+}
+
+void TWinMidi::TimerCallback(uint32_t timerId, uint32_t, uintptr_t user, uintptr_t, uintptr_t) {
+    if (user == 0) return;
+    reinterpret_cast<TWinMidi*>(user)->OnTimer(timerId);
+}
+
+void TWinMidi::OnTimer(uint32_t timerId) {
+    std::lock_guard lock(guard_);
+    if (timerId == 0 || timerId != timerId_) return;
+    timerId_ = 0;
+    if (state_ != Playing) return;
+    const uint32_t delay = SendDueEvents();
+    if (delay == 0 || ArmTimer(delay) == 0) EndOfPlay();
+}
+
+bool TWinMidi::BeginTimerPeriod() {
+    if (timerPeriod_ != 0) return true;
+    TimerCaps caps;
+    if (services_.timers.GetDevCaps(caps) != TIMERR_NOERROR) return false;
+    const uint32_t period = std::min(std::max(caps.periodMin, 1u), caps.periodMax);
+    if (period == 0 || services_.timers.BeginPeriod(period) != TIMERR_NOERROR) return false;
+    timerPeriod_ = period;
+    return true;
+}
+
+void TWinMidi::EndTimerPeriod() {
+    if (timerPeriod_ == 0) return;
+    services_.timers.EndPeriod(timerPeriod_);
+    timerPeriod_ = 0;
+}
+
+uint32_t TWinMidi::ArmTimer(uint32_t delay) {
+    timerId_ = services_.timers.SetEvent(delay, timerPeriod_, &TWinMidi::TimerCallback, reinterpret_cast<uintptr_t>(this), TIME_ONESHOT);
+    if (timerId_ != 0) lastArmedId_ = timerId_;
+    return timerId_;
+}
+
+void TWinMidi::CancelTimer() {
+    if (timerId_ == 0) return;
+    services_.timers.KillEvent(timerId_);
+    timerId_ = 0;
+}
+
+void TWinMidi::SetDivision(uint32_t division) {
+    division_ = division;
+    smpte_ = (division & 0x8000) != 0;
+    if (smpte_) {
+        smpteTicksPerSecond_ = SmfSmpteTicksPerFrame(division) * SmfSmpteFramesPerSecond(division);
+        if (smpteTicksPerSecond_ == 0) smpteTicksPerSecond_ = 100;
+    } else {
+        ticksPerQuarter1000_ = division == 0 ? 120000 : division * 1000;
+    }
+}
+
+uint32_t TWinMidi::SongTime(uint32_t tick) const {
+    if (smpte_) return uint32_t(uint64_t(tick) * 1000 / smpteTicksPerSecond_);
+    return uint32_t(uint64_t(tick - baseTick_) * tempo_ / ticksPerQuarter1000_ + baseMs_);
+}
+
+void TWinMidi::Silence() {
+    for (uint8_t channel = 0; channel < 16; ++channel) device_->ShortMsg(ShortMessage(0xB0 | channel, kResetAllControllers));
+    for (uint8_t channel = 0; channel < 16; ++channel) device_->ShortMsg(ShortMessage(0xB0 | channel, kAllNotesOff));
+    device_->Reset();
+}
+
+void TWinMidi::StartAt(uint32_t tick) {
+    SmfChaseState chase;
+    SmfChase(*reader_, tick, chase);
+    tempo_ = ChasedTempo(chase);
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        if (chase.program[channel] != kNotSet) device_->ShortMsg(ShortMessage(0xC0 | channel, chase.program[channel]));
+    }
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        for (uint8_t number = 0; number < kChasedControllers; ++number) {
+            const uint8_t value = chase.controller[channel][number];
+            if (value != kNotSet) device_->ShortMsg(ShortMessage(0xB0 | channel, number, value));
+        }
+    }
+    currentTick_ = tick;
+    baseTick_ = tick;
+    baseMs_ = SmfTicksToMs(*reader_, tick);
+    baseTime_ = services_.clock.Now();
+    endFlag_ = SmfNextEvent(*reader_, nextEvent_, endTick_) != SmfSuccess;
+    SendEventsUpTo(tick);
+    nextTick_ = reader_->currentTick;
+    nextMs_ = SongTime(nextTick_);
+}
+
+void TWinMidi::SendEventsUpTo(uint32_t tick) {
+    while (!endFlag_ && reader_->currentTick <= tick) {
+        currentTick_ = reader_->currentTick;
+        SendEvent(nextEvent_, currentTick_);
+        endFlag_ = SmfNextEvent(*reader_, nextEvent_, endTick_) != SmfSuccess;
+    }
+}
+
+void TWinMidi::SendEvent(const SmfEvent& event, uint32_t tick) {
+    if (event.status < 0xF0) {
+        const bool threeBytes = MidiShortMessageSize(event.status) == 3;
+        device_->ShortMsg(ShortMessage(event.status, event.data1, threeBytes ? event.data2 : 0));
+    } else if (event.status == 0xF0 || event.status == 0xF7) {
+        SendSysex(event);
+    } else if (event.status == 0xFF && event.data1 == 0x51 && event.length == 3 && !smpte_) {
+        baseMs_ = uint32_t(baseMs_ + uint64_t(tick - baseTick_) * tempo_ / ticksPerQuarter1000_);
+        baseTick_ = tick;
+        const uint32_t tempo = (uint32_t(event.data[0]) << 16) | (uint32_t(event.data[1]) << 8) | event.data[2];
+        tempo_ = tempo == 0 ? kDefaultTempo : tempo;
+        baseTime_ = services_.clock.Now();
+    }
+}
+
+void TWinMidi::SendSysex(const SmfEvent& event) {
+    // The reader's buffer holds the largest message of the file as sent.
+    std::vector<uint8_t>& buffer = reader_->sysex;
+    uint32_t length = event.length;
+    if (event.status == 0xF0) {
+        buffer[0] = 0xF0;
+        std::copy_n(event.data, event.length, buffer.begin() + 1);
+        ++length;
+    } else {
+        std::copy_n(event.data, event.length, buffer.begin());
+    }
+    if (length == 0) return;
+    MidiHeader header;
+    header.data = buffer.data();
+    header.length = length;
+    if (device_->PrepareHeader(header) != MMSYSERR_NOERROR) return;
+    device_->LongMsg(header);
+    // A SysEx message is fully sent before the next event.
+    while (device_->UnprepareHeader(header) == MIDIERR_STILLPLAYING) std::this_thread::yield();
+}
+
+uint32_t TWinMidi::SendDueEvents() {
+    if (endFlag_) return 0;
+    for (;;) {
+        const uint32_t elapsed = services_.clock.Now() - baseTime_ + baseMs_;
+        if (elapsed < nextMs_) return nextMs_ - elapsed;
+        SendEventsUpTo(nextTick_);
+        if (endFlag_) return 0;
+        nextTick_ = reader_->currentTick;
+        nextMs_ = SongTime(nextTick_);
+    }
+}
+
+void TWinMidi::ContinueAfterStart() {
+    const uint32_t delay = SendDueEvents();
+    if (delay == 0 || ArmTimer(delay) == 0) EndOfPlay();
+}
+
+void TWinMidi::EndOfPlay() {
+    if (device_) {
+        Silence();
+        std::unique_ptr<IMidiOutDevice> device = std::move(device_);
+        device->Close();
+    }
+    EndTimerPeriod();
+    state_ = Loaded;
+    if (notifyWindow_ != 0) services_.notify.Post(notifyWindow_, notifyMessage_, reinterpret_cast<uintptr_t>(this), 0);
+}
+
+MMRESULT TWinMidi::OpenDevice() { return services_.midiOut.Open(deviceId_, device_); }
+
+void TWinMidi::ClearError() {
+    errorText_ = nullptr;
+    errorCode_ = 0;
+}
+
+bool TWinMidi::Fail(const char* text) {
+    errorText_ = text;
+    errorCode_ = 1;
+    return false;
+}
+
+bool TWinMidi::Open(const uint8_t* image, uint32_t bytes) {
+    std::lock_guard lock(guard_);
+    ClearError();
+    if (state_ != Empty) return Fail(kInvalidState);
+    std::unique_ptr<SmfFile> reader;
+    const int code = SmfOpen(image, bytes, reader);
+    if (code != SmfSuccess) return Fail(SmfErrorText(code));
+    reader_ = std::move(reader);
+    SetDivision(reader_->division);
+    lengthTicks_ = reader_->lengthTicks;
+    lengthMs_ = SmfTicksToMs(*reader_, lengthTicks_);
+    endTick_ = lengthTicks_ + 1;  // the reader keeps every tick below 2^32 - 1
+    currentTick_ = 0;
+    state_ = Loaded;
+    return true;
+}
+
+bool TWinMidi::Close() {
+    std::lock_guard lock(guard_);
+    return CloseLocked();
+}
+
+bool TWinMidi::CloseLocked() {
+    ClearError();
+    if (state_ == Empty) return true;
+    if (state_ == Paused || state_ == Playing) return Fail(kInvalidState);
+    // The file goes first, so that whatever the device answers the sequencer
+    // is empty and cannot play without a file.
+    reader_.reset();
+    state_ = Empty;
+    currentTick_ = 0;
+    lengthTicks_ = 0;
+    lengthMs_ = 0;
+    endTick_ = 0;
+    if (device_) {
+        Silence();
+        const MMRESULT closed = device_->Close();
+        if (closed != MMSYSERR_NOERROR) {
+            errorCode_ = closed;
+            return false;
+        }
+        device_.reset();
+    }
+    return true;
+}
+
+bool TWinMidi::Play() {
+    std::lock_guard lock(guard_);
+    return PlayLocked();
+}
+
+bool TWinMidi::PlayLocked() {
+    ClearError();
+    if (state_ != Loaded && state_ != Paused) return Fail(kInvalidState);
+    if (!BeginTimerPeriod()) return Fail(kCantStartTimer);
+    if (!device_) {
+        const MMRESULT opened = OpenDevice();
+        if (opened != MMSYSERR_NOERROR) {
+            CancelTimer();
+            EndTimerPeriod();
+            errorCode_ = opened;
+            return false;
+        }
+    }
+    StartAt(currentTick_);
+    const uint32_t delay = SendDueEvents();
+    if (delay == 0) {
+        EndOfPlay();
+        return true;
+    }
+    state_ = Playing;
+    if (ArmTimer(delay) == 0) {
+        Fail(kCantSetTimer);
+        EndOfPlay();
+        return false;
+    }
+    return true;
+}
+
+bool TWinMidi::Pause() {
+    std::lock_guard lock(guard_);
+    return PauseLocked();
+}
+
+bool TWinMidi::PauseLocked() {
+    ClearError();
+    if (state_ != Playing && state_ != Loaded) return Fail(kInvalidState);
+    if (!BeginTimerPeriod()) return Fail(kCantStartTimer);
+    if (!device_) {
+        const MMRESULT opened = OpenDevice();
+        if (opened != MMSYSERR_NOERROR) {
+            CancelTimer();
+            EndTimerPeriod();
+            errorCode_ = opened;
+            return false;
+        }
+        if (state_ == Playing) CancelTimer();
+    } else if (state_ == Playing) {
+        CancelTimer();
+        Silence();
+    }
+    state_ = Paused;
+    return true;
+}
+
+bool TWinMidi::Stop() {
+    std::lock_guard lock(guard_);
+    return StopLocked();
+}
+
+bool TWinMidi::StopLocked() {
+    ClearError();
+    if (state_ != Paused && state_ != Playing) return true;
+    CancelTimer();
+    MMRESULT closed = MMSYSERR_NOERROR;
+    if (device_) {
+        Silence();
+        // The handle is forgotten whatever the device answers: a device that
+        // refused to close is released when its object goes.
+        std::unique_ptr<IMidiOutDevice> device = std::move(device_);
+        closed = device->Close();
+        errorCode_ = closed;
+    }
+    EndTimerPeriod();
+    state_ = Loaded;
+    return closed == MMSYSERR_NOERROR;
+}
+
+void TWinMidi::Seek(uint32_t ms) {
+    std::lock_guard lock(guard_);
+    ClearError();
+    if (!reader_) {
+        currentTick_ = 0;
+        return;
+    }
+    ms = std::min(ms, lengthMs_.load());
+    const uint32_t tick = SmfMsToTicks(*reader_, ms);
+    if (state_ != Playing) {
+        currentTick_ = tick;
+        return;
+    }
+    Silence();
+    CancelTimer();
+    StartAt(tick);
+    ContinueAfterStart();
+}
+
+uint32_t TWinMidi::GetPosition() {
+    std::lock_guard lock(guard_);
+    if (state_ != Playing) return reader_ ? SmfTicksToMs(*reader_, currentTick_) : 0;
+    const uint32_t elapsed = services_.clock.Now() - baseTime_;
+    const uint64_t rate = smpte_ ? smpteTicksPerSecond_ : ticksPerQuarter1000_;
+    const uint64_t per = smpte_ ? 1000 : tempo_;
+    currentTick_ = uint32_t(uint64_t(elapsed) * rate / per + baseTick_);
+    return baseMs_ + elapsed;
+}
+
+uint32_t TWinMidi::TicksToMs(uint32_t tick) {
+    std::lock_guard lock(guard_);
+    return reader_ ? SmfTicksToMs(*reader_, tick) : 0;
+}
+
+uint32_t TWinMidi::MsToTicks(uint32_t ms) {
+    std::lock_guard lock(guard_);
+    return reader_ ? SmfMsToTicks(*reader_, ms) : 0;
+}
+
+const char* TWinMidi::GetDeviceName(uint32_t index) const {
+    if (index == 0) return kMapperName;
+    if (index >= deviceCountPlusOne_) return nullptr;
+    return deviceNames_[index - 1].name;
+}
+
+bool TWinMidi::SelectDevice(uint32_t index) {
+    std::lock_guard lock(guard_);
+    ClearError();
+    int32_t device = MIDI_MAPPER;
+    if (index != 0) {
+        if (index >= deviceCountPlusOne_) return false;
+        device = int32_t(index - 1);
+    }
+    if (device == deviceId_) return true;
+    const State was = state_;
+    if (was == Paused || was == Playing) StopLocked();
+    deviceId_ = device;
+    // A failure to start again stays in the error fields.
+    if (was == Playing) PlayLocked();
+    else if (was == Paused) PauseLocked();
+    return true;
+}
+
+uint32_t TWinMidi::ErrorCodeLocked() {
+    if (errorCode_ == MMSYSERR_BADDEVICEID && services_.midiOut.GetNumDevs() == 0) return MMSYSERR_NODRIVER;
+    return errorCode_;
+}
+
+uint32_t TWinMidi::GetErrorCode() {
+    std::lock_guard lock(guard_);
+    return ErrorCodeLocked();
+}
+
+const char* TWinMidi::GetErrorText() {
+    std::lock_guard lock(guard_);
+    if (errorText_ != nullptr) return errorText_;
+    const uint32_t code = ErrorCodeLocked();
+    if (code == 0) return nullptr;
+    GetMultimediaErrorText(code, textBuffer_, sizeof textBuffer_);
+    return textBuffer_;
+}
+
+void TWinMidi::SetNotify(NotifyWindow window, uint32_t message) {
+    std::lock_guard lock(guard_);
+    notifyWindow_ = window;
+    notifyMessage_ = message;
+}

@@ -1,0 +1,5 @@
+#include "platform/midi_services.h"
+
+MidiServices SystemMidiServices() {
+    return MidiServices{SystemMultimediaClock(), SystemTimerService(), SystemMidiOut(), SystemNotifyQueue()};
+}

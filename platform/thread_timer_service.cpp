@@ -1,0 +1,53 @@
+#include "platform/thread_timer_service.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr uint32_t kPeriodMin = 1;
+constexpr uint32_t kPeriodMax = 1000000;
+
+uint64_t SteadyMs() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+ThreadTimerService::ThreadTimerService() : thread_([this] { Run(); }) {}
+
+ThreadTimerService::~ThreadTimerService() {
+    table_.Stop();
+    thread_.join();
+}
+
+MMRESULT ThreadTimerService::GetDevCaps(TimerCaps& caps) {
+    caps = {kPeriodMin, kPeriodMax};
+    return TIMERR_NOERROR;
+}
+
+MMRESULT ThreadTimerService::BeginPeriod(uint32_t period) {
+    return period < kPeriodMin || period > kPeriodMax ? TIMERR_NOCANDO : TIMERR_NOERROR;
+}
+
+MMRESULT ThreadTimerService::EndPeriod(uint32_t period) { return BeginPeriod(period); }
+
+uint32_t ThreadTimerService::SetEvent(uint32_t delay, uint32_t, TimerProc proc, uintptr_t user, uint32_t flags) {
+    return table_.Add(SteadyMs() + delay, proc, user, flags);
+}
+
+MMRESULT ThreadTimerService::KillEvent(uint32_t timerId) { return table_.Kill(timerId); }
+
+void ThreadTimerService::CancelAndWait(uint32_t timerId) { table_.KillAndWait(timerId); }
+
+void ThreadTimerService::Run() {
+    while (auto event = table_.WaitAndTake(&SteadyMs)) {
+        event->proc(event->id, 0, event->user, 0, 0);
+        table_.Finished();
+    }
+}
+
+ITimerService& SystemTimerService() {
+    static ThreadTimerService service;
+    return service;
+}
