@@ -13,4 +13,6 @@ kuvo_test(pitch_methods_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pitch_reference.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pitch_frame_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pitch_fft_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pitch_sensors_test.cpp
   LIBS kuvo_engine)
