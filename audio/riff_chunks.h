@@ -1,0 +1,34 @@
+// The chunk walk of a RIFF/WAVE file.
+//
+// The walk covers the file from offset 12 up to E, the smaller of the RIFF
+// size + 8 and the file size (held to the 32-bit range, so that a larger
+// file is clamped, never wrapped); all of it is computed in 64 bits. A chunk
+// whose data would reach past E is cut to end there and is the last one.
+// After an odd-sized chunk the next header is looked for right after the
+// chunk's last byte; when no plausible chunk id stands there but one stands
+// a byte further (the pad byte that most writers add), that one is taken.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/file.h"
+
+struct RiffChunk {
+    char id[4];
+    uint32_t storedSize;  // as the chunk header says
+    uint32_t dataOffset;  // file offset of the chunk's data
+    uint32_t size;        // bytes of data inside the walk (storedSize unless cut)
+};
+
+// Offsets never pass this, so they fit the 32-bit fields of the WAV reader.
+inline constexpr uint64_t kRiffWalkLimit = 0xFFFFFFFFu;
+
+// True for four printable ASCII characters.
+bool IsPlausibleChunkId(const char id[4]);
+
+// Calls `visit` for every chunk in file order; `visit` may move the file
+// position and returns false to stop the walk. Returns false, visiting
+// nothing, when the file does not start with a RIFF/WAVE header (12 bytes,
+// "RIFF", a RIFF size of at least 4, "WAVE").
+bool WalkRiffWave(IFile& file, uint64_t fileSize, const std::function<bool(const RiffChunk&)>& visit);

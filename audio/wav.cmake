@@ -1,0 +1,6 @@
+# WAV files: the chunk walk, the file object, its PCM and compressed streams.
+list(APPEND sources
+  ${CMAKE_CURRENT_LIST_DIR}/riff_chunks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_wav.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/audio_stream_pcm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/audio_stream_acm.cpp)
