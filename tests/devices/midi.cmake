@@ -7,3 +7,7 @@ kuvo_fuzz(midi_file_reader_fuzz
 kuvo_test(win_midi_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/win_midi_test.cpp
   LIBS kuvo_devices)
+kuvo_test(win_midi_threads_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win_midi_threads_test.cpp
+  LIBS kuvo_devices
+  LABELS threads)

@@ -1,0 +1,11 @@
+kuvo_test(multimedia_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/multimedia_test.cpp
+  LIBS kuvo_platform
+  LABELS threads)
+kuvo_test(timer_service_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_service_test.cpp
+  LIBS kuvo_platform
+  LABELS threads)
+kuvo_test(alsa_midi_out_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/alsa_midi_out_test.cpp
+  LIBS kuvo_devices kuvo_platform)

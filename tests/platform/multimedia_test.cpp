@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/midi_out.h"
+#include "platform/multimedia_result.h"
+#include "platform/notify_post.h"
+#include "platform/virtual_clock.h"
+#include "platform/virtual_midi_out.h"
+
+namespace {
+
+TEST(MultimediaResult, TextsAndBuffers) {
+    const MMRESULT known[] = {MMSYSERR_NOERROR, MMSYSERR_BADDEVICEID, MMSYSERR_NODRIVER, MIDIERR_STILLPLAYING,
+                              WAVERR_BADFORMAT, TIMERR_NOCANDO};
+    for (MMRESULT code : known) {
+        char text[257];
+        EXPECT_EQ(GetMultimediaErrorText(code, text, sizeof text), MMSYSERR_NOERROR) << code;
+        EXPECT_STREQ(text, MultimediaResultText(code));
+    }
+    EXPECT_NE(std::string(MultimediaResultText(MMSYSERR_BADDEVICEID)), MultimediaResultText(MMSYSERR_NODRIVER));
+    char small[8];
+    EXPECT_EQ(GetMultimediaErrorText(MMSYSERR_NODRIVER, small, sizeof small), MMSYSERR_NOERROR);
+    EXPECT_EQ(std::strlen(small), 7u);
+    EXPECT_EQ(std::strncmp(small, MultimediaResultText(MMSYSERR_NODRIVER), 7), 0);
+    char text[257];
+    EXPECT_EQ(MultimediaResultText(999), nullptr);
+    EXPECT_EQ(GetMultimediaErrorText(999, text, sizeof text), MMSYSERR_BADERRNUM);
+    EXPECT_GT(std::strlen(text), 0u);
+    EXPECT_EQ(GetMultimediaErrorText(0, nullptr, 10), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(GetMultimediaErrorText(0, text, 0), MMSYSERR_INVALPARAM);
+}
+
+TEST(MidiOut, ShortMessageSizes) {
+    const std::pair<uint8_t, uint32_t> cases[] = {{0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xB5, 3}, {0xC0, 2}, {0xDF, 2}, {0xE1, 3}};
+    for (const auto& [status, size] : cases) EXPECT_EQ(MidiShortMessageSize(status), size) << int(status);
+}
+
+TEST(MidiOut, NamesAreCutTo31Characters) {
+    MidiOutCaps caps;
+    SetMidiDeviceName(caps, "0123456789012345678901234567890123456789");
+    EXPECT_STREQ(caps.name, "0123456789012345678901234567890");
+    SetMidiDeviceName(caps, nullptr);
+    EXPECT_STREQ(caps.name, "");
+}
+
+TEST(MidiOut, HeaderBookkeeping) {
+    const uint8_t bytes[] = {0xF0, 0x01, 0xF7};
+    MidiHeader header;
+    header.data = bytes;
+    header.length = 3;
+    EXPECT_EQ(CheckMidiHeader(header), MIDIERR_UNPREPARED);
+    EXPECT_EQ(PrepareMidiHeader(header), MMSYSERR_NOERROR);
+    EXPECT_EQ(CheckMidiHeader(header), MMSYSERR_NOERROR);
+    header.flags |= MHDR_INQUEUE;
+    EXPECT_EQ(UnprepareMidiHeader(header), MIDIERR_STILLPLAYING);
+    header.flags &= ~MHDR_INQUEUE;
+    EXPECT_EQ(UnprepareMidiHeader(header), MMSYSERR_NOERROR);
+    EXPECT_EQ(header.flags & MHDR_PREPARED, 0u);
+}
+
+TEST(VirtualMidiOut, MapperOpensTheFirstDevice) {
+    VirtualClock clock(50);
+    VirtualMidiOutSystem system(clock, {"One", "Two"});
+    ASSERT_EQ(system.GetNumDevs(), 2u);
+    MidiOutCaps caps;
+    ASSERT_EQ(system.GetDevCaps(1, caps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.name, "Two");
+    EXPECT_EQ(system.GetDevCaps(2, caps), MMSYSERR_BADDEVICEID);
+    std::unique_ptr<IMidiOutDevice> device;
+    ASSERT_EQ(system.Open(MIDI_MAPPER, device), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->ShortMsg(0x00403C90), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->ShortMsg(0x000005C1), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->ShortMsg(0x00403C90), MMSYSERR_INVALHANDLE);
+    const auto records = system.Records();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].kind, MidiRecord::Open);
+    EXPECT_EQ(records[0].device, 0);
+    EXPECT_EQ(records[1].bytes, (std::vector<uint8_t>{0x90, 0x3C, 0x40}));
+    EXPECT_EQ(records[2].bytes, (std::vector<uint8_t>{0xC1, 0x05}));
+    EXPECT_EQ(records[1].time, 50u);
+    EXPECT_EQ(records[3].kind, MidiRecord::Close);
+}
+
+TEST(VirtualMidiOut, NoDevicesAndFaults) {
+    VirtualClock clock;
+    VirtualMidiOutSystem system(clock);
+    std::unique_ptr<IMidiOutDevice> device;
+    EXPECT_EQ(system.GetNumDevs(), 0u);
+    EXPECT_EQ(system.Open(MIDI_MAPPER, device), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(system.Open(0, device), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(device, nullptr);
+
+    system.SetDevices({"One"});
+    system.FailCloses(1, MMSYSERR_HANDLEBUSY);
+    ASSERT_EQ(system.Open(0, device), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->Close(), MMSYSERR_HANDLEBUSY);
+    EXPECT_EQ(system.OpenDevices(), 1);
+    EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
+    EXPECT_EQ(system.OpenDevices(), 0);
+
+    ASSERT_EQ(system.Open(0, device), MMSYSERR_NOERROR);
+    device.reset();  // released without asking
+    EXPECT_EQ(system.OpenDevices(), 0);
+    system.FailOpens(MMSYSERR_ALLOCATED);
+    EXPECT_EQ(system.Open(0, device), MMSYSERR_ALLOCATED);
+}
+
+TEST(VirtualMidiOut, LongMessagesStayQueuedAWhile) {
+    VirtualClock clock;
+    VirtualMidiOutSystem system(clock, {"One"});
+    system.SetStillPlaying(2);
+    std::unique_ptr<IMidiOutDevice> device;
+    ASSERT_EQ(system.Open(0, device), MMSYSERR_NOERROR);
+    const uint8_t bytes[] = {0xF0, 0x7E, 0xF7};
+    MidiHeader header;
+    header.data = bytes;
+    header.length = 3;
+    EXPECT_EQ(device->LongMsg(header), MIDIERR_UNPREPARED);
+    ASSERT_EQ(device->PrepareHeader(header), MMSYSERR_NOERROR);
+    ASSERT_EQ(device->LongMsg(header), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->UnprepareHeader(header), MIDIERR_STILLPLAYING);
+    EXPECT_EQ(device->UnprepareHeader(header), MIDIERR_STILLPLAYING);
+    EXPECT_EQ(device->UnprepareHeader(header), MMSYSERR_NOERROR);
+    EXPECT_TRUE(header.flags & MHDR_DONE);
+    EXPECT_EQ(system.Records().back().bytes, (std::vector<uint8_t>(bytes, bytes + 3)));
+}
+
+TEST(NotifyQueue, PostOnlyQueues) {
+    NotifyQueue queue;
+    PostedMessage message{};
+    EXPECT_FALSE(queue.Take(message));
+    std::thread poster([&] { queue.Post(3, 2026, 11, 0); });
+    ASSERT_TRUE(queue.WaitTake(message, std::chrono::seconds(5)));
+    poster.join();
+    EXPECT_EQ(message.window, 3u);
+    EXPECT_EQ(message.message, 2026u);
+    EXPECT_EQ(message.wParam, 11u);
+    queue.Post(1, 1, 1, 1);
+    queue.Post(2, 2, 2, 2);
+    const auto all = queue.TakeAll();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].window, 1u);
+    EXPECT_EQ(all[1].window, 2u);
+}
+
+}  // namespace
