@@ -1,0 +1,5 @@
+kuvo_test(hmb_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hmb_test.cpp LIBS kuvo_engine)
+kuvo_test(hlst_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hlst_test.cpp LIBS kuvo_engine)
+kuvo_test(hstring_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hstring_test.cpp LIBS kuvo_engine)
+kuvo_test(hfile_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hfile_test.cpp LIBS kuvo_engine)
+kuvo_test(hooks_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp LIBS kuvo_engine LABELS threads)
