@@ -4,6 +4,7 @@
 #include "engine/hfguess.h"
 #include "engine/hooks.h"
 #include "engine/hwav.h"
+#include "engine/pitch_adv_sensors.h"
 #include "engine/pitch_fft.h"
 #include "engine/pitch_sensors.h"
 
@@ -21,6 +22,7 @@ struct PitchMethodEntry {
 constexpr PitchMethodEntry pitch_methods[] = {
     {pmFFT, pitch_fft},
     {pmSensors, pitch_sensors},
+    {pmAdvancedSensors, pitch_adv_sensors},
     {pmOscillators, pitch_oscillators},
 };
 

@@ -8,3 +8,6 @@ kuvo_test(rt_ts107_test
     ${CMAKE_CURRENT_LIST_DIR}/rt_ts107_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rt_ts107_step_test.cpp
   LIBS kuvo_engine)
+kuvo_test(pitch_adv_sensors_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pitch_adv_sensors_test.cpp
+  LIBS kuvo_engine)

@@ -1,0 +1,41 @@
+// The Advanced Sensors pitch method (code 3, the default): the whole block of
+// audio streams through one resonator note detector, and a band gets a level
+// in a frame only while the detector holds a note there through the whole
+// frame; every other band gets the floor level. With auto tuning on, the
+// detector first learns the recording's tuning from the beginning of the
+// block, then starts again from the block's first sample with it.
+//
+// Levels are 500 x ln of the detector's band level (its energy scale: a
+// full-scale sine on a band's centre is about 4, 693 as a level).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/note_detector.h"
+
+class hfguess;
+class hwav;
+struct AlgorithmData;
+
+// The level of a band the detector does not hold: (int)(500 x ln(1e-10f)).
+inline constexpr int16_t adv_sensors_floor_level = -11512;
+// Band levels at or below this (a float) give the floor.
+inline constexpr float adv_sensors_least_level = 1e-10f;
+
+// Clears a band's `allowed` flag at every detector tick at which the band is
+// not sounding, so a note that stops and restarts within one frame shows a
+// gap of one frame. Borrows both arrays.
+class TprocRtTS107NoteHandler final : public INoteHandler {
+public:
+    TprocRtTS107NoteHandler(const bool* sounding, bool* allowed, int32_t count)
+        : sounding(sounding), allowed(allowed), count(count) {}
+    void OnNote() override {}
+    void OnTick() override;
+
+    const bool* sounding;
+    bool* allowed;
+    int32_t count;  // bands looked at
+};
+
+// The method entry called by pitch_process, with its contract; always 0.
+int32_t pitch_adv_sensors(hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start, int32_t end);
