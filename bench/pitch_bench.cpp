@@ -27,6 +27,7 @@ struct BenchMethod {
 const BenchMethod methods[] = {
     {"FFT", pmFFT},
     {"Sensors", pmSensors},
+    {"Advanced Sensors", pmAdvancedSensors},
 };
 
 constexpr double audio_seconds = 60.0;
