@@ -1,0 +1,20 @@
+// Note determination: the last step of turning GS data into a note map.
+//
+// On a note map whose levels have been equalised and shifted, it normalises
+// the levels (the loudest becomes 0), runs the note method of the settings
+// (Local or Peak) and sorts the note list by start. Notes are hfnote records
+// of kind 0 with start and length in samples at 22050 Hz. Run on the
+// converting thread.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/algorithm_data.h"
+#include "engine/hfnmap.h"
+
+// The minimal note duration of the settings in samples: 882 for 40 ms.
+int32_t notes_min_duration(const AlgorithmData& settings);
+
+// A note method other than Local or Peak throws "Unknown Note Determination
+// method set".
+void notes_determine(hfnmap& nmap, const AlgorithmData& settings);
