@@ -5,3 +5,4 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/audio_stream_pcm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_stream_acm.cpp)
 list(APPEND sources ${CMAKE_CURRENT_LIST_DIR}/wave_file_writer.cpp)
+list(APPEND sources ${CMAKE_CURRENT_LIST_DIR}/wave_reader.cpp)
