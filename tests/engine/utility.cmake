@@ -3,3 +3,4 @@ kuvo_test(hlst_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hlst_test.cpp LIBS kuvo_en
 kuvo_test(hstring_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hstring_test.cpp LIBS kuvo_engine)
 kuvo_test(hfile_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hfile_test.cpp LIBS kuvo_engine)
 kuvo_test(hooks_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp LIBS kuvo_engine LABELS threads)
+kuvo_fuzz(stored_data_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/stored_data_fuzz.cpp LIBS kuvo_engine)
