@@ -40,6 +40,18 @@ void TprocRtTS107NoteHandler::OnTick() {
         if (!sounding[b]) allowed[b] = false;
 }
 
+void adv_sensors_frame_levels(const bool* sounding, const float* levels, bool* allowed, int32_t count,
+                              int16_t* level) {
+    for (int32_t b = 0; b < count; ++b) {
+        if (sounding[b] && allowed[b] && levels[b] > adv_sensors_least_level) {
+            level[b] = static_cast<int16_t>(static_cast<int32_t>(500.0 * std::log(static_cast<double>(levels[b]))));
+        } else {
+            level[b] = adv_sensors_floor_level;
+            allowed[b] = true;
+        }
+    }
+}
+
 int32_t pitch_adv_sensors(hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start, int32_t) {
     TRealTimeTS107 detector(pitch_rate, reference_band);
     const bool monophonic = settings.get(apAdvSensorsMonophonic) != 0;
@@ -70,15 +82,7 @@ int32_t pitch_adv_sensors(hfguess& gs, hwav& audio, const AlgorithmData& setting
     for (int32_t i = 0; i < gs.count; ++i) {
         const int32_t* samples = pitch_read(audio, start + int64_t{i} * gs.step, gs.step);
         for (int32_t k = 0; k < gs.step; ++k) detector.ProcessSample(samples[k]);
-        int16_t* level = gs.frame(i).level;
-        for (int32_t b = 0; b < bands; ++b) {
-            if (sounding[b] && allowed[b] && levels[b] > adv_sensors_least_level) {
-                level[b] = static_cast<int16_t>(static_cast<int32_t>(500.0 * std::log(static_cast<double>(levels[b]))));
-            } else {
-                level[b] = adv_sensors_floor_level;
-                allowed[b] = true;
-            }
-        }
+        adv_sensors_frame_levels(sounding, levels, allowed, bands, gs.frame(i).level);
         pitch_tick(gs, i);
     }
     process_info("\n");

@@ -37,5 +37,13 @@ public:
     int32_t count;  // bands looked at
 };
 
+// One frame's levels from the detector's decisions at the frame's end, for
+// bands 0 .. count - 1: 500 x ln of the band level, truncated, when the band
+// is sounding, has sounded at every tick since its level was last the floor
+// (`allowed`) and its level is above adv_sensors_least_level; otherwise the
+// floor, and the band is allowed again.
+void adv_sensors_frame_levels(const bool* sounding, const float* levels, bool* allowed, int32_t count,
+                              int16_t* level);
+
 // The method entry called by pitch_process, with its contract; always 0.
 int32_t pitch_adv_sensors(hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start, int32_t end);

@@ -78,6 +78,25 @@ TEST(AdvSensorsLevels, FloorIsTheLevelOfTheSmallestFloat) {
     EXPECT_EQ(adv_sensors_floor_level, -11512);
 }
 
+TEST(AdvSensorsLevels, FrameLevelsFromTheDecisions) {
+    // Band: 0 sounding at 4.0; 1 sounding at exactly 1.0; 2 sounding at 0.5;
+    // 3 sounding but removed by the harmonic filter (0); 4 sounding at the
+    // smallest level itself; 5 sounding but not at every tick of the frame;
+    // 6 loud but not sounding.
+    const bool sounding[7] = {true, true, true, true, true, true, false};
+    const float levels[7] = {4.0f, 1.0f, 0.5f, 0.0f, 1e-10f, 4.0f, 4.0f};
+    bool allowed[7] = {true, true, true, true, true, false, true};
+    int16_t level[8];
+    level[7] = 12345;  // guard past the count
+    adv_sensors_frame_levels(sounding, levels, allowed, 7, level);
+    const int16_t expected[7] = {693, 0, -346, -11512, -11512, -11512, -11512};  // 500 ln 4 = 693.1, 500 ln 0.5 = -346.6
+    for (int b = 0; b < 7; ++b) {
+        EXPECT_EQ(level[b], expected[b]) << b;
+        EXPECT_TRUE(allowed[b]) << b;  // the floor allows the band again
+    }
+    EXPECT_EQ(level[7], 12345);
+}
+
 TEST(AdvSensorsHandler, ClearsTheBandsThatAreNotSounding) {
     bool sounding[88] = {};
     bool allowed[84];
