@@ -5,3 +5,5 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/hwav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hfguess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hfnmap.cpp)
+# Audio files as sample sources: hwav::open(name) lives here.
+list(APPEND sources ${CMAKE_CURRENT_LIST_DIR}/wave_file_source.cpp)

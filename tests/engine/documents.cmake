@@ -6,3 +6,4 @@ kuvo_test(hfguess_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hfguess_test.cpp LIBS k
 kuvo_test(hfnmap_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hfnmap_test.cpp LIBS kuvo_engine)
 kuvo_fuzz(gs_reader_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/gs_reader_fuzz.cpp LIBS kuvo_engine)
 kuvo_fuzz(nmp_reader_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/nmp_reader_fuzz.cpp LIBS kuvo_engine)
+kuvo_test(hwav_file_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hwav_file_test.cpp LIBS kuvo_engine)
