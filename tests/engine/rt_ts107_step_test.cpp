@@ -244,6 +244,15 @@ TEST_P(TS107TuningStep, MovesByTwoPercentOfTheLeanAndWraps) {
     // The sums are formed from this tick alone, so d = sqrt(U) - sqrt(L).
     EXPECT_EQ(d->tuneCentreSum, 1.0f);
     EXPECT_NEAR(d->tuning, c.expected, 2e-7f);
+    // Exactly: the step is formed in double precision from the float lean,
+    // rounded to a float, then wrapped in float.
+    const float lean = std::sqrt(c.upper) - std::sqrt(c.lower);
+    float t = static_cast<float>(c.tuning + 0.02 * lean);
+    if (t > 0.75f) t -= 1.0f;
+    if (t < -0.75f) t += 1.0f;
+    if (c.redesigned) {
+        EXPECT_EQ(d->tuning, t);
+    }
     EXPECT_EQ(d->tuneUpdatesLeft, 4);
     auto fresh = detector();
     // Unless the step redesigned them, the bands keep the design made at construction.

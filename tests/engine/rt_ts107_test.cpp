@@ -194,10 +194,19 @@ TEST(RealTimeTS107, TuningShiftsEveryBandCentre) {
     auto up = detector();
     up->DesignFilters(0.02f, 1.0f);
     auto plain = detector();
-    // A whole semitone of tuning puts band j where band j + 1 stood; the
-    // exponent is formed in double precision, so the two agree to rounding.
+    // A whole semitone of tuning puts band j where band j + 1 stood.
     for (int j = 0; j + 1 < ts107_bands; ++j)
         EXPECT_NEAR(up->bands[j].dipRatio, plain->bands[j + 1].dipRatio, 1e-6f * plain->bands[j + 1].dipRatio);
+
+    // The band offset and the tuning are added in double precision, not as
+    // floats: (i - 45) + 0.3f exactly.
+    auto sharp = detector();
+    sharp->DesignFilters(0.02f, 0.3f);
+    for (int j = 0; j < ts107_bands; ++j) {
+        const double omega = std::exp((static_cast<double>(j - 45) + static_cast<double>(0.3f)) * 0.057762265046662) *
+                             sharp->omegaA440;
+        EXPECT_EQ(sharp->bands[j].dipRatio, static_cast<float>(sharp->dipFactor * omega)) << j;
+    }
 }
 
 TEST(RealTimeTS107, HarmonicWeightsAreStoredRawAndComputedClamped) {
