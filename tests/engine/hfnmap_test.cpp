@@ -189,9 +189,11 @@ TEST(HfnmapTest, MeasureOfSilentLevels) {
     map.step = 440;
     map.alloc_frames(3, true);
     map.measure();
-    // 500 x ln 84, summed in float: within a float's rounding of 2215.4.
+    // The sum of 84 ones is exact in float; its logarithm is taken in double
+    // precision and only the product is rounded to float: 2215.355...
+    const auto silent_energy = static_cast<float>(std::log(84.0) * 0.5 * 1000);
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(500.0 * std::log(84.0), map.frame(i).energy, 0.01);
+        EXPECT_EQ(silent_energy, map.frame(i).energy);
         EXPECT_EQ(0.0f, map.frame(i).delta);
         EXPECT_EQ(0, map.frame(i).peak);
     }
