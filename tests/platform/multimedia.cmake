@@ -8,4 +8,10 @@ kuvo_test(timer_service_test
   LABELS threads)
 kuvo_test(alsa_midi_out_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/alsa_midi_out_test.cpp
-  LIBS kuvo_devices kuvo_platform)
+  LIBS kuvo_devices kuvo_platform
+  LABELS threads)
+# Not under ThreadSanitizer: the synthesizer's own worker threads come from
+# an OpenMP runtime that the sanitizer cannot follow.
+kuvo_test(fluid_synth_midi_out_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_midi_out_test.cpp
+  LIBS kuvo_platform)
