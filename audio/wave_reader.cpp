@@ -56,8 +56,12 @@ bool TWaveReader::IdentifyWave(const char* path) {
     }
     if (!wav->IsOpen()) return Fail(text::kOpenFailed);
     if (wav->IsInvalid()) return Fail(text::kBadFile);
-    // A WAV whose data cannot be decoded is identified all the same;
-    // Prepare refuses it.
+    return TakeWave(std::move(wav));
+}
+
+// A WAV whose data cannot be decoded is identified all the same; Prepare
+// refuses it.
+bool TWaveReader::TakeWave(std::unique_ptr<TFileWAV> wav) {
     kind_ = afWave;
     fileSize_ = wav->FileSize();
     frames_ = wav->Frames();

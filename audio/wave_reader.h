@@ -109,6 +109,7 @@ private:
 
     bool Fail(const char* text);
     bool IdentifyWave(const char* path);
+    bool TakeWave(std::unique_ptr<TFileWAV> wav);
     Source MakeWaveSource();
 
     bool prepared_ = false;

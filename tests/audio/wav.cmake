@@ -4,3 +4,4 @@ kuvo_test(audio_stream_pcm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_stream_p
 kuvo_test(audio_stream_acm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_stream_acm_test.cpp LIBS kuvo_audio)
 kuvo_test(wave_file_writer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_file_writer_test.cpp LIBS kuvo_audio)
 kuvo_test(wave_reader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_reader_test.cpp LIBS kuvo_audio)
+kuvo_fuzz(wav_header_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/wav_header_fuzz.cpp LIBS kuvo_audio)
