@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -151,6 +152,53 @@ TEST(HarmonicFilter, NeverRaisesABand) {
             EXPECT_LE(r.levels[i], r.bound[i]) << i;
             EXPECT_GE(r.levels[i], 0.0f) << i;
         }
+    }
+}
+
+// The sweep written on levels padded with zeros below band 0 (adding a zero
+// is exact, so the padding stands for the terms left out): for each band the
+// neighbour terms are summed from left to right as its range lists them, and
+// the sum is subtracted from the projection once.
+Bands reference_sweeps(const THarmonicCoefficients& c, const Bands& bound, const Bands& projection) {
+    float padded[24 + harmonic_filter_bands] = {};
+    float* L = padded + 24;
+    for (int i = 0; i < harmonic_filter_bands; ++i) L[i] = bound[i];
+    for (int sweep = 0; sweep < 10; ++sweep) {
+        for (int i = 0; i < harmonic_filter_bands; ++i) {
+            float terms;
+            if (i < 64) {
+                terms = c.coupling4[0] * (L[i + 5] + L[i - 5]) + c.coupling4[1] * (L[i + 7] + L[i - 7]) +
+                        c.coupling4[2] * (L[i + 12] + L[i - 12]) + c.fitWeights4[2] * (L[i + 19] + L[i - 19]) +
+                        c.fitWeights4[3] * (L[i + 24] + L[i - 24]);
+            } else if (i < 69) {
+                terms = c.coupling3[0] * L[i - 5] + c.coupling3[1] * (L[i + 7] + L[i - 7]) + c.fitWeights3[1] * L[i + 12] +
+                        c.coupling3[2] * L[i - 12] + c.fitWeights3[2] * (L[i + 19] + L[i - 19]) +
+                        c.fitWeights3[3] * L[i - 24];
+            } else if (i < 76) {
+                terms = c.coupling2[0] * L[i - 7] + c.fitWeights2[1] * L[i + 12] + c.coupling2[1] * L[i - 12] +
+                        c.fitWeights2[2] * L[i - 19] + c.fitWeights2[3] * L[i - 24];
+            } else {
+                terms = c.harmonicEnergy[0] * L[i - 12] + c.harmonicEnergy[1] * L[i - 19] + c.harmonicEnergy[2] * L[i - 24];
+            }
+            const float v = projection[i] - terms;
+            L[i] = v < 0 ? 0 : v > bound[i] ? bound[i] : v;
+        }
+    }
+    Bands out;
+    for (int i = 0; i < harmonic_filter_bands; ++i) out[i] = L[i];
+    return out;
+}
+
+TEST(HarmonicFilter, SweepsSumTheNeighbourTermsBeforeSubtracting) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    for (int round = 0; round < 50; ++round) {
+        Bands e;
+        for (float& v : e) v = value(random) * value(random);
+        const Result r = run(defaults, e);
+        const Bands expected = reference_sweeps(defaults, r.bound, r.projection);
+        for (int i = 0; i < harmonic_filter_bands; ++i)
+            ASSERT_EQ(std::memcmp(&r.levels[i], &expected[i], sizeof(float)), 0) << round << " " << i;
     }
 }
 
