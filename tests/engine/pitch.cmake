@@ -16,3 +16,8 @@ kuvo_test(pitch_methods_test
     ${CMAKE_CURRENT_LIST_DIR}/pitch_fft_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pitch_sensors_test.cpp
   LIBS kuvo_engine)
+
+kuvo_test(pitch_progress_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pitch_progress_test.cpp
+  LIBS kuvo_engine
+  LABELS threads)
