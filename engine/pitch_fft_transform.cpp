@@ -129,19 +129,25 @@ void fft_bit_reverse(float* values, int n, int bits) {
 }
 
 void fft_power(float* x, int n, int bits) {
-    for (int i = 0; i < n; i += 2) {
-        const float a = x[i];
-        const float b = x[i + 1];
-        x[i] = a + b;
-        x[i + 1] = a - b;
-    }
+    // The pairs and the quads of each run of four points, in one pass.
     for (int i = 0; i < n; i += 4) {
-        const float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = x0 + x2;
-        x[i + 1] = x1 + x3;
-        x[i + 2] = x0 - x2;
-        x[i + 3] = x1 - x3;
+        const float p0 = x[i] + x[i + 1];
+        const float p1 = x[i] - x[i + 1];
+        const float p2 = x[i + 2] + x[i + 3];
+        const float p3 = x[i + 2] - x[i + 3];
+        x[i] = p0 + p2;
+        x[i + 1] = p1 + p3;
+        x[i + 2] = p0 - p2;
+        x[i + 3] = p1 - p3;
     }
     for (int b = 2; b < bits; ++b) stage(x, n, 1 << b);
-    for (int k = 1; k < n / 2; ++k) x[k] = x[k] * x[k] + x[n - k] * x[n - k];
+    // Bins 1 .. n / 2 − 1 take their partners from the upper half, which
+    // this loop does not write.
+    int k = 1;
+    for (; k + 3 < n / 2; k += 4) {
+        const v4f low = load(x + k);
+        const v4f high = load_down(x + n - k);
+        store(x + k, low * low + high * high);
+    }
+    for (; k < n / 2; ++k) x[k] = x[k] * x[k] + x[n - k] * x[n - k];
 }
