@@ -64,11 +64,11 @@ bool TWaveFileWriter::Start(std::unique_ptr<IFile> file, uint32_t samplesPerSeco
     for (const auto& field : {Le16(1), Le16(channels), Le32(samplesPerSecond), Le32(averageBytes),
                               Le16(blockAlign), Le16(bits), Le16(kFormatChunkSize)})
         format.insert(format.end(), field.begin(), field.end());
-    const std::vector<uint8_t> pieces[] = {
+    const std::vector<uint8_t> headerFields[] = {
         {'R', 'I', 'F', 'F'}, Le32(kRiffSizeWhenOpened), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
         Le32(kFormatChunkSize), format, {'d', 'a', 't', 'a'}, Le32(0)};
-    for (const auto& piece : pieces)
-        if (!WriteAll(*file, piece)) return Fail(text::kWriteFailed);
+    for (const auto& step : headerFields)
+        if (!WriteAll(*file, step)) return Fail(text::kWriteFailed);
     errorText_ = nullptr;
     dataBytes_ = 0;
     file_ = std::move(file);

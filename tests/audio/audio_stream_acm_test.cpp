@@ -62,10 +62,10 @@ struct Fixture {
     std::unique_ptr<MemoryFile> file;
 };
 
-std::vector<uint8_t> ReadAll(IAudioStream& stream, uint32_t piece) {
+std::vector<uint8_t> ReadAll(IAudioStream& stream, uint32_t step) {
     std::vector<uint8_t> out;
-    std::vector<uint8_t> buffer(piece);
-    while (uint32_t n = stream.Read(buffer.data(), piece)) out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+    std::vector<uint8_t> buffer(step);
+    while (uint32_t n = stream.Read(buffer.data(), step)) out.insert(out.end(), buffer.begin(), buffer.begin() + n);
     return out;
 }
 

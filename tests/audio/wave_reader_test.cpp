@@ -78,10 +78,10 @@ std::vector<uint8_t> WithExtraChunks(const std::vector<uint8_t>& wav) {
     return out;
 }
 
-std::vector<uint8_t> ReadAllFrames(TWaveReader& reader, uint32_t piece) {
+std::vector<uint8_t> ReadAllFrames(TWaveReader& reader, uint32_t step) {
     std::vector<uint8_t> out;
-    std::vector<uint8_t> buffer(size_t{piece} * reader.OutputBlockAlign());
-    while (uint32_t n = reader.Read(buffer.data(), piece))
+    std::vector<uint8_t> buffer(size_t{step} * reader.OutputBlockAlign());
+    while (uint32_t n = reader.Read(buffer.data(), step))
         out.insert(out.end(), buffer.begin(), buffer.begin() + size_t{n} * reader.OutputBlockAlign());
     return out;
 }
