@@ -23,7 +23,7 @@ void learn_tuning(TRealTimeTS107& detector, hfguess& gs, hwav& audio, int32_t st
     const bool monophonic = detector.monophonic;
     detector.harmonicFilter = false;
     detector.SetMonophonic(false);
-    detector.tuneUpdatesLeft = static_cast<int32_t>(detector.sampleRate * tuning_pass_seconds / detector.tickLength);
+    detector.tuneUpdatesLeft = adv_sensors_tuning_ticks(detector.sampleRate, detector.tickLength);
     for (int32_t i = 0; i < gs.count && detector.tuneUpdatesLeft != 0; ++i) {
         const int32_t* samples = pitch_read(audio, start + int64_t{i} * gs.step, gs.step);
         for (int32_t k = 0; k < gs.step && detector.tuneUpdatesLeft != 0; ++k) detector.ProcessSample(samples[k]);
@@ -34,6 +34,10 @@ void learn_tuning(TRealTimeTS107& detector, hfguess& gs, hwav& audio, int32_t st
 }
 
 }  // namespace
+
+int32_t adv_sensors_tuning_ticks(int32_t sampleRate, int32_t tickLength) {
+    return static_cast<int32_t>(sampleRate * tuning_pass_seconds / tickLength);
+}
 
 void TprocRtTS107NoteHandler::OnTick() {
     for (int32_t b = 0; b < count; ++b)

@@ -37,6 +37,11 @@ public:
     int32_t count;  // bands looked at
 };
 
+// Ticks with a peak that the tuning pass measures: two seconds' worth,
+// sampleRate x 2.0 / tickLength truncated (200 at 22050 Hz, where a tick is
+// 220 samples).
+int32_t adv_sensors_tuning_ticks(int32_t sampleRate, int32_t tickLength);
+
 // One frame's levels from the detector's decisions at the frame's end, for
 // bands 0 .. count - 1: 500 x ln of the band level, truncated, when the band
 // is sounding, has sounded at every tick since its level was last the floor

@@ -78,6 +78,12 @@ TEST(AdvSensorsLevels, FloorIsTheLevelOfTheSmallestFloat) {
     EXPECT_EQ(adv_sensors_floor_level, -11512);
 }
 
+TEST(AdvSensorsLevels, TuningPassMeasuresTwoSecondsOfTicks) {
+    EXPECT_EQ(adv_sensors_tuning_ticks(22050, 220), 200);  // 44100 / 220 = 200.45
+    EXPECT_EQ(adv_sensors_tuning_ticks(44100, 441), 200);
+    EXPECT_EQ(adv_sensors_tuning_ticks(8000, 80), 200);
+}
+
 TEST(AdvSensorsLevels, FrameLevelsFromTheDecisions) {
     // Band: 0 sounding at 4.0; 1 sounding at exactly 1.0; 2 sounding at 0.5;
     // 3 sounding but removed by the harmonic filter (0); 4 sounding at the
@@ -159,24 +165,43 @@ INSTANTIATE_TEST_SUITE_P(Modes, AdvSensorsSine440,
                                            SineCase{"NoAutoTune", {0, 1, 0}, -693, 12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AdvSensors, LevelsAreThoseOfTheDetectorAtEachFrameEnd) {
-    // The same detector run by hand, with the method's settings for the
-    // default switches without auto tuning: every frame's level is 500 ln of
-    // the band level at the frame's end, truncated.
+struct HandRunCase {
+    const char* name;
+    Switches switches;
+    float threshold, bandwidth;
+    bool filter;
+};
+
+class AdvSensorsHandRun : public AdvSensors, public ::testing::WithParamInterface<HandRunCase> {};
+
+TEST_P(AdvSensorsHandRun, LevelsAreThoseOfTheDetectorAtEachFrameEnd) {
+    // The same detector run by hand with the settings the method gives it:
+    // every frame's level is 500 ln of the band level at the frame's end.
+    const HandRunCase& c = GetParam();
     const Samples sine = testsig::sine(523.25, 1.0, 22050, 20000.0);
-    const auto gs = analyse(sine, {0, 1, 0});
+    const auto gs = analyse(sine, c.switches);
     TRealTimeTS107 d(22050, 45);
     d.SetAutoTune(false);
-    d.SetRelativeThreshold(0.1f);
-    d.SetBandwidth(0.02f);
+    d.SetMonophonic(c.switches.monophonic != 0);
+    d.harmonicFilter = c.filter;
+    d.SetRelativeThreshold(c.threshold);
+    d.SetBandwidth(c.bandwidth);
+    int compared = 0;
     for (int32_t i = 0; i < gs->count; ++i) {
         for (int k = 0; k < 440; ++k) d.ProcessSample(sine[i * 440 + k]);
         if (!d.sounding[48] || i < 5) continue;  // C5
+        ++compared;
         EXPECT_EQ(gs->frame(i).level[48], static_cast<int16_t>(static_cast<int32_t>(500.0 * std::log(double{d.levels[48]}))))
             << i;
     }
-    EXPECT_NE(gs->frame(gs->count - 1).level[48], adv_sensors_floor_level);
+    EXPECT_GT(compared, 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, AdvSensorsHandRun,
+                         ::testing::Values(HandRunCase{"Polyphonic", {0, 1, 0}, 0.1f, 0.02f, true},
+                                           HandRunCase{"PolyphonicWithoutFilter", {0, 0, 0}, 0.1f, 0.02f, false},
+                                           HandRunCase{"Monophonic", {0, 1, 1}, 0.3f, 0.06f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Notes with harmonics in the template's proportions (amplitudes 1, 0.75,
 // 0.5, 0.25): keys 44 and 47 are bands 20 and 23, their harmonics bands 32,

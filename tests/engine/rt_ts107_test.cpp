@@ -39,6 +39,35 @@ TEST(RealTimeTS107, DerivedConstantsAt22050) {
     EXPECT_EQ(d->tuneSumStart, static_cast<float>(1.0 / (1.0 - d->tickSmoothing)));
 }
 
+TEST(RealTimeTS107, BandCentresRunFromC1ToDSharp8) {
+    auto d = detector();
+    EXPECT_EQ(d->blockLength - 1, 21);  // kernel entries
+    // The centre in Hz, from the band's angular frequency (dipRatio / dipFactor).
+    auto centre = [&](int band) { return d->bands[band].dipRatio / d->dipFactor / d->omegaA440 * 440.0; };
+    EXPECT_NEAR(centre(0), 32.70, 0.005);
+    EXPECT_NEAR(centre(45), 440.0, 0.0001);
+    EXPECT_NEAR(centre(87), 4978.03, 0.01);
+}
+
+TEST(RealTimeTS107, ResonanceOfABandIsAtItsCentre) {
+    // Steady sines around 440 Hz: band 45's settled energy is largest for the
+    // one on its centre, and about 4 there.
+    float best = 0;
+    double bestFrequency = 0;
+    for (int cents = -20; cents <= 20; cents += 2) {
+        const double f = 440.0 * std::pow(2.0, cents / 1200.0);
+        auto d = detector();
+        d->SetAutoTune(false);
+        for (int i = 0; i < 6615; ++i) d->ProcessSample(static_cast<int32_t>(std::lround(32767.0 * std::sin(2 * M_PI * f * i / 22050))));
+        if (d->energy[45] > best) {
+            best = d->energy[45];
+            bestFrequency = f;
+        }
+    }
+    EXPECT_NEAR(bestFrequency, 440.0, 0.6);  // within 2 cents
+    EXPECT_NEAR(best, 4.0f, 0.05f);
+}
+
 TEST(RealTimeTS107, DefaultSettings) {
     auto d = detector();
     EXPECT_EQ(d->noteHandler, nullptr);
