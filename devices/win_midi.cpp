@@ -41,6 +41,7 @@ TWinMidi::TWinMidi(const MidiServices& services) : services_(services) {
 }
 
 TWinMidi::~TWinMidi() {
+    uint32_t lastArmed = 0;
     {
         std::lock_guard lock(guard_);
         StopLocked();
@@ -50,10 +51,11 @@ TWinMidi::~TWinMidi() {
             device_->Close();
             device_.reset();
         }
+        lastArmed = lastArmedId_;
     }
     // A callback that fired meanwhile waits for the mutex and then finds its
     // timer gone; wait until it has left before the members go.
-    services_.timers.CancelAndWait(lastArmedId_);
+    services_.timers.CancelAndWait(lastArmed);
 }
 
 void TWinMidi::TimerCallback(uint32_t timerId, uint32_t, uintptr_t user, uintptr_t, uintptr_t) {
@@ -169,15 +171,14 @@ void TWinMidi::SendEvent(const SmfEvent& event, uint32_t tick) {
 void TWinMidi::SendSysex(const SmfEvent& event) {
     // The reader's buffer holds the largest message of the file as sent.
     std::vector<uint8_t>& buffer = reader_->sysex;
-    uint32_t length = event.length;
+    const uint32_t length = event.status == 0xF0 ? event.length + 1 : event.length;
+    if (length == 0 || buffer.size() < length) return;
     if (event.status == 0xF0) {
         buffer[0] = 0xF0;
         std::copy_n(event.data, event.length, buffer.begin() + 1);
-        ++length;
     } else {
         std::copy_n(event.data, event.length, buffer.begin());
     }
-    if (length == 0) return;
     MidiHeader header;
     header.data = buffer.data();
     header.length = length;

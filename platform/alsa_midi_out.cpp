@@ -12,8 +12,6 @@ constexpr const char* kOwnPortName = "kuvo MIDI out";
 constexpr const char* kPassThroughClient = "Midi Through";
 constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
 std::vector<AlsaMidiOutSystem::Entry> SequencerPorts() {
     std::vector<AlsaMidiOutSystem::Entry> entries;
     snd_seq_t* seq = nullptr;
@@ -142,13 +140,10 @@ private:
 
 }  // namespace
 
-void SilenceAlsaErrors() {
-    static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(&IgnoreAlsaError); });
-}
-
 bool AlsaHasAudioOutput() {
     SilenceAlsaErrors();
+    int card = -1;
+    if (snd_card_next(&card) == 0 && card >= 0) return true;
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
     snd_pcm_close(pcm);

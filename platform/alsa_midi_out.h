@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/alsa_errors.h"
 #include "platform/midi_out.h"
 
 class AlsaMidiOutSystem final : public IMidiOutSystem {
@@ -36,7 +37,6 @@ private:
     std::string soundFont_;
 };
 
-// True when the default ALSA playback device can be opened.
+// True when the machine has a sound card or the default ALSA playback device
+// can be opened (a card busy with our own synthesizer still counts).
 bool AlsaHasAudioOutput();
-// Makes alsa-lib print nothing on its own; called by everything that uses ALSA.
-void SilenceAlsaErrors();

@@ -13,6 +13,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/midi_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/virtual_midi_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_midi_out.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/alsa_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alsa_midi_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notify_post.cpp
   ${CMAKE_CURRENT_LIST_DIR}/midi_services.cpp)
