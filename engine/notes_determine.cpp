@@ -1,5 +1,6 @@
 #include "engine/notes_determine.h"
 
+#include "engine/notes_frames.h"
 #include "engine/notes_local.h"
 #include "engine/notes_peak.h"
 
@@ -10,6 +11,7 @@ int32_t notes_min_duration(const AlgorithmData& settings)
 
 void notes_determine(hfnmap& nmap, const AlgorithmData& settings)
 {
+    notes_check_step(nmap);
     nmap.normalize();
     if (nmap.frames)
         nmap.frames->set_pos(0);

@@ -16,5 +16,6 @@
 int32_t notes_min_duration(const AlgorithmData& settings);
 
 // A note method other than Local or Peak throws "Unknown Note Determination
-// method set".
+// method set"; a map with frames and a frame step that is not positive
+// throws "Bad frame step in note map".
 void notes_determine(hfnmap& nmap, const AlgorithmData& settings);

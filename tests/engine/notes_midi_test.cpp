@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/notes_determine.h"
 #include "engine/notes_velocity.h"
 #include "support/mido_reader.h"
 #include "support/temp_dir.h"
@@ -379,6 +380,44 @@ TEST_F(NotesMidiIndependentReader, FourByteDeltasAtTheFastestTempo)
         GTEST_SKIP() << "python3 with mido is not installed";
     EXPECT_NE(dump.find("2267573 note_off 1 69 0\n2267573 end_of_track\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("0 set_tempo 240000\n"), std::string::npos) << dump;
+}
+
+TEST_F(NotesMidiIndependentReader, NotesDeterminedFromASyntheticNoteMap)
+{
+    // Eighteen peaks sounding together over a held chord, then a re-attack:
+    // the Peak method gives voices 1..18 on tracks 1..10.
+    hfnmap nmap;
+    nmap.step = 441;
+    nmap.alloc_frames(40, true);
+    for (int32_t i = 0; i < 40; ++i)
+        for (int16_t& l : nmap.frame(i).level)
+            l = -6000;
+    for (int j = 0; j < 18; ++j)
+        for (int32_t i = 2; i <= 20; ++i)
+            nmap.frame(i).level[4 * j + 1] = static_cast<int16_t>(-60 * j);
+    for (int32_t i = 25; i <= 39; ++i)
+        nmap.frame(i).level[45] = i < 30 ? -200 : 0;
+    AlgorithmData settings;
+    settings.params[apPeakPolyphony].set(18);
+    settings.params[apMusicPatch].set(24);
+    notes_determine(nmap, settings);
+    hmid mid;
+    to_mid(nmap, mid, settings);
+    EXPECT_EQ(mid.note_tracks, 10);
+    const std::string dump = read_back(mid, "determined.mid");
+    if (dump == "unavailable")
+        GTEST_SKIP() << "python3 with mido is not installed";
+    EXPECT_NE(dump.find("type 1 ticks 120 tracks 11\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(" note_on 10 "), std::string::npos) << dump;
+    // Voice 18 alone on track 10, which plays on channel 11.
+    const size_t track10 = dump.find("track 10\n");
+    ASSERT_NE(track10, std::string::npos) << dump;
+    EXPECT_EQ(dump.substr(track10),
+              "track 10\n"
+              "9 program_change 11 24\n"
+              "9 note_on 11 93 89\n"     // level -1020
+              "96 note_off 11 93 0\n"    // frames 2..20: 18 frames of 441 samples
+              "96 end_of_track\n");
 }
 
 }  // namespace
