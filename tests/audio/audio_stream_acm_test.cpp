@@ -75,6 +75,8 @@ struct Behaviour {
     uint32_t dataBytes;
 };
 
+void PrintTo(const Behaviour& b, std::ostream* os) { *os << b.name; }
+
 class AcmStreamBehaviour : public testing::TestWithParam<Behaviour> {};
 
 TEST_P(AcmStreamBehaviour, ReadsEverythingTheCodecDecodes) {

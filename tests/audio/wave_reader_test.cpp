@@ -92,6 +92,10 @@ struct SoxCase {
     int bits;
 };
 
+void PrintTo(const SoxCase& c, std::ostream* os) {
+    *os << c.rate << " Hz, " << c.channels << " channels, " << c.bits << " bits";
+}
+
 class SoxWavFiles : public testing::TestWithParam<SoxCase> {};
 
 TEST_P(SoxWavFiles, ReadBackSampleExactInTheirOwnFormat) {
