@@ -9,7 +9,7 @@
 // Angle index m (0..fft_angle_steps) stands for m × 3.1415 / 8192 radians.
 inline constexpr int fft_angle_steps = 8192;
 inline constexpr int fft_band_count = 84;
-// The largest transform (4096 points) and the half-spans of its stages.
+// Points of the largest transform.
 inline constexpr int fft_max_points = 4096;
 
 extern int32_t fft_pow2[31];

@@ -33,7 +33,7 @@ inline float window_point(const int32_t* samples, int t) {
 // weight 2 − q, point i + n / 2 weight q, with q = 1 + cos(2 × 3.1415 × i / n).
 // The 4096-point transforms place each point at its bit-reversed index
 // straight away (the 12-bit reversal of i + 2048 is that of i plus 1).
-template <int group, bool reversed>
+template <int group, bool bit_reversed>
 void window_points(const int32_t* samples, float* out, int n) {
     const int h = n / 2;
     // Angle index (i × 16384) / n, n dividing 16384.
@@ -42,7 +42,7 @@ void window_points(const int32_t* samples, float* out, int n) {
         const float q = 1.0f + fft_cos_at(i * angle_stride);
         const float low = window_point<group>(samples, i) * (2.0f - q);
         const float high = window_point<group>(samples, i + h) * q;
-        if (reversed) {
+        if constexpr (bit_reversed) {
             out[fft_rev12[i]] = low;
             out[fft_rev12[i] + 1] = high;
         } else {
