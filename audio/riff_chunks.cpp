@@ -13,11 +13,12 @@ bool ReadAt(IFile& file, uint64_t offset, unsigned char* out, size_t count) {
     return file.Seek(offset) && file.Read(out, count) == count;
 }
 
-}  // namespace
-
+// Four printable ASCII characters, as every chunk id is.
 bool IsPlausibleChunkId(const char id[4]) {
     return std::all_of(id, id + 4, [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
+
+}  // namespace
 
 bool WalkRiffWave(IFile& file, uint64_t fileSize, const std::function<bool(const RiffChunk&)>& visit) {
     unsigned char head[12];

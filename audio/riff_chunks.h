@@ -24,9 +24,6 @@ struct RiffChunk {
 // Offsets never pass this, so they fit the 32-bit fields of the WAV reader.
 inline constexpr uint64_t kRiffWalkLimit = 0xFFFFFFFFu;
 
-// True for four printable ASCII characters.
-bool IsPlausibleChunkId(const char id[4]);
-
 // Calls `visit` for every chunk in file order; `visit` may move the file
 // position and returns false to stop the walk. Returns false, visiting
 // nothing, when the file does not start with a RIFF/WAVE header (12 bytes,
