@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,30 @@ TEST_F(SensorsBankTest, PolePowersFollowTheBandFrequencies) {
             EXPECT_NEAR(sensors_bank.B[q - 1][row.band], std::pow(radius, q) * std::cos(q * angle), 2e-6 * q);
             EXPECT_NEAR(sensors_bank.A[q - 1][row.band], std::pow(radius, q) * std::sin(q * angle), 2e-6 * q);
         }
+    }
+}
+
+// The block transition and input weights from the design's quoted
+// intermediate values: f = 1.0037367, l = 0.0103447, o = 0.0103234,
+// m = 0.000206124 (their digits bound the agreement, 1e-5 relative).
+TEST_F(SensorsBankTest, BlockCoefficientsFollowTheDesignValues) {
+    const double a = 0.02, e = 1.0016670, f = 1.0037367, l = 0.0103447, o = 0.0103234, m = 0.000206124;
+    for (const auto& [band, omega] : {std::pair{0, 0.00931883}, std::pair{45, 0.12537875}, std::pair{83, 1.12586315}}) {
+        const double u = std::exp(-a * omega);
+        const double v = u * std::cos(e * omega), w = u * std::sin(e * omega);
+        const double b11 = std::pow(u, 11) * std::cos(11 * e * omega);
+        const double big_e = std::pow(u, 11) * std::sin(11 * e * omega) / e;
+        const auto near = [](double actual, double expected) {
+            EXPECT_NEAR(actual, expected, 1e-5 * std::fabs(expected) + 1e-9);
+        };
+        near(sensors_bank.phi00[band], b11 - a * big_e);
+        near(sensors_bank.phi01[band], -f * big_e);
+        near(sensors_bank.phi10[band], big_e);
+        near(sensors_bank.phi11[band], b11 + a * big_e);
+        near(sensors_bank.mu00[band], l * w);
+        near(sensors_bank.mu01[band], -l * (1 - v));
+        near(sensors_bank.mu10[band], o * (1 - v) - m * w);
+        near(sensors_bank.mu11[band], o * w + m * (1 - v));
     }
 }
 
