@@ -11,3 +11,6 @@ kuvo_test(win_midi_threads_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/win_midi_threads_test.cpp
   LIBS kuvo_devices
   LABELS threads)
+kuvo_test(win_midi_engine_image_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win_midi_engine_image_test.cpp
+  LIBS kuvo_devices kuvo_engine)
