@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/acm_extensible_pcm_codec.h"
 #include "platform/acm_fake_codec.h"
 #include "platform/memory_file.h"
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"
 
@@ -228,6 +230,24 @@ TEST(FileWav, MissingFilesAndGarbageAreNotOpenOrInvalid) {
         EXPECT_TRUE(file.IsInvalid());
         EXPECT_EQ(file.FileSize(), junk.size());
     }
+}
+
+TEST(FileWav, AFileBeyondFourGibibytesIsHeldToTheThirtyTwoBitRange) {
+    std::vector<uint8_t> head = riff_wave({{"fmt ", pcm_format(2, 44100, 16)}});
+    head.insert(head.end(), {'d', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF});
+    const uint32_t riffSize = 0xFFFFFFFF;
+    std::memcpy(head.data() + 4, &riffSize, 4);
+    TFileWAV file(std::make_unique<testsig::SparseFile>(head, uint64_t{6} << 30));
+    ASSERT_FALSE(file.IsInvalid());
+    EXPECT_EQ(file.FileSize(), 0xFFFFFFFFu);
+    EXPECT_EQ(file.DataOffset(), 44u);
+    EXPECT_EQ(file.DataLength(), 0xFFFFFFFFu - 44);
+    EXPECT_EQ(file.Frames(), (0xFFFFFFFFu - 44) / 4);
+    auto stream = CreatePcmStream(file);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->Seek(0xFFFFFFFFu - 48));
+    uint8_t tail[8];
+    EXPECT_EQ(stream->Read(tail, 8), 4u);
 }
 
 TEST(FileWav, CreatePcmStreamRefusesWhatCannotBeRead) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/memory_file.h"
+#include "support/sparse_file.h"
 #include "support/wav_image.h"
 
 namespace {
@@ -144,36 +145,11 @@ TEST(RiffChunks, TheVisitorCanStopTheWalk) {
     EXPECT_EQ(visits, 1);
 }
 
-// A file larger than 4 GiB: the given head, zeros after it.
-class SparseFile final : public IFile {
-public:
-    SparseFile(std::vector<uint8_t> head, uint64_t size) : head_(std::move(head)), size_(size) {}
-    uint64_t Size() override { return size_; }
-    bool Seek(uint64_t offset) override {
-        position_ = offset;
-        return true;
-    }
-    size_t Read(void* buffer, size_t count) override {
-        if (position_ >= size_) return 0;
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(count, size_ - position_));
-        auto* out = static_cast<uint8_t*>(buffer);
-        for (size_t i = 0; i < n; ++i) out[i] = position_ + i < head_.size() ? head_[position_ + i] : 0;
-        position_ += n;
-        return n;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-
-private:
-    std::vector<uint8_t> head_;
-    uint64_t size_;
-    uint64_t position_ = 0;
-};
-
 TEST(RiffChunks, AFileBeyondFourGibibytesIsClampedNotWrapped) {
     std::vector<uint8_t> body;
     Chunk(body, "fmt ", 16, 16);
     Chunk(body, "data", 0xFFFFFFFF, 0);
-    SparseFile file(Raw(body, 0xFFFFFFFF), (uint64_t{5} << 30));
+    testsig::SparseFile file(Raw(body, 0xFFFFFFFF), (uint64_t{5} << 30));
     EXPECT_EQ(Walk(file, file.Size()),
               (std::vector<Seen>{{"fmt ", 16, 20, 16}, {"data", 0xFFFFFFFF, 44, 0xFFFFFFFF - 44}}));
 }
