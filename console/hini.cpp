@@ -1,0 +1,109 @@
+#include "console/hini.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/decimal_text.h"
+#include "engine/document_file.h"
+
+namespace {
+
+constexpr int32_t initial_bytes = 1050;
+
+}  // namespace
+
+hini::hini() : records_(initial_bytes) {}
+
+void hini::set_name(const char* text) {
+    std::snprintf(name_, sizeof name_, "%s", text);
+}
+
+const char* hini::record(int32_t i) const {
+    return reinterpret_cast<const char*>(records_.buf()) + int64_t{i} * record_bytes;
+}
+
+char* hini::record_at(int32_t i) {
+    return reinterpret_cast<char*>(records_.buf()) + int64_t{i} * record_bytes;
+}
+
+void hini::append(const char* text, int32_t length) {
+    char record[record_bytes] = {};
+    std::memcpy(record, text, static_cast<size_t>(length));
+    records_.set_pos(records_.size());
+    records_.append(record, record_bytes);
+    ++count_;
+}
+
+int32_t hini::load() {
+    unique_file file(std::fopen(name_, "r"));
+    if (!file) return 1;
+    records_.reset(initial_bytes);
+    count_ = 0;
+
+    // One line at a time, then cut into pieces, so that a line of exactly
+    // one piece's length does not leave an empty piece behind.
+    std::string line;
+    bool in_line = false;
+    auto store_line = [&] {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t at = 0;
+        do {
+            const size_t piece = std::min(line.size() - at, static_cast<size_t>(piece_chars));
+            append(line.data() + at, static_cast<int32_t>(piece));
+            at += piece;
+        } while (at < line.size());
+        line.clear();
+    };
+    for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
+        if (c == '\n') {
+            store_line();
+            in_line = false;
+        } else {
+            line.push_back(static_cast<char>(c));
+            in_line = true;
+        }
+    }
+    if (in_line) store_line();
+    return std::ferror(file.get()) ? 1 : 0;
+}
+
+int32_t hini::find(const char* key) const {
+    const size_t key_length = std::strlen(key);
+    for (int32_t i = 0; i < count_; ++i) {
+        const char* text = record(i);
+        if (std::strncmp(text, key, key_length) == 0 && std::strchr(text, '=')) return i;
+    }
+    return -1;
+}
+
+void hini::get_int(const char* key, int32_t& value) const {
+    const int32_t i = find(key);
+    if (i < 0) return;
+    const char* number = std::strchr(record(i), '=') + 1;
+    int32_t parsed = 0;
+    value = parse_decimal(number, parsed) ? parsed : 0;
+}
+
+void hini::set_int(const char* key, int32_t value) {
+    const int32_t i = find(key);
+    if (i >= 0) {
+        char* text = record_at(i);
+        char* number = std::strchr(text, '=') + 1;
+        std::snprintf(number, static_cast<size_t>(record_bytes - (number - text)), "%d", static_cast<int>(value));
+        return;
+    }
+    char text[record_bytes];
+    const int written = std::snprintf(text, sizeof text, "%s=%d", key, static_cast<int>(value));
+    append(text, std::min(written, record_bytes - 1));
+}
+
+int32_t hini::save() const {
+    unique_file file(std::fopen(name_, "w"));
+    if (!file) return 1;
+    for (int32_t i = 0; i < count_; ++i) {
+        std::fputs(record(i), file.get());
+        std::fputc('\n', file.get());
+    }
+    return close_written_file(std::move(file));
+}

@@ -1,0 +1,54 @@
+// hini: the console program's key=value settings file, held as records.
+//
+// Each line of the file is one record of at most 104 characters; a longer
+// line is split into records of 103 characters and its remainder. Records
+// that no key touches are written back unchanged and in their place. Not
+// thread safe.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/hmb.h"
+
+class hini {
+public:
+    static constexpr int32_t record_bytes = 105;  // 104 characters and a NUL
+    static constexpr int32_t piece_chars = 103;   // longest piece of a line read at once
+    static constexpr int32_t name_limit = 255;
+
+    hini();
+    hini(const hini&) = delete;
+    hini& operator=(const hini&) = delete;
+
+    // Stores the file name; a longer one than name_limit is cut there.
+    void set_name(const char* text);
+    const char* name() const { return name_; }
+
+    // 1 when the file cannot be opened (records unchanged); otherwise the
+    // records are the file's lines and the result is 0 unless reading failed.
+    // A carriage return ending a line is dropped.
+    int32_t load();
+    // Value of the first record that begins with key and holds an "=": the
+    // number after its first "=" (0 without digits, saturated beyond int32).
+    // Left unchanged when no record matches.
+    void get_int(const char* key, int32_t& value) const;
+    // Rewrites the number after the first matching record's "=", or appends
+    // "key=value"; records never exceed 104 characters.
+    void set_int(const char* key, int32_t value);
+    // Writes every record and a line feed: 0 when all reached the file, 1
+    // when it cannot be created or a write failed.
+    int32_t save() const;
+
+    int32_t count() const { return count_; }
+    // Record i (0 .. count - 1).
+    const char* record(int32_t i) const;
+
+private:
+    char* record_at(int32_t i);
+    int32_t find(const char* key) const;
+    void append(const char* text, int32_t length);
+
+    hmb records_;
+    int32_t count_ = 0;
+    char name_[name_limit + 1] = {};
+};
