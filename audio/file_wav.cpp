@@ -100,13 +100,12 @@ void TFileWAV::ReadChunks() {
 
 // Reads a "fmt " chunk of `size` bytes at the file position over a zeroed
 // copy, which replaces the format kept so far; a short read drops the copy.
-bool TFileWAV::KeepFormat(uint32_t size) {
+void TFileWAV::KeepFormat(uint32_t size) {
     const uint32_t stored = std::min(size, kLargestFormat);
     std::vector<uint8_t> copy(std::max(stored, kFormatCopy), 0);
-    if (file_->Read(copy.data(), stored) != stored) return false;
+    if (file_->Read(copy.data(), stored) != stored) return;
     format_ = std::move(copy);
     formatSize_ = stored;
-    return true;
 }
 
 bool TFileWAV::CheckFormat(uint32_t factFrames) {

@@ -59,7 +59,7 @@ public:
 
 private:
     void ReadChunks();
-    bool KeepFormat(uint32_t size);
+    void KeepFormat(uint32_t size);
     bool CheckFormat(uint32_t factFrames);
     void ProbeConversion();
 
