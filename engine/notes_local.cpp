@@ -80,10 +80,10 @@ void notes_local(hfnmap& nmap, const AlgorithmData& settings)
         }
 
         // A sounding note continues in the new note of its band; the others end.
-        hfnote* const fresh_end = fresh->notes.begin() + fresh->count;
+        hfnote* const fresh_end = fresh->notes.data() + fresh->count;
         for (int s = 0; s < sounding->count; ++s) {
             const hfnote& old = sounding->notes[s];
-            hfnote* continued = std::find_if(fresh->notes.begin(), fresh_end,
+            hfnote* continued = std::find_if(fresh->notes.data(), fresh_end,
                                              [&](const hfnote& n) { return n.pitch == old.pitch; });
             if (continued != fresh_end) {
                 continued->start = old.start;
