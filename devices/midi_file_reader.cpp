@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -28,15 +29,36 @@ uint32_t ChannelDataBytes(uint8_t status) {
 
 uint32_t TempoOrDefault(uint32_t tempo) { return tempo == 0 ? kDefaultTempo : tempo; }
 
+// Reads the track's next delta ahead, without consuming it, and queues the
+// track; a delta that does not end within the track, or whose tick would not
+// fit, marks the stream bad.
+void QueueTrack(SmfFile& file, uint32_t index) {
+    SmfTrack& track = file.tracks[index];
+    uint32_t delta = 0;
+    track.nextDeltaBytes = SmfReadVarLen(track.position, track.bytesLeft, delta);
+    const uint64_t tick = uint64_t(track.tick) + delta;
+    if (track.nextDeltaBytes == 0 || tick > kLastAllowedTick) {
+        ++file.badTracks;
+        return;
+    }
+    track.nextTick = uint32_t(tick);
+    file.pending.push_back((tick << 16) | index);
+    std::push_heap(file.pending.begin(), file.pending.end(), std::greater<>());
+}
+
 void Rewind(SmfFile& file) {
     file.currentTick = 0;
     file.flags &= ~SmfAllFinished;
-    for (SmfTrack& track : file.tracks) {
+    file.pending.clear();
+    file.badTracks = 0;
+    for (uint32_t index = 0; index < file.tracks.size(); ++index) {
+        SmfTrack& track = file.tracks[index];
         track.tick = 0;
         track.bytesLeft = track.dataLength;
         track.position = file.image.data() + track.dataOffset;
         track.runningStatus = 0;
         track.flags = 0;
+        QueueTrack(file, index);
     }
 }
 
@@ -101,17 +123,6 @@ int ScanEvents(SmfFile& file) {
     return SmfSuccess;
 }
 
-// The track's next delta without consuming it; false when it does not end
-// within the track or its tick would not fit.
-bool PeekTick(const SmfTrack& track, uint32_t& tick, uint32_t& deltaBytes, uint32_t& delta) {
-    deltaBytes = SmfReadVarLen(track.position, track.bytesLeft, delta);
-    if (deltaBytes == 0) return false;
-    const uint64_t sum = uint64_t(track.tick) + delta;
-    if (sum > kLastAllowedTick) return false;
-    tick = uint32_t(sum);
-    return true;
-}
-
 // Reads the length and data of a SysEx or meta event whose header (status,
 // and type for meta) takes `headerBytes` of the track's `available` bytes.
 int ReadVariableEvent(const uint8_t* p, uint32_t available, uint32_t headerBytes, SmfEvent& event, uint32_t& used) {
@@ -123,6 +134,60 @@ int ReadVariableEvent(const uint8_t* p, uint32_t available, uint32_t headerBytes
     event.length = length;
     event.data = p + before;
     used = before + length;
+    return SmfSuccess;
+}
+
+// Consumes the track's next event, whose delta was read ahead.
+int TakeEvent(SmfFile& file, SmfTrack& track, SmfEvent& event) {
+    track.position += track.nextDeltaBytes;
+    track.bytesLeft -= track.nextDeltaBytes;
+    if (track.bytesLeft < 3) return SmfInvalidFile;
+    event.delta = track.nextTick - file.currentTick;
+    track.tick = track.nextTick;
+    file.currentTick = track.nextTick;
+
+    // Data bytes of channel messages are masked to 7 bits: a stray top bit
+    // would otherwise reach the device as a status byte.
+    const uint8_t* p = track.position;
+    const uint32_t available = track.bytesLeft;
+    uint32_t used = 0;
+    const uint8_t first = p[0];
+    if (first >= 0x80 && first < 0xF0) {
+        track.runningStatus = first;
+        event.status = first;
+        event.data1 = p[1] & 0x7F;
+        used = 2;
+        if (ChannelDataBytes(first) == 2) {
+            event.data2 = p[2] & 0x7F;
+            used = 3;
+        }
+    } else if (first < 0x80) {
+        if (track.runningStatus == 0) return SmfInvalidFile;
+        event.status = track.runningStatus;
+        event.data1 = first;
+        used = 1;
+        if (ChannelDataBytes(track.runningStatus) == 2) {
+            event.data2 = p[1] & 0x7F;
+            used = 2;
+        }
+    } else {
+        track.runningStatus = 0;
+        uint32_t headerBytes = 1;
+        if (first == 0xFF) {
+            event.status = 0xFF;
+            event.data1 = p[1];
+            headerBytes = 2;
+        } else if (first == 0xF0 || first == 0xF7) {
+            event.status = first;
+        } else {
+            return SmfInvalidFile;
+        }
+        const int code = ReadVariableEvent(p, available, headerBytes, event, used);
+        if (code != SmfSuccess) return code;
+        if (first == 0xFF && event.data1 == 0x2F) track.flags |= SmfTrackFinished;
+    }
+    track.position += used;
+    track.bytesLeft -= used;
     return SmfSuccess;
 }
 
@@ -177,75 +242,24 @@ uint32_t SmfReadVarLen(const uint8_t* data, uint32_t available, uint32_t& value)
 
 int SmfNextEvent(SmfFile& file, SmfEvent& event, uint32_t maxTick) {
     if (file.flags & SmfAllFinished) return SmfEndOfFile;
-
-    SmfTrack* winner = nullptr;
-    uint32_t winnerTick = 0, winnerDeltaBytes = 0;
-    for (SmfTrack& track : file.tracks) {
-        if (track.flags & SmfTrackFinished) continue;
-        uint32_t tick, deltaBytes, delta;
-        if (!PeekTick(track, tick, deltaBytes, delta)) return SmfInvalidFile;
-        if (winner == nullptr || tick < winnerTick) {
-            winner = &track;
-            winnerTick = tick;
-            winnerDeltaBytes = deltaBytes;
-        }
-    }
-    if (winner == nullptr) {
+    if (file.badTracks > 0) return SmfInvalidFile;
+    if (file.pending.empty()) {
         file.flags |= SmfAllFinished;
         return SmfEndOfFile;
     }
-    if (winnerTick >= maxTick) return SmfMaxPosition;
+    // The earliest event wins; on equal ticks the track first in the file.
+    const uint32_t index = uint32_t(file.pending.front() & 0xFFFF);
+    SmfTrack& track = file.tracks[index];
+    if (track.nextTick >= maxTick) return SmfMaxPosition;
+    std::pop_heap(file.pending.begin(), file.pending.end(), std::greater<>());
+    file.pending.pop_back();
 
-    SmfTrack& track = *winner;
-    track.position += winnerDeltaBytes;
-    track.bytesLeft -= winnerDeltaBytes;
-    if (track.bytesLeft < 3) return SmfInvalidFile;
-    track.tick = winnerTick;
-    event.delta = winnerTick - file.currentTick;
-    file.currentTick = winnerTick;
-
-    // Data bytes of channel messages are masked to 7 bits: a stray top bit
-    // would otherwise reach the device as a status byte.
-    const uint8_t* p = track.position;
-    const uint32_t available = track.bytesLeft;
-    uint32_t used = 0;
-    const uint8_t first = p[0];
-    if (first >= 0x80 && first < 0xF0) {
-        track.runningStatus = first;
-        event.status = first;
-        event.data1 = p[1] & 0x7F;
-        used = 2;
-        if (ChannelDataBytes(first) == 2) {
-            event.data2 = p[2] & 0x7F;
-            used = 3;
-        }
-    } else if (first < 0x80) {
-        if (track.runningStatus == 0) return SmfInvalidFile;
-        event.status = track.runningStatus;
-        event.data1 = first;
-        used = 1;
-        if (ChannelDataBytes(track.runningStatus) == 2) {
-            event.data2 = p[1] & 0x7F;
-            used = 2;
-        }
-    } else {
-        track.runningStatus = 0;
-        uint32_t headerBytes = 1;
-        if (first == 0xFF) {
-            event.status = 0xFF;
-            event.data1 = p[1];
-            headerBytes = 2;
-        } else if (first == 0xF0 || first == 0xF7) {
-            event.status = first;
-        } else {
-            return SmfInvalidFile;
-        }
-        const int code = ReadVariableEvent(p, available, headerBytes, event, used);
-        if (code != SmfSuccess) return code;
-        if (first == 0xFF && event.data1 == 0x2F) track.flags |= SmfTrackFinished;
+    const int code = TakeEvent(file, track, event);
+    if (code != SmfSuccess) {
+        ++file.badTracks;
+        return code;
     }
-    track.position += used;
-    track.bytesLeft -= used;
+    if (!(track.flags & SmfTrackFinished)) QueueTrack(file, index);
     return SmfSuccess;
 }
 

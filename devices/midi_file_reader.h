@@ -57,6 +57,10 @@ struct SmfTrack {
     uint8_t runningStatus = 0;  // 0 = none
     uint32_t flags = 0;         // SmfTrackFinished
     uint32_t dataLength = 0;
+    // The next event's tick and the size of its delta, read ahead when the
+    // track's previous event was taken (or at the rewind).
+    uint32_t nextTick = 0;
+    uint32_t nextDeltaBytes = 0;
 };
 
 constexpr uint32_t SmfTrackFinished = 1;
@@ -73,6 +77,11 @@ struct SmfFile {
     std::vector<SmfTempoEntry> tempoMap;
     std::vector<uint8_t> sysex;  // room for the largest SysEx as the sequencer sends it
     std::vector<SmfTrack> tracks;
+    // Unfinished tracks by (next tick, file order) as a min-heap of
+    // tick << 16 | track index, so that merging many tracks stays cheap.
+    std::vector<uint64_t> pending;
+    // Unfinished tracks whose next delta cannot be read: the stream is bad.
+    uint32_t badTracks = 0;
 };
 
 // Copies the image, checks it and scans it once. On failure `file` is null and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -255,6 +256,34 @@ TEST(MidiFileReader, MergesTracksByTickThenFileOrder) {
     EXPECT_EQ(seen[4].status, 0x91);
     EXPECT_EQ(seen[4].delta, 0u);
     EXPECT_EQ(seen[4].tick, 10u);
+}
+
+TEST(MidiFileReader, AllTracksOfTheLargestCountMergeQuickly) {
+    // 65535 tracks of one note each, every track one tick later than the
+    // one before, given in reverse order: a merge that looked at every
+    // track for every event would take billions of steps here.
+    MidiImage image(96);
+    for (uint32_t t = 0; t < 65535; ++t) image.track().on(65535 - t, 0, 60, 1).end(0);
+    const std::vector<uint8_t> bytes = image.bytes();
+    const auto started = std::chrono::steady_clock::now();
+    auto file = OpenOk(bytes);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->lengthTicks, 65535u);
+    SmfChaseState state;
+    EXPECT_EQ(SmfChase(*file, 3, state), SmfMaxPosition);
+    SmfEvent event;
+    ASSERT_EQ(SmfNextEvent(*file, event, 0xFFFFFFFF), SmfSuccess);
+    EXPECT_EQ(file->currentTick, 3u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(MidiFileReader, BadDeltaInALaterTrackFailsTheNextEvent) {
+    MidiImage image(96);
+    image.track().on(0, 0, 60, 1).on(10, 0, 61, 1).end(0);
+    image.track().on(5, 1, 60, 1).raw({0x81, 0x81});  // the next delta runs out
+    std::unique_ptr<SmfFile> file;
+    const std::vector<uint8_t> bytes = image.bytes();
+    EXPECT_EQ(SmfOpen(bytes.data(), uint32_t(bytes.size()), file), SmfInvalidFile);
 }
 
 TEST(MidiFileReader, RunningStatusAndMaskedDataBytes) {
