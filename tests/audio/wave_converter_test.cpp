@@ -137,22 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "TLongStream_16bits -> TAverageReader_Avrg2 -> TFilter_AvrgX (4294967295) -> "
                     "TFinalFilterMono_16bits"}));
 
-class ChainAgainstReference : public ::testing::TestWithParam<ChainFormat> {};
-
-TEST_P(ChainAgainstReference, WholeReadEqualsTheIndependentComputation) {
-    const ChainFormat& f = GetParam();
-    const auto pcm = TestPcm(f.sourceRate, f.sourceChannels, f.sourceBits, 0.2,
-                             f.sourceRate + f.sourceChannels);
-    MemoryAudioStream stream(pcm);
-    auto reader = Build(stream, f);
-    ASSERT_NE(reader, nullptr);
-    const auto expected = ReferenceConvert(pcm, f);
-    ASSERT_FALSE(expected.empty());
-    const auto got = ReadInBlocks(*reader, FrameBytes(f), {4099, 1, 8191, 37});
-    EXPECT_EQ(got.size(), expected.size()) << DescribeWaveConverter(*reader);
-    EXPECT_TRUE(got == expected) << DescribeWaveConverter(*reader);
-}
-
 std::vector<ChainFormat> ReferenceFormats() {
     std::vector<ChainFormat> formats;
     for (uint32_t rate : {44100u, 48000u, 8000u, 96000u, 11025u, 22050u, 33075u})
@@ -168,8 +152,23 @@ std::vector<ChainFormat> ReferenceFormats() {
     return formats;
 }
 
-INSTANTIATE_TEST_SUITE_P(RatesChannelsWidths, ChainAgainstReference,
-                         ::testing::ValuesIn(ReferenceFormats()));
+TEST(ChainAgainstReference, WholeReadEqualsTheIndependentComputation) {
+    for (const ChainFormat& f : ReferenceFormats()) {
+        SCOPED_TRACE(::testing::Message() << f.sourceRate << "/" << f.sourceChannels << "/" << f.sourceBits
+                                          << " -> " << f.targetRate << "/" << f.targetChannels << "/"
+                                          << f.targetBits);
+        const auto pcm = TestPcm(f.sourceRate, f.sourceChannels, f.sourceBits, 0.2,
+                                 f.sourceRate + f.sourceChannels);
+        MemoryAudioStream stream(pcm);
+        auto reader = Build(stream, f);
+        ASSERT_NE(reader, nullptr);
+        const auto expected = ReferenceConvert(pcm, f);
+        ASSERT_FALSE(expected.empty());
+        const auto got = ReadInBlocks(*reader, FrameBytes(f), {4099, 1, 8191, 37});
+        EXPECT_EQ(got.size(), expected.size()) << DescribeWaveConverter(*reader);
+        EXPECT_TRUE(got == expected) << DescribeWaveConverter(*reader);
+    }
+}
 
 TEST(ChainProperty, SeekThenReadEqualsTheTailOfOneFullRead) {
     const uint32_t commonRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000};
