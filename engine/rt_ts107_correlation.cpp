@@ -12,8 +12,21 @@ static_assert(ts107_correlation_lanes % 8 == 0);
 }  // namespace
 
 // Built twice, for AVX2 and for the baseline instruction set; the loader picks
-// the one the processor runs.
-__attribute__((target_clones("avx2", "default")))
+// the one the processor runs. ThreadSanitizer cannot run the loader's choice
+// (its resolver runs before the sanitizer is up), so a TSan build keeps the
+// baseline alone.
+#if defined(__SANITIZE_THREAD__)
+#define KUVO_CORRELATE_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KUVO_CORRELATE_CLONES
+#endif
+#endif
+#ifndef KUVO_CORRELATE_CLONES
+#define KUVO_CORRELATE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+KUVO_CORRELATE_CLONES
 void ts107_correlate(int32_t* acc, const int32_t* kernel, int32_t s) {
     const uint32_t factor = static_cast<uint32_t>(s);
     for (int g = 0; g < lane_groups; ++g) {
