@@ -36,7 +36,7 @@ void hslot::create_object() {
 }
 
 void hslot::free_object() {
-    if (object_made) {
+    if (object_made && !lent_) {
         switch (made_type_) {
             case hdoc_midi: delete static_cast<hmid*>(object); break;
             case hdoc_audio: delete static_cast<hwav*>(object); break;
@@ -48,6 +48,28 @@ void hslot::free_object() {
     object = nullptr;
     object_made = 0;
     made_type_ = hdoc_none;
+    lent_ = false;
+}
+
+void hslot::hold(void* document, hdoctype kind) {
+    free_object();
+    type = kind;
+    object = document;
+    made_type_ = kind;
+    object_made = 1;
+    lent_ = true;
+}
+
+void hslot::lend(hwav& audio) { hold(&audio, hdoc_audio); }
+void hslot::lend(hfguess& gs) { hold(&gs, hdoc_gs); }
+
+void* hslot::release() {
+    void* document = object_made ? object : nullptr;
+    object = nullptr;
+    object_made = 0;
+    made_type_ = hdoc_none;
+    lent_ = false;
+    return document;
 }
 
 void* hslot::object_of(int32_t kind) const {

@@ -5,7 +5,7 @@
 // object, and for audio sources carries the stretch of samples to analyse.
 // While object_made is 1 the slot owns its object and destroys it with
 // free_object (or its own destruction); a host that takes the object over
-// clears object and object_made itself. Not thread safe.
+// calls release. Not thread safe.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +43,16 @@ struct hslot {
     // at its default rate). Throws "Memory allocation error" when none can
     // be made (also for a type that has no document); the slot is then empty.
     void create_object();
-    // Destroys the object as the kind it was made as; object and object_made
-    // are cleared.
+    // Destroys the object as the kind it was made as (a lent one is only let
+    // go); object and object_made are cleared.
     void free_object();
+    // Holds a document its caller keeps owning, such as a window's audio or
+    // GS data, with the slot's type set to match.
+    void lend(hwav& audio);
+    void lend(hfguess& gs);
+    // Gives the object up without destroying it, for a caller that takes it
+    // over; null when the slot holds none.
+    void* release();
     // Reads the named file into the slot's object (made first when missing)
     // and reports the status. Failures are thrown texts.
     void read_file();
@@ -72,5 +79,7 @@ private:
     // The type the object was made as; it decides how it is destroyed, even
     // when type is changed while the object exists.
     int32_t made_type_ = hdoc_none;
+    bool lent_ = false;
     void* object_of(int32_t kind) const;
+    void hold(void* document, hdoctype kind);
 };

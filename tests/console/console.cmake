@@ -1,0 +1,12 @@
+# The console recognizer: its pieces in process, the built program as a
+# black box, and the sample-recording generator of the demo.
+add_executable(sample_tune ${CMAKE_CURRENT_LIST_DIR}/sample_tune.cpp)
+target_link_libraries(sample_tune PRIVATE kuvo_audio kuvo_test_support)
+
+kuvo_test(tarnel_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tarnel_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tarnel_run.cpp
+  LIBS kuvo_audio)
+if(TARGET tarnel_test)
+  target_compile_definitions(tarnel_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
+  add_dependencies(tarnel_test tarnel)
+endif()

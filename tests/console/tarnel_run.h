@@ -1,0 +1,21 @@
+// Runs the built tarnel program as a child process in a directory of the
+// test's choosing and collects what it printed and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarnel_test {
+
+struct RunResult {
+    int exit_code = -1;  // -1: it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+RunResult run_tarnel(const std::string& directory, const std::vector<std::string>& arguments);
+
+// The output with the seconds of the time line replaced by "N".
+std::string mask_time(const std::string& out);
+
+}  // namespace tarnel_test

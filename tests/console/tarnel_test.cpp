@@ -1,0 +1,412 @@
+// The built tarnel program as a black box: every command on a generated
+// recording, the names it derives, its failures, and its settings and
+// equalizer files. Standard output is compared exactly (the seconds of the
+// time line masked), with the files each run leaves and its exit code.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/melody.h"
+#include "support/mido_reader.h"
+#include "support/temp_dir.h"
+#include "support/wave_file.h"
+#include "tarnel_run.h"
+
+namespace fs = std::filesystem;
+using tarnel_test::mask_time;
+using tarnel_test::run_tarnel;
+
+namespace {
+
+const std::string banner = "\n Kestrelvandomires System  KUVO v2.7  Build 0501\n";
+const std::string no_ini = "WARNING: Tarnel.ini not found.\n";
+const std::string default_settings =
+    "Pitch detection : Advanced Sensors\n"
+    "Note determination method : PEAK\n"
+    "Time Tick is 20 ms\n"
+    "Minimal Note Duration is 40 ms\n"
+    "MIDI Patch used is 0\n"
+    "Polyphony is 9\n"
+    "Bass Shift is 0 \n"
+    "\n";
+const std::string time_line = "Time spent ... N seconds !!\n";
+const std::string default_ini =
+    "Pitch Determination Method=3\n"
+    "Pitch Time Tick=20\n"
+    "FFT Bass Shift=60\n"
+    "Sensors Bass Shift=0\n"
+    "Adv. Sensors Bass Shift=0\n"
+    "Adv. Sensors Auto Tune=1\n"
+    "Adv. Sensors Harm. Filter=1\n"
+    "Adv. Sensors Monophonic=0\n"
+    "Note Determination Method=2\n"
+    "Min Note Duration=40\n"
+    "Music Patch=0\n"
+    "Local Polyphony=7\n"
+    "Peak Polyphony=9\n";
+
+// A run without settings file prints this before its work.
+const std::string preamble = banner + no_ini + default_settings;
+
+std::string read_audio(const std::string& name) {
+    return "Source name:" + name + " Length: 2.00s Freq: 44100 Channels: 2  16Bit\nReading Audio complete.\n";
+}
+// Two seconds of audio: a "+" for each.
+const std::string audio_to_gs = "Processing Audio->GS:\n++\nProcessing Audio done.\n";
+const std::string gs_to_nmap = "Processing GS->NMAP:\nProcessing GS done.\n";
+const std::string nmap_to_mid = "Processing NMAP->MID:\nProcessing NMAP done.\n";
+const std::string read_gs = "Read GS complete.\n";
+const std::string read_nmp = "Read NMP complete.\n";
+const std::string write_gs = "Writing GS complete.\n";
+const std::string write_nmp = "Writing NMP complete.\n";
+const std::string write_mid = "Write MIDI complete.\n";
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every regular file under dir, by path relative to it.
+std::set<std::string> files_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), dir).string());
+    return names;
+}
+
+// The recording of every run: a chord of C, E flat and G with an upper C,
+// so that semitone band 39 (MIDI key 63) sounds, 44100 Hz stereo.
+void write_recording(const fs::path& path) {
+    const auto mono = testsig::render_notes({{60, 0.0, 1.0}, {63, 0.0, 2.0}, {67, 0.5, 1.5}, {72, 1.0, 1.0}}, 2.0, 44100);
+    ASSERT_TRUE(testsig::write_wave_file(path.string(), testsig::interleave({mono, mono}), 44100, 2));
+}
+
+// The files of one "a x.wav" run, against which every other command's
+// outputs are compared byte for byte.
+class Reference {
+public:
+    static const Reference& get() {
+        static const Reference reference;
+        return reference;
+    }
+    std::string file(const std::string& name) const { return files_.at(name); }
+
+private:
+    Reference() {
+        testsig::TempDir dir;
+        write_recording(dir.path() / "x.wav");
+        run_tarnel(dir.path().string(), {"a", "x.wav"});
+        for (const char* name : {"x.wav", "x.gs", "x.dat", "x.nt", "x.mid"}) files_[name] = read_text(dir.path() / name);
+    }
+    std::map<std::string, std::string> files_;
+};
+
+struct CommandCase {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::vector<std::string> inputs;  // reference files placed first (as "dir/x.*" when in a folder)
+    std::string body;                 // what the run prints between the settings and the time line
+    std::vector<std::string> written;
+    int exit_code = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandCase& c) { return out << c.label; }
+
+// Place name (possibly in a folder) with the content of the reference file
+// of the same file name.
+void place(const fs::path& dir, const std::string& name) {
+    const fs::path path = dir / name;
+    fs::create_directories(path.parent_path());
+    write_text(path, Reference::get().file(path.filename().string()));
+}
+
+class TarnelCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(TarnelCommand, PrintsItsStepsAndWritesItsFiles) {
+    const CommandCase& c = GetParam();
+    testsig::TempDir dir;
+    for (const std::string& input : c.inputs) place(dir.path(), input);
+    const auto before = files_in(dir.path());
+
+    const auto result = run_tarnel(dir.path().string(), c.arguments);
+
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(mask_time(result.out), preamble + c.body + time_line);
+    EXPECT_EQ(result.err, "");
+    std::set<std::string> expected(c.written.begin(), c.written.end());
+    expected.insert("tarnel.ini");
+    std::set<std::string> written;
+    for (const std::string& name : files_in(dir.path()))
+        if (!before.count(name)) written.insert(name);
+    EXPECT_EQ(written, expected);
+    for (const std::string& name : c.written)
+        EXPECT_EQ(read_text(dir.path() / name), Reference::get().file(fs::path(name).filename().string())) << name;
+    EXPECT_EQ(read_text(dir.path() / "tarnel.ini"), default_ini);
+}
+
+const std::string audio_run = read_audio("x.wav") + audio_to_gs;
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TarnelCommand,
+    ::testing::Values(
+        CommandCase{"A", {"a", "x.wav"}, {"x.wav"},
+                    audio_run + write_gs + gs_to_nmap + write_nmp + nmap_to_mid + write_mid,
+                    {"x.gs", "x.dat", "x.nt", "x.mid"}},
+        CommandCase{"AM_works_as_A", {"AM", "x"}, {"x.wav"},
+                    audio_run + write_gs + gs_to_nmap + write_nmp + nmap_to_mid + write_mid,
+                    {"x.gs", "x.dat", "x.nt", "x.mid"}},
+        CommandCase{"C", {"c", "x.gs"}, {"x.gs"}, read_gs, {"x.dat"}},
+        CommandCase{"CM", {"cm", "x"}, {"x.gs"}, read_gs + gs_to_nmap + write_nmp, {"x.nt"}},
+        CommandCase{"D", {"d", "x.wav"}, {"x.wav"}, audio_run + gs_to_nmap + nmap_to_mid + write_mid,
+                    {"x.dat", "x.mid"}},
+        CommandCase{"R", {"r", "x"}, {"x.gs"}, read_gs + gs_to_nmap + nmap_to_mid + write_mid, {"x.mid"}},
+        CommandCase{"RX_works_as_R", {"RX", "x.gs"}, {"x.gs"}, read_gs + gs_to_nmap + nmap_to_mid + write_mid,
+                    {"x.mid"}},
+        CommandCase{"RM", {"rm", "x"}, {"x.nt"}, read_nmp + nmap_to_mid + write_mid, {"x.mid"}},
+        CommandCase{"W", {"w", "x.wav"}, {"x.wav"}, audio_run + write_gs + gs_to_nmap + nmap_to_mid + write_mid,
+                    {"x.gs", "x.mid"}},
+        CommandCase{"WM", {"wM", "x"}, {"x.wav"}, audio_run + gs_to_nmap + write_nmp + nmap_to_mid + write_mid,
+                    {"x.nt", "x.mid"}},
+        CommandCase{"unknown_command_does_nothing", {"q", "x.wav"}, {"x.wav"}, "", {}},
+        CommandCase{"file_alone", {"x"}, {"x.wav"}, audio_run + gs_to_nmap + nmap_to_mid + write_mid, {"x.mid"}},
+        CommandCase{"file_alone_in_a_dotted_folder_writes_here", {"dir.v2/x"}, {"dir.v2/x.wav"},
+                    read_audio("dir.v2/x.wav") + audio_to_gs + gs_to_nmap + nmap_to_mid + write_mid, {"x.mid"}},
+        CommandCase{"file_alone_with_dot_slash", {"./x.wav"}, {"x.wav"},
+                    read_audio("./x.wav") + audio_to_gs + gs_to_nmap + nmap_to_mid + write_mid, {"x.mid"}},
+        CommandCase{"command_writes_beside_the_input", {"w", "dir.v2/x"}, {"dir.v2/x.wav"},
+                    read_audio("dir.v2/x.wav") + audio_to_gs + write_gs + gs_to_nmap + nmap_to_mid + write_mid,
+                    {"dir.v2/x.gs", "dir.v2/x.mid"}},
+        CommandCase{"missing_input", {"a", "missing.wav"}, {}, "ERROR: Can not read Audio file\n", {}, 2},
+        CommandCase{"missing_gs_input", {"r", "missing"}, {},
+                    "ERROR: Can note read GS file (May be wrong version)\n", {}, 2},
+        CommandCase{"argument_too_long", {"a", std::string(256, 'n') + ".wav"}, {},
+                    "ERROR: File name is longer than 255 characters\n", {}, 2},
+        CommandCase{"derived_name_too_long", {std::string(252, 'n')}, {},
+                    "ERROR: File name is longer than 255 characters\n", {}, 2}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TarnelReference, FilesAreTheFormatsTheyClaim) {
+    const Reference& r = Reference::get();
+    EXPECT_EQ(r.file("x.gs").substr(0, 45), "Kestrelvandomires System GS file version 2.20");
+    EXPECT_EQ(r.file("x.nt").substr(0, 46), "Kestrelvandomires System NMP file version 2.61");
+    EXPECT_EQ(r.file("x.mid").substr(0, 4), "MThd");
+    const std::string dat = r.file("x.dat");
+    EXPECT_EQ(dat.find('\n'), size_t{9 + 84 * 5});
+    EXPECT_EQ(dat.substr(0, 19), "0           1    2 ");
+    // The GS file's frame count decides how many lines the dump has.
+    int32_t frames = 0;
+    std::memcpy(&frames, r.file("x.gs").data() + 45, 4);
+    EXPECT_EQ(std::count(dat.begin(), dat.end(), '\n'), frames + 1);
+}
+
+TEST(TarnelReference, MidiFileHoldsTheChordAndAnIndependentReaderAcceptsIt) {
+    testsig::TempDir dir;
+    write_text(dir.path() / "x.mid", Reference::get().file("x.mid"));
+    const auto mido = testsig::mido_read((dir.path() / "x.mid").string());
+    if (!mido.available) GTEST_SKIP() << "no python3 with mido";
+    ASSERT_TRUE(mido.ok) << mido.output;
+    EXPECT_NE(mido.output.find("copyright Created by KUVO 2.7"), std::string::npos) << mido.output;
+    for (const char* key : {"60", "63", "67", "72"})
+        EXPECT_TRUE(std::regex_search(mido.output, std::regex(std::string("note_on [0-9]+ ") + key + " [1-9]")))
+            << key << mido.output;
+}
+
+TEST(Tarnel, WithoutArgumentsPrintsTheUsage) {
+    testsig::TempDir dir;
+    const auto result = run_tarnel(dir.path().string(), {});
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_EQ(mask_time(result.out), preamble +
+                                         "Usage : tarnel [command] <filename> \n\n"
+                                         "Command [optional] :\n\n"
+                                         "  R  - read GS file instead of WAV\n"
+                                         "  W  - write GS file after calculations\n\n"
+                                         "\n" +
+                                         time_line);
+    EXPECT_EQ(read_text(dir.path() / "tarnel.ini"), default_ini);
+}
+
+// A failed write leaves neither the file nor its staging copy, and the
+// run ends as a failure after its time line.
+TEST(Tarnel, OutputNameTakenByAFolderFailsTheRunAndLeavesNoFile) {
+    testsig::TempDir dir;
+    place(dir.path(), "x.wav");
+    fs::create_directory(dir.path() / "x.gs");
+    const auto result = run_tarnel(dir.path().string(), {"w", "x.wav"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(mask_time(result.out), preamble + audio_run + "ERROR: Error writing GS file\n" + time_line);
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "x.wav"}));
+}
+
+TEST(Tarnel, DumpNameTakenByAFolderFailsTheRun) {
+    testsig::TempDir dir;
+    place(dir.path(), "x.gs");
+    fs::create_directory(dir.path() / "x.dat");
+    const auto result = run_tarnel(dir.path().string(), {"c", "x.gs"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(mask_time(result.out), preamble + read_gs + "ERROR: Can't write to .DAT file\n" + time_line);
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "x.gs"}));
+}
+
+TEST(Tarnel, ReadOnlyOutputFolderFailsTheRunAndLeavesNoFile) {
+    testsig::TempDir dir;
+    place(dir.path(), "ro/x.wav");
+    const fs::path ro = dir.path() / "ro";
+    ::chmod(ro.c_str(), 0555);
+    if (::access(ro.c_str(), W_OK) == 0) {
+        ::chmod(ro.c_str(), 0755);
+        GTEST_SKIP() << "this user may write into a read-only folder";
+    }
+    const auto result = run_tarnel(dir.path().string(), {"a", "ro/x.wav"});
+    ::chmod(ro.c_str(), 0755);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(mask_time(result.out),
+              preamble + read_audio("ro/x.wav") + audio_to_gs + "ERROR: Error writing GS file\n" + time_line);
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "ro/x.wav"}));
+}
+
+// The settings file: records matched by their exact beginning, the first of
+// two taken, values out of range (also beyond int32) warned about and
+// corrected, other lines written back in their place, long lines split,
+// carriage returns dropped.
+TEST(TarnelSettings, FileIsReadWarnedAboutAndCorrected) {
+    testsig::TempDir dir;
+    const std::string line150(150, 'x');
+    const std::string line103(103, 'y');
+    write_text(dir.path() / "tarnel.ini",
+               "Music Patch=12 ; piano\n"
+               " Pitch Time Tick=30\n"
+               "Pitch Time Tick=99999999999\n"
+               "Pitch Time Tick=25\n" +
+                   line150 + "\n" + line103 + "\n" +
+                   "Peak Polyphony=+5\r\n"
+                   "; tuned by ear\r\n"
+                   "Pitch Determination Method=4\n"
+                   "Min Note Duration\n"
+                   "Local Polyphony=  -3\n");
+    const std::string corrected =
+        "Music Patch=12\n"
+        " Pitch Time Tick=30\n"
+        "Pitch Time Tick=20\n"
+        "Pitch Time Tick=25\n" +
+        line150.substr(0, 103) + "\n" + line150.substr(103) + "\n" + line103 + "\n" +
+        "Peak Polyphony=5\n"
+        "; tuned by ear\n"
+        "Pitch Determination Method=3\n"
+        "Min Note Duration\n"
+        "Local Polyphony=7\n"
+        "FFT Bass Shift=60\n"
+        "Sensors Bass Shift=0\n"
+        "Adv. Sensors Bass Shift=0\n"
+        "Adv. Sensors Auto Tune=1\n"
+        "Adv. Sensors Harm. Filter=1\n"
+        "Adv. Sensors Monophonic=0\n"
+        "Note Determination Method=2\n"
+        "Min Note Duration=40\n";
+    const std::string settings =
+        "Pitch detection : Advanced Sensors\n"
+        "Note determination method : PEAK\n"
+        "Time Tick is 20 ms\n"
+        "Minimal Note Duration is 40 ms\n"
+        "MIDI Patch used is 12\n"
+        "Polyphony is 5\n"
+        "Bass Shift is 0 \n"
+        "\n";
+
+    const auto first = run_tarnel(dir.path().string(), {"q", "x"});
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_EQ(mask_time(first.out), banner +
+                                        "WARN: Wrong WAVE->Pitch processing method set\n"
+                                        "WARN: Time Tick must be in range 7..200\n"
+                                        "WARN: Polyphony for Local must be in range 1..9\n" +
+                                        settings + time_line);
+    EXPECT_EQ(read_text(dir.path() / "tarnel.ini"), corrected);
+
+    // Read back, the corrected file is taken as it stands and stays the same.
+    const auto second = run_tarnel(dir.path().string(), {"q", "x"});
+    EXPECT_EQ(mask_time(second.out), banner + settings + time_line);
+    EXPECT_EQ(read_text(dir.path() / "tarnel.ini"), corrected);
+}
+
+TEST(TarnelSettings, OtherMethodsPrintTheirOwnLines) {
+    testsig::TempDir dir;
+    write_text(dir.path() / "tarnel.ini",
+               "Pitch Determination Method=1\nNote Determination Method=1\nFFT Bass Shift=35\n"
+               "Local Polyphony=4\nPitch Time Tick=abc\n");
+    const auto result = run_tarnel(dir.path().string(), {"q", "x"});
+    EXPECT_EQ(mask_time(result.out), banner +
+                                         "WARN: Time Tick must be in range 7..200\n"
+                                         "Pitch detection : FFT\n"
+                                         "Note determination method : OLD one\n"
+                                         "Time Tick is 20 ms\n"
+                                         "Minimal Note Duration is 40 ms\n"
+                                         "MIDI Patch used is 0\n"
+                                         "Polyphony is 4\n"
+                                         "Bass Shift is 35 \n"
+                                         "\n" +
+                                         time_line);
+}
+
+// The equalizer file, seen through the note map a GS-to-NMAP run writes:
+// each case must give the note map of the file it stands for.
+struct FreqcorrCase {
+    const char* label;
+    const char* content;
+    const char* same_as;  // the content whose note map it must equal
+};
+
+std::ostream& operator<<(std::ostream& out, const FreqcorrCase& c) { return out << c.label; }
+
+std::string note_map_with(const char* freqcorr) {
+    testsig::TempDir dir;
+    place(dir.path(), "x.gs");
+    if (freqcorr) write_text(dir.path() / "freqcorr.set", freqcorr);
+    const auto result = run_tarnel(dir.path().string(), {"cm", "x.gs"});
+    EXPECT_EQ(result.exit_code, 0);
+    return read_text(dir.path() / "x.nt");
+}
+
+class TarnelFreqcorr : public ::testing::TestWithParam<FreqcorrCase> {};
+
+TEST_P(TarnelFreqcorr, GivesTheNoteMapOfTheFileItStandsFor) {
+    EXPECT_EQ(note_map_with(GetParam().content), note_map_with(GetParam().same_as));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TarnelFreqcorr,
+    ::testing::Values(
+        FreqcorrCase{"all_gains_1000_are_no_file", "40 1000\n41 1000\n", nullptr},
+        FreqcorrCase{"reading_stops_at_a_word", "40 500 abc 41 0", "40 500"},
+        FreqcorrCase{"pair_without_gain_is_not_applied", "40 500\n41", "40 500"},
+        FreqcorrCase{"pair_with_a_broken_gain_is_not_applied", "40 500\n41 x0", "40 500"},
+        FreqcorrCase{"bands_outside_1_to_84_are_skipped", "0 0\n85 0\n40 500", "40 500"},
+        FreqcorrCase{"gain_above_1000_discards_the_file", "40 500\n41 1001", nullptr},
+        FreqcorrCase{"negative_gain_discards_the_file", "40 500 41 -1", nullptr},
+        FreqcorrCase{"gain_beyond_int32_discards_the_file", "40 4294967796", nullptr},
+        FreqcorrCase{"later_pair_for_a_band_wins", "40 0\n40 500", "40 500"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TarnelFreqcorr, GainsChangeTheNoteMap) {
+    const std::string none = note_map_with(nullptr);
+    const std::string half = note_map_with("40 500");
+    const std::string off = note_map_with("40 0");
+    EXPECT_NE(half, none);
+    EXPECT_NE(off, none);
+    EXPECT_NE(off, half);
+}
+
+}  // namespace
