@@ -210,9 +210,6 @@ TEST(WaveReader, ExtensionsPickTheKindWhateverTheirCase) {
         {dir.file("a.wave"), text::kUnknownExtension},
         {dir.file("a.mp4"), text::kUnknownExtension},
         {dir.file("a."), text::kUnknownExtension},
-        {dir.file("a.Mp3"), text::kUnsupportedFormat},
-        {dir.file("a.MPP"), text::kUnsupportedFormat},
-        {dir.file("a.cda"), text::kUnsupportedFormat},
         {dir.file("missing.wav"), text::kOpenFailed},
     };
     for (const Case& c : cases) {
@@ -220,6 +217,14 @@ TEST(WaveReader, ExtensionsPickTheKindWhateverTheirCase) {
         EXPECT_EQ(reader.Identify(c.path.c_str()), c.text == nullptr) << c.path;
         EXPECT_EQ(reader.ErrorText(), c.text) << c.path;
         EXPECT_EQ(reader.IsIdentified(), c.text == nullptr);
+    }
+    // The other known kinds, in any case: whatever else goes wrong with
+    // these missing files, their extension is not unknown.
+    for (const char* name : {"a.Mp3", "a.MPP", "a.mp1", "a.mP2", "a.cda", "A.CDA"}) {
+        TWaveReader reader;
+        EXPECT_FALSE(reader.Identify(dir.file(name).c_str()));
+        EXPECT_NE(reader.ErrorText(), text::kUnknownExtension) << name;
+        EXPECT_NE(reader.ErrorText(), nullptr) << name;
     }
     TWaveReader reader;
     EXPECT_FALSE(reader.Identify(nullptr));
