@@ -242,6 +242,9 @@ void THeaderMPEG::BuildIndex() {
     offsets_.push_back(position_);
     uint64_t total = 0;
     while (ReadHeader()) {
+        // The search for frame 0 starts at its header: bytes before it may
+        // match the pattern without having passed the first-header check.
+        if (startSamples_.empty()) offsets_[0] = position_ - static_cast<uint32_t>(frameSize_) - 4;
         const uint32_t samples = GetSamplesPerFrame();
         if (total + samples > kMostSamples) break;
         startSamples_.push_back(static_cast<uint32_t>(total));

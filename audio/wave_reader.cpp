@@ -6,8 +6,12 @@
 #include <new>
 #include <string>
 
+#include "audio/audio_stream_mpeg.h"
+#include "audio/file_mpeg.h"
 #include "audio/file_wav.h"
 #include "audio/wave_converter.h"
+#include "platform/acm_mpeg_codec.h"
+#include "platform/user_alert.h"
 
 namespace text = wave_reader_text;
 
@@ -24,6 +28,9 @@ bool UpperExtension(const char* path, std::string& extension) {
 }
 
 bool IsMpegExtension(const std::string& e) { return e == "MP1" || e == "MP2" || e == "MP3" || e == "MPP"; }
+
+// MPEG audio below this rate is not read as MPEG.
+constexpr uint32_t kLowestMpegRate = 11025;
 
 }  // namespace
 
@@ -42,8 +49,9 @@ bool TWaveReader::Identify(const char* path) {
     std::string extension;
     if (!UpperExtension(path, extension)) return Fail(text::kUnknownExtension);
     if (extension == "WAV") return IdentifyWave(path);
-    // MPEG audio files and CD tracks are known kinds that this build cannot read.
-    if (IsMpegExtension(extension) || extension == "CDA") return Fail(text::kUnsupportedFormat);
+    if (IsMpegExtension(extension)) return IdentifyMpeg(path, nullptr);
+    // CD tracks are a known kind that this build cannot read.
+    if (extension == "CDA") return Fail(text::kUnsupportedFormat);
     return Fail(text::kUnknownExtension);
 }
 
@@ -56,7 +64,35 @@ bool TWaveReader::IdentifyWave(const char* path) {
     }
     if (!wav->IsOpen()) return Fail(text::kOpenFailed);
     if (wav->IsInvalid()) return Fail(text::kBadFile);
+    // MPEG audio held in the data chunk is read as MPEG when it can be.
+    if (wav->FormatTag() == kWaveFormatMpegLayer3) return IdentifyMpeg(path, std::move(wav));
     return TakeWave(std::move(wav));
+}
+
+// An MPEG file, or the data chunk of a WAV probe; a probe whose chunk holds
+// no usable MPEG frames is taken as a compressed WAV.
+bool TWaveReader::IdentifyMpeg(const char* path, std::unique_ptr<TFileWAV> probe) {
+    std::unique_ptr<TFileMPEG> mpeg;
+    try {
+        mpeg = probe ? std::make_unique<TFileMPEG>(path, probe->DataOffset(), probe->DataLength())
+                     : std::make_unique<TFileMPEG>(path, 0, 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(text::kNoMemory);
+    }
+    if (!mpeg->IsOpen()) return Fail(text::kOpenFailed);
+    if (mpeg->IsEmpty() || (probe && mpeg->Rate() < kLowestMpegRate)) {
+        if (probe) return TakeWave(std::move(probe));
+        return Fail(text::kBadFile);
+    }
+    kind_ = afMPEG;
+    fileSize_ = mpeg->FileSize();
+    frames_ = mpeg->Samples();
+    fileRate_ = mpeg->Rate();
+    fileChannels_ = mpeg->Channels();
+    fileBits_ = 16;
+    mpegFile_ = std::move(mpeg);
+    identified_ = true;
+    return true;
 }
 
 // A WAV whose data cannot be decoded is identified all the same; Prepare
@@ -81,8 +117,22 @@ TWaveReader::Source TWaveReader::MakeWaveSource() {
     }
     source.stream = CreatePcmStream(*waveFile_);
     // A conversion that was offered but cannot be opened marks the file.
+    if (!source.stream && waveFile_->IsUndecodable()) UserAlert(kAcmDriverBusyAlert);
     if (!source.stream) source.error = waveFile_->IsUndecodable() ? text::kUnsupportedFormat : text::kNoMemory;
     source.channels = fileChannels_;
+    return source;
+}
+
+// A mono output reads the stream mixed down to one channel.
+TWaveReader::Source TWaveReader::MakeMpegSource(uint16_t outputChannels) {
+    Source source;
+    if (fileRate_ < kLowestMpegRate) {
+        source.error = text::kUnsupportedFormat;
+        return source;
+    }
+    const bool mono = outputChannels == 1;
+    source.stream = CreateMpegStream(*mpegFile_, mono ? mcMix : mcBoth, 32768.0f);
+    source.channels = mono ? 1 : fileChannels_;
     return source;
 }
 
@@ -100,6 +150,10 @@ bool TWaveReader::Prepare(uint32_t rate, uint16_t channels, uint16_t bits) {
         switch (kind_) {
         case afWave:
             if (waveFile_) source = MakeWaveSource();
+            else source.error = text::kNotIdentified;
+            break;
+        case afMPEG:
+            if (mpegFile_) source = MakeMpegSource(channels);
             else source.error = text::kNotIdentified;
             break;
         default:
@@ -162,6 +216,7 @@ void TWaveReader::Unprepare() {
 void TWaveReader::Close() {
     Unprepare();
     waveFile_.reset();
+    mpegFile_.reset();
     identified_ = false;
     kind_ = afNone;
     fileSize_ = 0;

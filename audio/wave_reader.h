@@ -20,6 +20,7 @@
 
 #include "audio/audio_interfaces.h"
 
+class TFileMPEG;
 class TFileWAV;
 
 namespace wave_reader_text {
@@ -110,7 +111,9 @@ private:
     bool Fail(const char* text);
     bool IdentifyWave(const char* path);
     bool TakeWave(std::unique_ptr<TFileWAV> wav);
+    bool IdentifyMpeg(const char* path, std::unique_ptr<TFileWAV> probe);
     Source MakeWaveSource();
+    Source MakeMpegSource(uint16_t outputChannels);
 
     bool prepared_ = false;
     bool identified_ = false;
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<IAudioReader> chain_;
     TAudioFileKind kind_ = afNone;
     std::unique_ptr<TFileWAV> waveFile_;
+    std::unique_ptr<TFileMPEG> mpegFile_;
     uint32_t fileSize_ = 0;
     uint32_t frames_ = 0;
     uint32_t fileRate_ = 0;

@@ -1,0 +1,202 @@
+// MPEG files made by Debian's encoders decode like the mpg123 program's
+// decode of them, over the whole file and after seeks.
+#include "audio/audio_stream_mpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/file_mpeg.h"
+#include "support/encoder_tools.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testsig::Samples;
+
+struct EncodeCase {
+    const char* name;
+    const char* tool;     // lame or twolame
+    int rate;             // of the input, which the encoder keeps
+    int channels;
+    const char* options;  // for the encoder
+};
+
+// Every case keeps the input's rate, so the encoder does not resample.
+const EncodeCase kCases[] = {
+    {"mpeg1_l3_128_joint", "lame", 44100, 2, "-b 128 -m j"},
+    {"mpeg1_l3_320_stereo_noinfo", "lame", 48000, 2, "-t -b 320 -m s"},
+    {"mpeg1_l3_vbr_id3", "lame", 44100, 2, "-V 2 --add-id3v2 --tt Tone --ta Test"},
+    {"mpeg1_l3_64_mono", "lame", 32000, 1, "-b 64 -m m"},
+    {"mpeg2_l3_32_joint", "lame", 22050, 2, "-b 32"},
+    {"mpeg2_l3_vbr_mono_id3", "lame", 16000, 1, "-V 5 -m m --add-id3v2 --tt Tone"},
+    {"mpeg25_l3_16", "lame", 11025, 2, "-b 16"},
+    {"mpeg25_l3_8_mono", "lame", 8000, 1, "-b 8 -m m"},
+    {"mpeg1_l2_192", "twolame", 44100, 2, "-b 192"},
+    {"mpeg1_l2_crc_256", "twolame", 48000, 2, "-p -b 256"},
+    {"mpeg1_l2_crc_mono", "twolame", 32000, 1, "-p -m m -b 96"},
+    {"mpeg2_l2_crc_64", "twolame", 22050, 2, "-p -b 64"},
+};
+
+// Encodes 3 seconds of the test tone; the path of the encoded file.
+std::string Encode(const EncodeCase& c, const testsig::TempDir& dir) {
+    const std::string raw = dir.file("in.raw");
+    testsig::write_bytes(raw, testsig::le16_bytes(testsig::stereo_tone(3.0, c.rate, c.channels)));
+    const std::string out = dir.file(std::string(c.name) + (std::string(c.tool) == "lame" ? ".mp3" : ".mp2"));
+    std::string command;
+    if (std::string(c.tool) == "lame")
+        command = "lame --quiet -r -s " + std::to_string(c.rate / 1000.0) + " --resample " +
+                  std::to_string(c.rate / 1000.0) + " --bitwidth 16 --signed --little-endian " + c.options + " " +
+                  raw + " " + out;
+    else
+        command = "twolame --quiet -r -s " + std::to_string(c.rate) + " -N " + std::to_string(c.channels) + " " +
+                  c.options + " " + raw + " " + out;
+    if (!testsig::run_quietly(command)) return {};
+    return out;
+}
+
+std::vector<uint8_t> ReadAll(IAudioStream& stream) {
+    std::vector<uint8_t> bytes(stream.GetSize() + 16, 0xA5);
+    const uint32_t got = stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    bytes.resize(got);
+    return bytes;
+}
+
+// Our decode may hold one frame more at the start than the reference: the
+// encoder's information frame, which the mpg123 program does not play and
+// which decodes here as the silence it holds.
+void ExpectLikeReference(const Samples& ours, const Samples& reference, size_t frameValues) {
+    ASSERT_GE(ours.size(), reference.size());
+    const size_t lead = ours.size() - reference.size();
+    ASSERT_TRUE(lead == 0 || lead == frameValues) << lead;
+    for (size_t i = 0; i < lead; ++i) ASSERT_EQ(ours[i], 0) << i;
+    // The reference decodes in floating point with its own rounding: 1 LSB.
+    size_t worse = 0;
+    for (size_t i = 0; i < reference.size(); ++i)
+        if (std::abs(ours[lead + i] - reference[i]) > 1) ++worse;
+    EXPECT_EQ(worse, 0u);
+}
+
+class EncodedFile : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodedFile, DecodesLikeTheReferenceAndSeeksSampleExact) {
+    const EncodeCase& c = GetParam();
+    for (const char* tool : {c.tool, "mpg123"})
+        if (!testsig::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    testsig::TempDir dir;
+    const std::string path = Encode(c, dir);
+    ASSERT_FALSE(path.empty());
+
+    TFileMPEG file(path.c_str(), 0, 0);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_FALSE(file.IsEmpty());
+    EXPECT_EQ(file.Rate(), static_cast<uint32_t>(c.rate));
+    EXPECT_EQ(file.Channels(), c.channels);
+    std::unique_ptr<IAudioStream> stream = CreateMpegStream(file, mcBoth, 32768.0f);
+    ASSERT_NE(stream, nullptr);
+    const uint32_t perFrame = 2u * c.channels;
+    EXPECT_EQ(stream->GetSize(), file.Samples() * perFrame);
+
+    const std::vector<uint8_t> whole = ReadAll(*stream);
+    ASSERT_EQ(whole.size(), stream->GetSize());
+    const uint32_t frameSamples = file.Header()->GetSamplesPerFrame();
+    ExpectLikeReference(testsig::le16_samples(whole), testsig::mpg123_decode(path), size_t{frameSamples} * c.channels);
+
+    // Seek, then read: the tail of the one long read, byte for byte, also
+    // at odd offsets and in the last frame.
+    std::mt19937 random(static_cast<uint32_t>(c.rate + c.channels));
+    std::vector<uint32_t> offsets = {0, 1, static_cast<uint32_t>(whole.size() - 3)};
+    for (int i = 0; i < 12; ++i) offsets.push_back(random() % static_cast<uint32_t>(whole.size()));
+    for (uint32_t offset : offsets) {
+        ASSERT_TRUE(stream->Seek(offset)) << offset;
+        std::vector<uint8_t> part(std::min<size_t>(9001, whole.size() - offset));
+        ASSERT_EQ(stream->Read(part.data(), static_cast<uint32_t>(part.size())), part.size());
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + offset)) << "offset " << offset;
+    }
+    EXPECT_FALSE(stream->Seek(stream->GetSize()));
+    uint8_t byte = 0;
+    EXPECT_EQ(stream->Read(&byte, 1), 0u);
+    EXPECT_TRUE(stream->Seek(0));
+    EXPECT_EQ(stream->Read(&byte, 1), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, EncodedFile, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+
+// The channel choices of a two-channel file: both, one side, or the mean
+// (rounded down) of the two; a one-channel file gives its channel for any.
+TEST(MpegChannelChoice, FollowsTheTable) {
+    for (const char* tool : {"lame", "mpg123"})
+        if (!testsig::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    testsig::TempDir dir;
+    const std::string stereoPath = Encode(kCases[0], dir);
+    const std::string monoPath = Encode(kCases[3], dir);
+    ASSERT_FALSE(stereoPath.empty());
+    ASSERT_FALSE(monoPath.empty());
+
+    TFileMPEG stereo(stereoPath.c_str(), 0, 0);
+    const Samples both = testsig::le16_samples(ReadAll(*CreateMpegStream(stereo, mcBoth, 32768.0f)));
+    const Samples left = testsig::le16_samples(ReadAll(*CreateMpegStream(stereo, mcLeft, 32768.0f)));
+    const Samples right = testsig::le16_samples(ReadAll(*CreateMpegStream(stereo, mcRight, 32768.0f)));
+    const Samples mix = testsig::le16_samples(ReadAll(*CreateMpegStream(stereo, mcMix, 32768.0f)));
+    ASSERT_EQ(both.size(), 2 * left.size());
+    ASSERT_EQ(left.size(), right.size());
+    ASSERT_EQ(left.size(), mix.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+        ASSERT_EQ(left[i], both[2 * i]) << i;
+        ASSERT_EQ(right[i], both[2 * i + 1]) << i;
+        ASSERT_EQ(mix[i], (both[2 * i] + both[2 * i + 1]) >> 1) << i;
+    }
+    EXPECT_EQ(CreateMpegStream(stereo, mcMix, 32768.0f)->GetSize(), stereo.Samples() * 2);
+
+    TFileMPEG mono(monoPath.c_str(), 0, 0);
+    const std::vector<uint8_t> reference = ReadAll(*CreateMpegStream(mono, mcBoth, 32768.0f));
+    EXPECT_EQ(reference.size(), mono.Samples() * 2u);
+    for (uint8_t choice : {mcLeft, mcRight, mcMix}) EXPECT_EQ(ReadAll(*CreateMpegStream(mono, choice, 32768.0f)), reference);
+}
+
+// A protected Layer II frame whose CRC no longer matches plays as silence of
+// its full length; the frames before it are untouched.
+TEST(MpegCrc, BadFrameIsSilenceOfFullLength) {
+    for (const char* tool : {"twolame", "mpg123"})
+        if (!testsig::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    testsig::TempDir dir;
+    const std::string path = Encode(kCases[9], dir);  // Layer II with CRC, 48 kHz stereo
+    ASSERT_FALSE(path.empty());
+    std::vector<uint8_t> bytes = testsig::read_bytes(path);
+    uint32_t damaged = 0;
+    uint32_t frameOffset = 0;
+    {
+        TFileMPEG file(path.c_str(), 0, 0);
+        ASSERT_GT(file.FrameCount(), 30u);
+        damaged = 20;
+        frameOffset = file.Header()->FrameOffsets()[damaged];
+    }
+    // The stored CRC follows the 4 header bytes.
+    bytes[frameOffset + 4] ^= 0x5A;
+    const std::string bad = dir.file("bad.mp2");
+    testsig::write_bytes(bad, bytes);
+
+    TFileMPEG good(path.c_str(), 0, 0);
+    TFileMPEG broken(bad.c_str(), 0, 0);
+    ASSERT_EQ(broken.FrameCount(), good.FrameCount());
+    const Samples expected = testsig::le16_samples(ReadAll(*CreateMpegStream(good, mcBoth, 32768.0f)));
+    const Samples got = testsig::le16_samples(ReadAll(*CreateMpegStream(broken, mcBoth, 32768.0f)));
+    ASSERT_EQ(got.size(), expected.size());
+    const size_t frame = 1152 * 2;
+    const size_t start = damaged * frame;
+    for (size_t i = 0; i < start; ++i) ASSERT_EQ(got[i], expected[i]) << i;
+    size_t loud = 0;
+    for (size_t i = start; i < start + frame; ++i) {
+        ASSERT_EQ(got[i], 0) << i;
+        loud += expected[i] != 0;
+    }
+    EXPECT_GT(loud, frame / 2);
+    // Two frames on, the synthesis history has forgotten the gap.
+    for (size_t i = start + 3 * frame; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << i;
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+kuvo_test(header_mpeg_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/header_mpeg_test.cpp LIBS kuvo_audio)
+kuvo_test(audio_stream_mpeg_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_stream_mpeg_test.cpp LIBS kuvo_audio)
+kuvo_test(wave_reader_mpeg_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_reader_mpeg_test.cpp LIBS kuvo_audio)
+kuvo_fuzz(mpeg_frame_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/mpeg_frame_fuzz.cpp LIBS kuvo_audio)
+kuvo_test(compressed_wav_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/compressed_wav_test.cpp LIBS kuvo_audio)
