@@ -39,6 +39,9 @@ std::vector<uint8_t> Le32Body(uint32_t v) {
     return b;
 }
 
+// A compressed format that no codec decodes.
+constexpr uint16_t kUnknownTag = 0x7FFF;
+
 TFileWAV Open(const std::vector<uint8_t>& image) { return TFileWAV(std::make_unique<MemoryFile>(image)); }
 
 struct Expect {
@@ -91,18 +94,18 @@ std::vector<Case> Cases() {
         {"0 channels", riff_wave({{"fmt ", Format(1, 0, 8000, 0, 0, 8)}, {"data", data}}), {true}},
         {"align x rate wraps 32 bits",
          riff_wave({{"fmt ", Format(1, 2, 0x40000000, 0, 4, 16)}, {"data", data}}), {true}},
-        {"compressed without fact", riff_wave({{"fmt ", Format(2, 1, 8000, 4096, 256, 4)}, {"data", data}}),
+        {"compressed without fact", riff_wave({{"fmt ", Format(kUnknownTag, 1, 8000, 4096, 256, 4)}, {"data", data}}),
          {false, 400 * 8000 / 4096, 400}},
         {"compressed with fact",
-         riff_wave({{"fmt ", Format(2, 1, 8000, 4096, 256, 4)}, {"fact", Le32Body(777)}, {"data", data}}),
+         riff_wave({{"fmt ", Format(kUnknownTag, 1, 8000, 4096, 256, 4)}, {"fact", Le32Body(777)}, {"data", data}}),
          {false, 777, 400}},
         {"short fact counts 0",
-         riff_wave({{"fmt ", Format(2, 1, 8000, 4096, 256, 4)}, {"fact", {9, 9}}, {"data", data}}),
+         riff_wave({{"fmt ", Format(kUnknownTag, 1, 8000, 4096, 256, 4)}, {"fact", {9, 9}}, {"data", data}}),
          {false, 400 * 8000 / 4096, 400}},
-        {"compressed with 0 block align", riff_wave({{"fmt ", Format(2, 1, 8000, 4096, 0, 4)}, {"data", data}}),
+        {"compressed with 0 block align", riff_wave({{"fmt ", Format(kUnknownTag, 1, 8000, 4096, 0, 4)}, {"data", data}}),
          {true}},
         {"compressed frames saturate",
-         riff_wave({{"fmt ", Format(2, 1, 0xFFFFFFFF, 1, 1, 4)}, {"data", data}}), {false, 0xFFFFFFFF, 400}},
+         riff_wave({{"fmt ", Format(kUnknownTag, 1, 0xFFFFFFFF, 1, 1, 4)}, {"data", data}}), {false, 0xFFFFFFFF, 400}},
         {"data cut at the end of the file",
          [&] {
              auto image = riff_wave({{"fmt ", pcm16s}, {"data", data}});
@@ -191,7 +194,7 @@ TEST(FileWav, ExtensiblePcmIsReadThroughTheCompressionManager) {
 }
 
 TEST(FileWav, ExtraBytesAreOnlyThoseTheChunkHolds) {
-    auto fmt = Format(2, 1, 8000, 4096, 256, 4);
+    auto fmt = Format(kUnknownTag, 1, 8000, 4096, 256, 4);
     put_le16(fmt, 60000);  // claims far more than follows
     fmt.insert(fmt.end(), {1, 2, 3, 4});
     TFileWAV file = Open(riff_wave({{"fmt ", fmt}, {"data", std::vector<uint8_t>(40)}}));
@@ -199,7 +202,7 @@ TEST(FileWav, ExtraBytesAreOnlyThoseTheChunkHolds) {
 }
 
 TEST(FileWav, AHugeFmtChunkIsReadOnlyAsFarAsAFormatReaches) {
-    auto fmt = Format(2, 1, 8000, 4096, 256, 4);
+    auto fmt = Format(kUnknownTag, 1, 8000, 4096, 256, 4);
     put_le16(fmt, 4);
     fmt.insert(fmt.end(), {1, 2, 3, 4});
     fmt.resize(200000, 0xEE);
@@ -253,7 +256,7 @@ TEST(FileWav, AFileBeyondFourGibibytesIsHeldToTheThirtyTwoBitRange) {
 TEST(FileWav, CreatePcmStreamRefusesWhatCannotBeRead) {
     TFileWAV invalid = Open(riff_wave({{"data", {1, 2}}}));
     EXPECT_FALSE(CreatePcmStream(invalid));
-    TFileWAV undecodable = Open(riff_wave({{"fmt ", Format(2, 1, 8000, 4096, 256, 4)}, {"data", {1, 2}}}));
+    TFileWAV undecodable = Open(riff_wave({{"fmt ", Format(kUnknownTag, 1, 8000, 4096, 256, 4)}, {"data", {1, 2}}}));
     EXPECT_FALSE(CreatePcmStream(undecodable));
     TFileWAV pcm = Open(riff_wave({{"fmt ", pcm_format(1, 8000, 8)}, {"data", {1, 2}}}));
     auto stream = CreatePcmStream(pcm);

@@ -284,16 +284,16 @@ TEST(WaveReader, HostileHeadersGiveTheirTexts) {
 }
 
 TEST(WaveReader, UndecodableDataIsIdentifiedButNotPrepared) {
-    std::vector<uint8_t> adpcm;
-    put_le16(adpcm, 2);
-    put_le16(adpcm, 1);
-    put_le32(adpcm, 8000);
-    put_le32(adpcm, 4096);
-    put_le16(adpcm, 256);
-    put_le16(adpcm, 4);
+    std::vector<uint8_t> unknown;  // a compressed format that no codec decodes
+    put_le16(unknown, 0x7FFF);
+    put_le16(unknown, 1);
+    put_le32(unknown, 8000);
+    put_le32(unknown, 4096);
+    put_le16(unknown, 256);
+    put_le16(unknown, 4);
     testsig::TempDir dir;
-    const std::string path = dir.file("adpcm.wav");
-    testsig::write_bytes(path, riff_wave({{"fmt ", adpcm}, {"data", std::vector<uint8_t>(512)}}));
+    const std::string path = dir.file("unknown.wav");
+    testsig::write_bytes(path, riff_wave({{"fmt ", unknown}, {"data", std::vector<uint8_t>(512)}}));
     TWaveReader reader;
     ASSERT_TRUE(reader.Identify(path.c_str()));
     EXPECT_EQ(reader.FileBits(), 4);
