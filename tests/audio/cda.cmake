@@ -1,0 +1,2 @@
+kuvo_test(file_cda_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_cda_test.cpp LIBS kuvo_audio)
+kuvo_test(audio_stream_cda_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_stream_cda_test.cpp LIBS kuvo_audio)
