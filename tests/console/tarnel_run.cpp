@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
 #include <stdexcept>
 
 namespace tarnel_test {
@@ -63,8 +62,21 @@ RunResult run_tarnel(const std::string& directory, const std::vector<std::string
 }
 
 std::string mask_time(const std::string& out) {
-    static const std::regex seconds("Time spent \\.\\.\\. [0-9]+ seconds !!");
-    return std::regex_replace(out, seconds, "Time spent ... N seconds !!");
+    static const std::string before = "Time spent ... ";
+    static const std::string after = " seconds !!";
+    std::string masked;
+    size_t copied = 0;
+    for (size_t at = out.find(before); at != std::string::npos; at = out.find(before, at + 1)) {
+        const size_t digits = at + before.size();
+        size_t end = digits;
+        while (end < out.size() && out[end] >= '0' && out[end] <= '9') ++end;
+        if (end == digits || out.compare(end, after.size(), after) != 0) continue;
+        masked.append(out, copied, digits - copied);
+        masked.push_back('N');
+        copied = end;
+    }
+    masked.append(out, copied, std::string::npos);
+    return masked;
 }
 
 }  // namespace tarnel_test

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -221,9 +221,15 @@ TEST(TarnelReference, MidiFileHoldsTheChordAndAnIndependentReaderAcceptsIt) {
     if (!mido.available) GTEST_SKIP() << "no python3 with mido";
     ASSERT_TRUE(mido.ok) << mido.output;
     EXPECT_NE(mido.output.find("copyright Created by KUVO 2.7"), std::string::npos) << mido.output;
-    for (const char* key : {"60", "63", "67", "72"})
-        EXPECT_TRUE(std::regex_search(mido.output, std::regex(std::string("note_on [0-9]+ ") + key + " [1-9]")))
-            << key << mido.output;
+    // Lines read "tick note_on channel key velocity"; note-offs are note_off.
+    std::set<std::string> keys;
+    std::istringstream lines(mido.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string tick, kind, channel, key;
+        if (words >> tick >> kind >> channel >> key && kind == "note_on") keys.insert(key);
+    }
+    EXPECT_EQ(keys, (std::set<std::string>{"60", "63", "67", "72"})) << mido.output;
 }
 
 TEST(Tarnel, WithoutArgumentsPrintsTheUsage) {
