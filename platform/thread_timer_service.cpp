@@ -9,7 +9,14 @@ constexpr uint32_t kPeriodMax = 1000000;
 
 uint64_t SteadyMs() {
     using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return uint64_t(floor<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Due times round the start up to the next whole millisecond, so that an event
+// compared against the rounded-down clock never fires before its full delay.
+uint64_t SteadyMsRoundedUp() {
+    using namespace std::chrono;
+    return uint64_t(ceil<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
@@ -33,7 +40,7 @@ MMRESULT ThreadTimerService::BeginPeriod(uint32_t period) {
 MMRESULT ThreadTimerService::EndPeriod(uint32_t period) { return BeginPeriod(period); }
 
 uint32_t ThreadTimerService::SetEvent(uint32_t delay, uint32_t, TimerProc proc, uintptr_t user, uint32_t flags) {
-    return table_.Add(SteadyMs() + delay, proc, user, flags);
+    return table_.Add(SteadyMsRoundedUp() + delay, proc, user, flags);
 }
 
 MMRESULT ThreadTimerService::KillEvent(uint32_t timerId) { return table_.Kill(timerId); }
