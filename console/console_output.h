@@ -9,3 +9,6 @@ void print_info(const char* text);
 void print_status(const char* text);
 // "WARN: " + text + line feed.
 void print_warning(const char* text);
+// An alert for the user (a conversion that cannot be opened): the text and a
+// line feed on standard error, apart from the report.
+void print_alert(const char* text);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/console_output.h"
 #include "console/console_settings.h"
 #include "console/gs_dump.h"
 #include "console/hini.h"
@@ -13,6 +14,7 @@
 #include "engine/hslot.h"
 #include "engine/process_init_tables.h"
 #include "platform/process_clock.h"
+#include "platform/user_alert.h"
 
 namespace {
 
@@ -146,6 +148,7 @@ void print_usage() {
 
 int tarnel_main(int argc, const char* const* argv) {
     process_init_tables();
+    SetUserAlertHook(print_alert);
     print_banner();
     tarnel_state s;
     int code = tarnel_exit_done;
