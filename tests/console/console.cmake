@@ -7,7 +7,12 @@ kuvo_test(console_pieces_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_pieces_t
 kuvo_test(tarnel_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tarnel_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tarnel_run.cpp
   LIBS kuvo_audio)
-if(TARGET tarnel_test)
-  target_compile_definitions(tarnel_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
-  add_dependencies(tarnel_test tarnel)
-endif()
+kuvo_test(tarnel_rendered_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tarnel_rendered_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tarnel_run.cpp
+  LIBS kuvo_audio)
+foreach(test IN ITEMS tarnel_test tarnel_rendered_test)
+  if(TARGET ${test})
+    target_compile_definitions(${test} PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
+    add_dependencies(${test} tarnel)
+  endif()
+endforeach()
