@@ -148,7 +148,7 @@ TEST(FrameIndex, FreeFormatAndTruncatedFramesEndTheScan) {
     EXPECT_EQ(Open(bytes).FrameCount(), 3u);
 
     std::vector<uint8_t> cut = Stream({kMpeg1Layer3, 417}, 4);
-    cut.resize(cut.size() - 100);
+    cut.erase(cut.end() - 100, cut.end());
     EXPECT_EQ(Open(cut).FrameCount(), 3u);
 }
 
