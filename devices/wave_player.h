@@ -1,0 +1,143 @@
+// Plays an audio file of any kind the wave reader opens on a wave output
+// device, over a range of the file (milliseconds), with pause, repositioning
+// while playing, device switching while playing, the position from the
+// device's own clock, and a notice posted when the range has played out.
+//
+// The player finds the first PCM format the device accepts (file rate,
+// 44100, 22050, 11025; file channels, 2, 1; file bits, 16, 8), lets the
+// reader convert to it, and keeps eight buffers of 250 ms queued from a
+// worker thread of its own that sleeps on the device's done event.
+//
+// Control calls come from one thread (the owner's). One mutex guards every
+// field the worker shares; the worker holds it whenever it runs and lets it
+// go only to wait for the device, and it stays idle throughout the paused
+// state, so a control call never runs beside the worker. The worker is
+// always joined by the owner. No operation throws; the last failure is kept
+// as a text or a device result code.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/wave_reader.h"
+#include "platform/auto_reset_event.h"
+#include "platform/notify_post.h"
+#include "platform/wave_out.h"
+
+class TWavePlayer {
+public:
+    enum State : uint8_t { None = 0, Stopped = 1, Paused = 2, Playing = 3 };
+
+    static constexpr uint32_t kBufferCount = 8;
+    static constexpr uint32_t kBufferMs = 250;
+    // A device that finishes no buffer for this long is restarted where it is.
+    static constexpr uint32_t kStallMs = 2000;
+
+    // The system's wave output and notice queue.
+    TWavePlayer();
+    TWavePlayer(IWaveOutSystem& system, INotifyPost& notify);
+    ~TWavePlayer();
+    TWavePlayer(const TWavePlayer&) = delete;
+    TWavePlayer& operator=(const TWavePlayer&) = delete;
+
+    bool Open(const char* path);
+    void Close();
+    bool Pause();
+    bool Play();
+    void Stop(bool rewind);
+    uint32_t GetPosition();
+    void SetPosition(uint32_t ms);
+    void SetRangeStart(uint32_t ms);
+    void SetRangeEnd(uint32_t ms);
+
+    // 0: "Wave Mapper"; 1..count: the device's name; otherwise null.
+    const char* GetDeviceName(uint32_t index) const;
+    uint32_t GetDeviceCount() const { return deviceCountPlusOne_ - 1; }
+    // 0: the mapper; i: device i - 1.
+    bool SelectDevice(uint32_t index);
+    uint32_t GetErrorCode();
+    // The error text, the device's text of the error code, or null. Valid
+    // until the next call on this player.
+    const char* GetErrorText();
+
+    State GetState() const { return state_.load(); }
+    // The file's length in ms, rounded up.
+    uint32_t GetLength() const { return length_.load(); }
+    uint32_t GetRangeStart();
+    uint32_t GetRangeEnd();
+    // Where the end of play is posted (0: nowhere), with the player as the
+    // first parameter and 0 as the second.
+    void SetNotify(NotifyWindow window, uint32_t message);
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    bool Fail(const char* text);
+    bool PauseLocked(Lock& lock);
+    bool PlayLocked(Lock& lock);
+    void StopLocked(Lock& lock, bool rewind);
+    void SetPositionLocked(uint32_t ms);
+    uint32_t GetPositionLocked();
+    void RestartAt(uint32_t ms);
+    void ReapFinishedWorker();
+    MMRESULT OpenDevice();
+    uint32_t MsToFrames(uint32_t ms) const;
+
+    void ThreadProc();
+    // One turn of the refilling loop; true when the range end is reached.
+    bool MainStep(Lock& lock);
+    enum class Drain { Stay, Refill, End };
+    // One turn of waiting for the last buffers to play out.
+    Drain DrainStep(Lock& lock);
+    void EndOfWorker();
+    enum class Wake { Done, TimedOut, WasPaused };
+    Wake WaitForDevice(Lock& lock);
+    void RestartAfterStall();
+    uint32_t GetDevicePosition();
+    bool FillBuffers();
+    void ReleaseDoneBuffers();
+    void ResetDevice();
+    bool IsBufferQueued() const;
+
+    IWaveOutSystem& system_;
+    INotifyPost& notify_;
+
+    TWaveReader reader_;
+    std::atomic<State> state_{None};
+    const char* errorText_ = nullptr;
+    uint32_t errorCode_ = 0;
+    char textBuffer_[257] = {};
+    int32_t deviceId_ = WAVE_MAPPER;
+    uint32_t deviceCountPlusOne_ = 1;
+    std::vector<WaveCaps> deviceNames_;
+
+    std::mutex guard_;
+    std::condition_variable resumed_;
+    std::thread worker_;
+    bool workerFinished_ = false;
+    AutoResetEvent event_;
+    std::unique_ptr<IWaveOutDevice> device_;
+    NotifyWindow notifyWindow_ = 0;
+    uint32_t notifyMessage_ = 0;
+    bool stop_ = false;
+    bool reposition_ = false;
+    uint32_t bufferBase_ = 0;
+    uint32_t rangeStart_ = 0;
+    uint32_t rangeEnd_ = 0;
+    uint32_t rangeEndFrames_ = 0;
+    uint32_t position_ = 0;
+    std::atomic<uint32_t> length_{0};
+    std::unique_ptr<uint8_t[]> buffers_;
+    WaveHeader headers_[kBufferCount];
+    bool queued_[kBufferCount] = {};
+    uint32_t framesPerBuffer_ = 0;
+    // The format the device accepted.
+    uint32_t outputRate_ = 0;
+    uint16_t outputChannels_ = 0;
+    uint16_t outputBits_ = 0;
+};

@@ -1,0 +1,207 @@
+#include "devices/wave_recorder.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+
+namespace {
+
+constexpr char kNullRate[] = "Null SamplesPerSec.";
+constexpr char kNullChannels[] = "Null Channels.";
+constexpr char kInvalidBits[] = "Invalid BitsPerSample.";
+constexpr char kNullProcessor[] = "Null WaveProcessor.";
+constexpr char kNoThread[] = "Can't create a new thread.";
+constexpr char kNoMemory[] = "No memory.";
+constexpr char kDeviceOutOfRange[] = "Device ID out of range.";
+constexpr char kMapperName[] = "Wave Mapper";
+
+}  // namespace
+
+TWaveRecorder::TWaveRecorder(uint32_t bufferMs) : TWaveRecorder(bufferMs, SystemWaveIn()) {}
+
+TWaveRecorder::TWaveRecorder(uint32_t bufferMs, IWaveInSystem& system) : system_(system), bufferMs_(bufferMs) {
+    const uint32_t count = system_.GetNumDevs();
+    deviceNames_.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (system_.GetDevCaps(i, deviceNames_[i]) != MMSYSERR_NOERROR) deviceNames_[i].name[0] = '\0';
+    deviceCountPlusOne_ = count + 1;
+}
+
+TWaveRecorder::~TWaveRecorder() { Stop(); }
+
+bool TWaveRecorder::Fail(const char* text) {
+    errorText_ = text;
+    return false;
+}
+
+void TWaveRecorder::SetFormat(uint32_t rate, uint16_t channels, uint16_t bits, IWaveProcessor* processor) {
+    rate_ = rate;
+    channels_ = channels;
+    bits_ = bits;
+    processor_ = processor;
+}
+
+bool TWaveRecorder::IsRunning() const { return worker_.joinable() && !endedByItself_; }
+
+bool TWaveRecorder::Start() {
+    if (IsRunning()) return true;
+    Stop();  // joins a worker that ended by itself
+    if (rate_ == 0) return Fail(kNullRate);
+    if (channels_ == 0) return Fail(kNullChannels);
+    if (bits_ != 8 && bits_ != 16) return Fail(kInvalidBits);
+    if (!processor_) return Fail(kNullProcessor);
+
+    stop_ = true;
+    endedByItself_ = false;
+    released_ = false;
+    messages_.Clear();
+    try {
+        worker_ = std::thread([this] { ThreadProc(); });
+    } catch (const std::system_error&) {
+        return Fail(kNoThread);
+    }
+    const WaveFormat format = PcmWaveFormat(rate_, channels_, bits_);
+    {
+        std::lock_guard lock(deviceGuard_);
+        const MMRESULT opened = system_.Open(deviceId_, format, messages_, device_);
+        if (opened != MMSYSERR_NOERROR) {
+            device_.reset();
+            errorCode_ = opened;
+        }
+    }
+    if (!device_) {
+        ReleaseWorker();
+        Stop();
+        errorText_ = nullptr;
+        return false;
+    }
+    const uint64_t frames = std::max<uint64_t>(1, uint64_t{bufferMs_} * rate_ / 1000);
+    const uint64_t length = frames * format.blockAlign;
+    for (WaveHeader& header : headers_) ClearWaveHeader(header);
+    if (length > UINT32_MAX ||
+        !(block_ = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(length) * kBufferCount]))) {
+        ReleaseWorker();
+        Stop();
+        return Fail(kNoMemory);
+    }
+    bufferLength_ = static_cast<uint32_t>(length);
+    for (uint32_t i = 0; i < kBufferCount; ++i) {
+        WaveHeader& header = headers_[i];
+        header.data = block_.get() + i * length;
+        header.bufferLength = bufferLength_;
+        MMRESULT result = device_->PrepareHeader(header);
+        if (result == MMSYSERR_NOERROR) result = device_->AddBuffer(header);
+        if (result != MMSYSERR_NOERROR) {
+            ReleaseWorker();
+            return FailStarted(result);
+        }
+    }
+    stop_ = false;
+    ReleaseWorker();
+    MMRESULT started;
+    {
+        // From here the worker may close the device by itself.
+        std::lock_guard lock(deviceGuard_);
+        started = device_ ? device_->Start() : MMSYSERR_INVALHANDLE;
+    }
+    if (started != MMSYSERR_NOERROR) return FailStarted(started);
+    return true;
+}
+
+bool TWaveRecorder::FailStarted(MMRESULT code) {
+    errorCode_ = code;
+    Stop();
+    errorText_ = nullptr;
+    return false;
+}
+
+void TWaveRecorder::ReleaseWorker() {
+    {
+        std::lock_guard lock(gate_);
+        released_ = true;
+    }
+    opened_.notify_all();
+}
+
+void TWaveRecorder::Stop() {
+    if (!worker_.joinable()) return;
+    stop_ = true;
+    {
+        std::lock_guard lock(deviceGuard_);
+        if (device_) device_->Reset();
+    }
+    messages_.Post(WM_QUIT, 0, 0);
+    ReleaseWorker();
+    worker_.join();
+    std::lock_guard lock(deviceGuard_);
+    CloseDevice();
+}
+
+void TWaveRecorder::CloseDevice() {
+    if (device_) {
+        device_->Reset();
+        for (WaveHeader& header : headers_)
+            if (header.flags.load() & WHDR_PREPARED) device_->UnprepareHeader(header);
+        device_->Close();
+        device_.reset();
+    }
+    block_.reset();
+    for (WaveHeader& header : headers_) ClearWaveHeader(header);
+}
+
+void TWaveRecorder::ThreadProc() {
+    {
+        std::unique_lock lock(gate_);
+        opened_.wait(lock, [&] { return released_; });
+    }
+    if (stop_) return;
+    ThreadMessage message;
+    while (messages_.Get(message)) {
+        if (message.message != MM_WIM_DATA || message.lParam == 0) continue;
+        WaveHeader& header = *reinterpret_cast<WaveHeader*>(message.lParam);
+        processor_->Process(header.data, header.bytesRecorded);
+        if ((header.flags.load() & WHDR_PREPARED) && device_->UnprepareHeader(header) != MMSYSERR_NOERROR) break;
+        if (stop_) continue;
+        header.bufferLength = bufferLength_;
+        header.bytesRecorded = 0;
+        header.flags = 0;
+        header.loops = 0;
+        if (device_->PrepareHeader(header) == MMSYSERR_NOERROR) device_->AddBuffer(header);
+    }
+    if (stop_) return;
+    // The device would not give a buffer back: capture ends here.
+    std::lock_guard lock(deviceGuard_);
+    CloseDevice();
+    endedByItself_ = true;
+}
+
+bool TWaveRecorder::SelectDevice(uint32_t index) {
+    errorText_ = nullptr;
+    errorCode_ = 0;
+    if (index >= deviceCountPlusOne_) return Fail(kDeviceOutOfRange);
+    const int32_t id = index == 0 ? WAVE_MAPPER : int32_t(index - 1);
+    if (id == deviceId_) return true;
+    const bool running = IsRunning();
+    Stop();
+    deviceId_ = id;
+    if (running) Start();
+    return true;
+}
+
+const char* TWaveRecorder::GetDeviceName(uint32_t index) const {
+    if (index == 0) return kMapperName;
+    if (index < deviceCountPlusOne_) return deviceNames_[index - 1].name;
+    return nullptr;
+}
+
+uint32_t TWaveRecorder::GetErrorCode() {
+    if (errorCode_ == MMSYSERR_BADDEVICEID && system_.GetNumDevs() == 0) return MMSYSERR_NODRIVER;
+    return errorCode_;
+}
+
+const char* TWaveRecorder::GetErrorText() {
+    if (errorText_) return errorText_;
+    if (errorCode_ == 0) return nullptr;
+    GetMultimediaErrorText(GetErrorCode(), textBuffer_, sizeof textBuffer_);
+    return textBuffer_;
+}

@@ -1,0 +1,96 @@
+// Captures PCM from a wave input device in ten rotating buffers and hands
+// every filled buffer to an IWaveProcessor, on a worker thread of its own
+// that takes the device's buffers from its message queue and gives each one
+// back to the device at once.
+//
+// Control calls come from one thread (the owner's); the processor runs on
+// the worker. The device runs exactly while a worker runs. The owner stops
+// the worker with the stop flag, the device's reset (which returns every
+// buffer first) and a quit message, and always joins it; a worker that
+// ends by itself (a buffer the device will not let go) closes the device
+// under the device lock and is joined by the next Start or Stop. No
+// operation throws; the last failure is kept as a text or a device result
+// code.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/audio_interfaces.h"
+#include "platform/thread_message_queue.h"
+#include "platform/wave_in.h"
+
+class TWaveRecorder {
+public:
+    static constexpr uint32_t kBufferCount = 10;
+
+    // The system's wave input.
+    explicit TWaveRecorder(uint32_t bufferMs);
+    TWaveRecorder(uint32_t bufferMs, IWaveInSystem& system);
+    ~TWaveRecorder();
+    TWaveRecorder(const TWaveRecorder&) = delete;
+    TWaveRecorder& operator=(const TWaveRecorder&) = delete;
+
+    // Takes effect at the next Start. The processor is not owned.
+    void SetFormat(uint32_t rate, uint16_t channels, uint16_t bits, IWaveProcessor* processor);
+    bool Start();
+    void Stop();
+    // 0: the mapper; i: device i - 1. A running recorder restarts on it.
+    bool SelectDevice(uint32_t index);
+    // 0: "Wave Mapper"; 1..count: the device's name; otherwise null.
+    const char* GetDeviceName(uint32_t index) const;
+    uint32_t GetDeviceCount() const { return deviceCountPlusOne_ - 1; }
+    uint32_t GetErrorCode();
+    // The error text, the device's text of the error code, or null. Valid
+    // until the next call on this recorder.
+    const char* GetErrorText();
+
+    // A worker runs and has not ended by itself.
+    bool IsRunning() const;
+    uint32_t Rate() const { return rate_; }
+    uint16_t Channels() const { return channels_; }
+    uint16_t Bits() const { return bits_; }
+    // Bytes of one buffer, set by Start.
+    uint32_t BufferLength() const { return bufferLength_; }
+
+private:
+    bool Fail(const char* text);
+    bool FailStarted(MMRESULT code);
+    void ReleaseWorker();
+    void ThreadProc();
+    void CloseDevice();
+
+    IWaveInSystem& system_;
+    const char* errorText_ = nullptr;
+    uint32_t errorCode_ = 0;
+    char textBuffer_[257] = {};
+    int32_t deviceId_ = WAVE_MAPPER;
+    uint32_t deviceCountPlusOne_ = 1;
+    std::vector<WaveCaps> deviceNames_;
+
+    std::thread worker_;
+    std::atomic<bool> endedByItself_{false};
+    // The worker waits here until Start lets it run.
+    std::mutex gate_;
+    std::condition_variable opened_;
+    bool released_ = false;
+    ThreadMessageQueue messages_;
+    // Guards the device between the owner and a worker closing it itself.
+    std::mutex deviceGuard_;
+    std::unique_ptr<IWaveInDevice> device_;
+    std::atomic<bool> stop_{false};
+
+    uint32_t rate_ = 0;
+    uint16_t channels_ = 0;
+    uint16_t bits_ = 0;
+    IWaveProcessor* processor_ = nullptr;
+    WaveHeader headers_[kBufferCount];
+    std::unique_ptr<uint8_t[]> block_;
+    uint32_t bufferMs_;
+    uint32_t bufferLength_ = 0;
+};
