@@ -413,6 +413,11 @@ bool TWavePlayer::FillBuffers() {
         header.flags = 0;
         header.loops = 0;
         queued_[i] = device_->PrepareHeader(header) == MMSYSERR_NOERROR && device_->Write(header) == MMSYSERR_NOERROR;
+        if (!queued_[i]) {
+            // Read again next time rather than skip what the device refused.
+            reader_.Seek(position);
+            return false;
+        }
     }
     return false;
 }

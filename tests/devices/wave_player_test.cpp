@@ -1,0 +1,381 @@
+// The wave player against the virtual wave output: the sink plays only the
+// frames a test lets pass, so every byte the device received can be checked.
+#include "devices/wave_player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/virtual_wave_out.h"
+#include "support/signals.h"
+#include "support/temp_dir.h"
+#include "support/wav_image.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr NotifyWindow kWindow = 77;
+constexpr uint32_t kPlayEnd = 2026;
+// 10 ms at 44100 Hz: device positions land on whole milliseconds.
+constexpr uint64_t kStep = 441;
+
+struct Rig {
+    explicit Rig(std::vector<std::string> devices = {"Card A", "Card B"}) : out(std::move(devices)) {}
+
+    // A 44100 Hz stereo 16-bit file of `seconds`; returns its sample bytes.
+    std::vector<uint8_t> OpenStereo(double seconds, int frames = -1) {
+        const int count = frames >= 0 ? frames : int(44100 * seconds);
+        testsig::Samples samples = testsig::channel_pattern(size_t(count), 2);
+        path = dir.file("44100-2-16.wav");
+        testsig::write_bytes(path, testsig::pcm16_wav(samples, 2, 44100));
+        player = std::make_unique<TWavePlayer>(out, notify);
+        player->SetNotify(kWindow, kPlayEnd);
+        EXPECT_TRUE(player->Open(path.c_str()));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+        return std::vector<uint8_t>(bytes, bytes + samples.size() * 2);
+    }
+
+    // Lets `frames` pass on the device, waiting for the worker to queue them.
+    void Pass(uint64_t frames) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (frames > 0 && std::chrono::steady_clock::now() < deadline) {
+            const uint64_t played = out.Consume(std::min(frames, kStep));
+            frames -= played;
+            if (played == 0) out.WaitQueued(1, 5ms);
+        }
+        ASSERT_EQ(frames, 0u);
+    }
+
+    // Plays until the end notice; false when none comes.
+    bool PlayOut() {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (out.Consume(kStep) == 0) {
+                PostedMessage message;
+                if (notify.WaitTake(message, 2ms)) {
+                    ended.push_back(message);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    testsig::TempDir dir;
+    std::string path;
+    VirtualWaveOutSystem out;
+    NotifyQueue notify;
+    std::unique_ptr<TWavePlayer> player;
+    std::vector<PostedMessage> ended;
+};
+
+std::vector<uint8_t> Frames(const std::vector<uint8_t>& bytes, size_t first, size_t end, size_t blockAlign = 4) {
+    return std::vector<uint8_t>(bytes.begin() + first * blockAlign, bytes.begin() + end * blockAlign);
+}
+
+std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(WavePlayer, PlaysExactlyTheFramesOfItsRange) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(3.0);
+    rig.player->SetRangeStart(1000);
+    rig.player->SetRangeEnd(2000);
+    ASSERT_TRUE(rig.player->Play());
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::Playing);
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), Frames(bytes, 44100, 88200));
+    ASSERT_EQ(rig.ended.size(), 1u);
+    EXPECT_EQ(rig.ended[0].window, kWindow);
+    EXPECT_EQ(rig.ended[0].message, kPlayEnd);
+    EXPECT_EQ(rig.ended[0].wParam, reinterpret_cast<uintptr_t>(rig.player.get()));
+    EXPECT_EQ(rig.ended[0].lParam, 0u);
+    rig.player->Stop(false);
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::Stopped);
+    EXPECT_EQ(rig.out.OpenDevices(), 0);
+    EXPECT_TRUE(rig.notify.TakeAll().empty());
+}
+
+TEST(WavePlayer, PlaysAgainFromTheRangeStartAfterPlayingOut) {
+    // The worker that played the range out is still to be joined when Play
+    // comes; every later Play must start cleanly all the same.
+    Rig rig;
+    const auto bytes = rig.OpenStereo(1.0);
+    rig.player->SetRangeEnd(300);
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(rig.player->Play()) << round;
+        ASSERT_TRUE(rig.PlayOut()) << round;
+    }
+    std::vector<uint8_t> expected;
+    for (int round = 0; round < 3; ++round) expected = Join(expected, Frames(bytes, 0, 13230));
+    EXPECT_EQ(rig.out.Played(0), expected);
+    EXPECT_EQ(rig.ended.size(), 3u);
+}
+
+TEST(WavePlayer, LengthIsRoundedUpToTheMillisecond) {
+    for (const auto& [frames, ms] : {std::pair{44101, 1001u}, {44100, 1000u}, {1, 1u}}) {
+        Rig rig;
+        rig.OpenStereo(0, frames);
+        EXPECT_EQ(rig.player->GetLength(), ms) << frames;
+        EXPECT_EQ(rig.player->GetRangeEnd(), ms) << frames;
+    }
+}
+
+struct Negotiation {
+    const char* name;
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;
+    std::vector<WaveFormat> accepted;
+    std::vector<WaveFormat> tried;  // the first tries, in order
+};
+
+class WavePlayerNegotiation : public ::testing::TestWithParam<Negotiation> {};
+
+TEST_P(WavePlayerNegotiation, TriesFormatsInItsOrder) {
+    const Negotiation& c = GetParam();
+    Rig rig;
+    rig.out.SetAcceptedFormats(c.accepted);
+    const std::string path = rig.dir.file("in.wav");
+    const size_t frames = c.rate / 10;
+    if (c.bits == 8)
+        testsig::write_bytes(path, testsig::pcm8_wav(std::vector<uint8_t>(frames * c.channels, 128), c.channels, int(c.rate)));
+    else
+        testsig::write_bytes(path, testsig::pcm16_wav(testsig::Samples(frames * c.channels), c.channels, int(c.rate)));
+    TWavePlayer player(rig.out, rig.notify);
+    ASSERT_TRUE(player.Open(path.c_str()));
+    ASSERT_TRUE(player.Pause());
+    const auto opens = rig.out.Opens();
+    ASSERT_EQ(opens.size(), c.tried.size());
+    for (size_t i = 0; i < opens.size(); ++i) {
+        EXPECT_EQ(opens[i].deviceId, WAVE_MAPPER);
+        EXPECT_TRUE(opens[i].format == c.tried[i]) << "try " << i << ": " << opens[i].format.samplesPerSec << "/"
+                                                    << opens[i].format.channels << "/" << opens[i].format.bitsPerSample;
+    }
+    player.Close();
+    EXPECT_EQ(rig.out.OpenDevices(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WavePlayerNegotiation,
+    ::testing::Values(
+        Negotiation{"OwnFormatFirst", 44100, 2, 16, {}, {PcmWaveFormat(44100, 2, 16)}},
+        Negotiation{"LowRateStartsAt11025",
+                    8000,
+                    1,
+                    8,
+                    {PcmWaveFormat(11025, 1, 16)},
+                    {PcmWaveFormat(11025, 1, 8), PcmWaveFormat(11025, 1, 16)}},
+        Negotiation{"ChannelsBeforeRates",
+                    22050,
+                    1,
+                    16,
+                    {PcmWaveFormat(44100, 2, 16)},
+                    {PcmWaveFormat(22050, 1, 16), PcmWaveFormat(22050, 1, 16), PcmWaveFormat(22050, 1, 8),
+                     PcmWaveFormat(22050, 2, 16), PcmWaveFormat(22050, 2, 16), PcmWaveFormat(22050, 2, 8),
+                     PcmWaveFormat(22050, 1, 16), PcmWaveFormat(22050, 1, 16), PcmWaveFormat(22050, 1, 8),
+                     PcmWaveFormat(44100, 1, 16), PcmWaveFormat(44100, 1, 16), PcmWaveFormat(44100, 1, 8),
+                     PcmWaveFormat(44100, 2, 16)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WavePlayer, NoAcceptedFormatReportsTheLastTriesResult) {
+    Rig rig;
+    rig.out.SetAcceptedFormats({PcmWaveFormat(96000, 2, 16)});
+    rig.OpenStereo(0.5);
+    EXPECT_FALSE(rig.player->Play());
+    EXPECT_EQ(rig.out.Opens().size(), 36u);
+    EXPECT_EQ(rig.player->GetErrorCode(), WAVERR_BADFORMAT);
+    EXPECT_STREQ(rig.player->GetErrorText(), MultimediaResultText(WAVERR_BADFORMAT));
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::Stopped);
+    EXPECT_EQ(rig.player->GetPosition(), 0u);
+    // Nothing is left behind: the next try asks the device again.
+    rig.out.SetAcceptedFormats({});
+    EXPECT_TRUE(rig.player->Play());
+}
+
+TEST(WavePlayer, PauseHoldsPlaybackAndPlayGoesOn) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(1.0);
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(8820);
+    ASSERT_TRUE(rig.player->Pause());
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::Paused);
+    EXPECT_TRUE(rig.out.Paused());
+    EXPECT_EQ(rig.out.Consume(kStep), 0u);
+    const uint32_t held = rig.player->GetPosition();
+    EXPECT_LE(held, 200u);
+    EXPECT_EQ(rig.player->GetPosition(), held);
+    EXPECT_FALSE(rig.player->Pause());
+    EXPECT_STREQ(rig.player->GetErrorText(), "Invalid state.");
+    ASSERT_TRUE(rig.player->Play());
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), bytes);
+}
+
+TEST(WavePlayer, SetPositionWhilePausedTakesEffectAtPlay) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(1.0);
+    ASSERT_TRUE(rig.player->Pause());
+    rig.player->SetPosition(500);
+    EXPECT_EQ(rig.player->GetPosition(), 500u);
+    ASSERT_TRUE(rig.player->Play());
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), Frames(bytes, 22050, 44100));
+}
+
+TEST(WavePlayer, SetPositionWhilePlayingJumps) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(2.0);
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(8820);
+    rig.player->SetPosition(1500);
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), Join(Frames(bytes, 0, 8820), Frames(bytes, 66150, 88200)));
+}
+
+TEST(WavePlayer, RangeEndBelowThePositionRestartsAtTheRangeStart) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(2.0);
+    rig.player->SetRangeStart(100);
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(22050);  // to 600 ms
+    EXPECT_EQ(rig.player->GetPosition(), 600u);
+    rig.player->SetRangeEnd(400);
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), Join(Frames(bytes, 4410, 26460), Frames(bytes, 4410, 17640)));
+}
+
+TEST(WavePlayer, RangeStartBeyondThePositionRestartsThere) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(2.0);
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(4410);
+    rig.player->SetRangeStart(1800);
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), Join(Frames(bytes, 0, 4410), Frames(bytes, 79380, 88200)));
+}
+
+TEST(WavePlayer, StopKeepsOrRewindsThePositionAndPostsNothing) {
+    Rig rig;
+    rig.OpenStereo(2.0);
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(13230);
+    EXPECT_EQ(rig.player->GetPosition(), 300u);
+    rig.player->Stop(false);
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::Stopped);
+    EXPECT_EQ(rig.player->GetPosition(), 300u);
+    ASSERT_TRUE(rig.player->Play());
+    rig.player->Stop(true);
+    EXPECT_EQ(rig.player->GetPosition(), 0u);
+    EXPECT_EQ(rig.out.OpenDevices(), 0);
+    EXPECT_TRUE(rig.notify.TakeAll().empty());
+}
+
+TEST(WavePlayer, SwitchingDevicesWhilePlayingGoesOnFromThePosition) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(1.0);
+    ASSERT_TRUE(rig.player->SelectDevice(1));
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(8820);
+    ASSERT_TRUE(rig.player->SelectDevice(2));
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::Playing);
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), Frames(bytes, 0, 8820));
+    EXPECT_EQ(rig.out.Played(1), Frames(bytes, 8820, 44100));
+    EXPECT_EQ(rig.ended.size(), 1u);
+}
+
+TEST(WavePlayer, DeviceList) {
+    Rig rig({"Card A", "A device name much longer than thirty-one characters"});
+    TWavePlayer player(rig.out, rig.notify);
+    EXPECT_EQ(player.GetDeviceCount(), 2u);
+    EXPECT_STREQ(player.GetDeviceName(0), "Wave Mapper");
+    EXPECT_STREQ(player.GetDeviceName(1), "Card A");
+    EXPECT_STREQ(player.GetDeviceName(2), "A device name much longer than ");
+    EXPECT_EQ(player.GetDeviceName(3), nullptr);
+    EXPECT_TRUE(player.SelectDevice(0));
+    EXPECT_FALSE(player.SelectDevice(3));
+    EXPECT_STREQ(player.GetErrorText(), "Device ID out of range.");
+}
+
+TEST(WavePlayer, NoDeviceFailsWithNoDriver) {
+    Rig rig(std::vector<std::string>{});
+    rig.OpenStereo(0.5);
+    EXPECT_EQ(rig.player->GetDeviceCount(), 0u);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(rig.player->Pause());
+        EXPECT_EQ(rig.player->GetErrorCode(), MMSYSERR_NODRIVER);
+        EXPECT_STREQ(rig.player->GetErrorText(), MultimediaResultText(MMSYSERR_NODRIVER));
+        EXPECT_EQ(rig.player->GetState(), TWavePlayer::Stopped);
+    }
+}
+
+TEST(WavePlayer, InvalidStatesAndAFileThatDoesNotOpen) {
+    Rig rig;
+    TWavePlayer player(rig.out, rig.notify);
+    EXPECT_FALSE(player.Play());
+    EXPECT_STREQ(player.GetErrorText(), "Invalid state.");
+    EXPECT_FALSE(player.Pause());
+    EXPECT_FALSE(player.Open(rig.dir.file("missing.wav").c_str()));
+    EXPECT_NE(player.GetErrorText(), nullptr);
+    EXPECT_EQ(player.GetState(), TWavePlayer::None);
+    testsig::write_bytes(rig.dir.file("garbage.wav"), {'R', 'I', 'F', 'F', 1, 2, 3});
+    EXPECT_FALSE(player.Open(rig.dir.file("garbage.wav").c_str()));
+    EXPECT_EQ(player.GetState(), TWavePlayer::None);
+}
+
+TEST(WavePlayer, PositionFollowsEveryAnswerTypeOfTheDevice) {
+    for (const uint32_t type : {TIME_BYTES, TIME_SAMPLES, TIME_MS}) {
+        Rig rig;
+        rig.OpenStereo(2.0);
+        rig.out.SetPositionType(type);
+        rig.player->SetPosition(250);
+        ASSERT_TRUE(rig.player->Play());
+        rig.Pass(22050);
+        EXPECT_EQ(rig.player->GetPosition(), 750u) << type;
+    }
+}
+
+TEST(WavePlayer, CloseWhilePlayingEndsEverything) {
+    Rig rig;
+    rig.OpenStereo(2.0);
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(4410);
+    rig.player->Close();
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::None);
+    EXPECT_EQ(rig.player->GetLength(), 0u);
+    EXPECT_EQ(rig.out.OpenDevices(), 0);
+    EXPECT_TRUE(rig.notify.TakeAll().empty());
+}
+
+TEST(WavePlayer, AStalledDeviceIsRestartedWhereItWas) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(1.0);
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(4410);
+    const int resets = rig.out.Resets();
+    rig.out.SetStalled(true);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (rig.out.Resets() == resets && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_GT(rig.out.Resets(), resets);
+    rig.out.SetStalled(false);
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), bytes);
+}
+
+TEST(WavePlayer, ARefusedWriteIsPlayedLaterNotSkipped) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(0.5);
+    rig.out.FailWrites(1, MMSYSERR_NOMEM);
+    ASSERT_TRUE(rig.player->Play());
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), bytes);
+}
+
+}  // namespace
