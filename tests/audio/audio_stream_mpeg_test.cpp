@@ -199,4 +199,38 @@ TEST(MpegCrc, BadFrameIsSilenceOfFullLength) {
     for (size_t i = start + 3 * frame; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << i;
 }
 
+// Damaged files: bytes overwritten in many frames, the end cut off mid
+// frame, garbage after the frames. They decode to the length the index
+// gives, with silence where frames fail, and seek anywhere.
+TEST(MpegDamage, DamagedFilesDecodeToTheirIndexedLength) {
+    for (const char* tool : {"lame", "twolame"})
+        if (!testsig::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    testsig::TempDir dir;
+    std::mt19937 random(11);
+    for (const EncodeCase& c : {kCases[0], kCases[6], kCases[9]}) {
+        const std::string path = Encode(c, dir);
+        ASSERT_FALSE(path.empty());
+        std::vector<uint8_t> bytes = testsig::read_bytes(path);
+        for (int i = 0; i < 300; ++i) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        bytes.resize(bytes.size() - 333);
+        for (int i = 0; i < 500; ++i) bytes.push_back(static_cast<uint8_t>(i % 5 ? random() : 0xFF));
+        const std::string damaged = dir.file("damaged.bin");
+        testsig::write_bytes(damaged, bytes);
+        TFileMPEG file(damaged.c_str(), 0, 0);
+        ASSERT_TRUE(file.IsOpen());
+        ASSERT_FALSE(file.IsEmpty()) << c.name;
+        for (uint8_t choice : {mcBoth, mcMix}) {
+            std::unique_ptr<IAudioStream> stream = CreateMpegStream(file, choice, 32768.0f);
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(ReadAll(*stream).size(), stream->GetSize()) << c.name;
+            for (int i = 0; i < 10; ++i) {
+                const uint32_t offset = random() % stream->GetSize();
+                ASSERT_TRUE(stream->Seek(offset));
+                uint8_t buffer[3000];
+                EXPECT_GT(stream->Read(buffer, sizeof buffer), 0u);
+            }
+        }
+    }
+}
+
 }  // namespace

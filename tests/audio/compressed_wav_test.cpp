@@ -109,4 +109,89 @@ TEST(CompressedWav, ConversionThatCannotOpenAlertsTheUser) {
     EXPECT_EQ(alerts[0], kAcmDriverBusyAlert);
 }
 
+std::vector<uint8_t> FormatChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits,
+                                 uint16_t extraSize, const std::vector<uint16_t>& extra) {
+    std::vector<uint8_t> f;
+    testsig::put_le16(f, tag);
+    testsig::put_le16(f, channels);
+    testsig::put_le32(f, rate);
+    testsig::put_le32(f, rate / 2 + 1);
+    testsig::put_le16(f, align);
+    testsig::put_le16(f, bits);
+    testsig::put_le16(f, extraSize);
+    for (uint16_t v : extra) testsig::put_le16(f, v);
+    return f;
+}
+
+std::vector<uint8_t> Fact(uint32_t frames) {
+    std::vector<uint8_t> out;
+    testsig::put_le32(out, frames);
+    return out;
+}
+
+struct HostileCase {
+    const char* name;
+    std::vector<testsig::WavChunk> chunks;
+    const char* identifyError;  // null: identified
+    const char* prepareError;   // null: prepared, and then read to the end
+};
+
+// Formats a codec cannot honour are refused with the reader's texts; data
+// that ends early or holds garbage reads short, never past its buffers.
+TEST(CompressedWav, HostileFilesGiveTheirTextsOrReadShort) {
+    std::vector<uint8_t> garbage(3000);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 77 + (i >> 3));
+    const HostileCase cases[] = {
+        // The extra size promises the coefficients, the chunk ends before them.
+        {"ms_coefficients_not_held", {{"fmt ", FormatChunk(2, 1, 8000, 256, 4, 32, {500, 7})}, {"data", garbage}},
+         nullptr, wave_reader_text::kUnsupportedFormat},
+        {"ms_coefficient_count_absurd",
+         {{"fmt ", FormatChunk(2, 1, 8000, 256, 4, 8, {500, 65535, 256, 0})}, {"data", garbage}}, nullptr,
+         wave_reader_text::kUnsupportedFormat},
+        {"ima_block_align_absurd", {{"fmt ", FormatChunk(0x11, 2, 44100, 65535, 4, 2, {65535})}, {"data", garbage}},
+         nullptr, wave_reader_text::kUnsupportedFormat},
+        {"ima_samples_per_block_wrong", {{"fmt ", FormatChunk(0x11, 1, 22050, 512, 4, 2, {4})}, {"data", garbage}},
+         nullptr, wave_reader_text::kUnsupportedFormat},
+        {"alaw_no_channels", {{"fmt ", FormatChunk(6, 0, 8000, 1, 8, 0, {})}, {"data", garbage}},
+         wave_reader_text::kBadFile, nullptr},
+        // Far fewer bytes than the "fact" count says: the decode ends early.
+        {"ima_short_data",
+         {{"fmt ", FormatChunk(0x11, 1, 22050, 512, 4, 2, {1017})}, {"fact", Fact(1000000)},
+          {"data", std::vector<uint8_t>(garbage.begin(), garbage.begin() + 1500)}},
+         nullptr, nullptr},
+        {"ms_garbage_blocks",
+         {{"fmt ", FormatChunk(2, 2, 8000, 64, 4, 32, {52, 7, 256, 0, 512, 65280, 0, 0, 192, 64, 240, 0, 460, 65328,
+                                                       392, 65304})},
+          {"data", garbage}},
+         nullptr, nullptr},
+        // MPEG audio tag without frames: a compressed WAV whose decode finds nothing.
+        {"mpeg_without_frames", {{"fmt ", FormatChunk(0x55, 2, 44100, 1, 0, 0, {})}, {"fact", Fact(44100)}, {"data", garbage}},
+         nullptr, nullptr},
+    };
+    testsig::TempDir dir;
+    for (const HostileCase& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".wav");
+        testsig::write_bytes(path, testsig::riff_wave(c.chunks));
+        TWaveReader reader;
+        const bool identified = reader.Identify(path.c_str());
+        EXPECT_EQ(identified, c.identifyError == nullptr) << c.name;
+        if (!identified) {
+            EXPECT_STREQ(reader.ErrorText(), c.identifyError) << c.name;
+            continue;
+        }
+        const bool prepared = reader.Prepare(22050, 1, 16);
+        EXPECT_EQ(prepared, c.prepareError == nullptr) << c.name;
+        if (!prepared) {
+            EXPECT_STREQ(reader.ErrorText(), c.prepareError) << c.name;
+            continue;
+        }
+        std::vector<int16_t> buffer(4096);
+        uint64_t total = 0;
+        while (const uint32_t n = reader.Read(buffer.data(), 4096)) total += n;
+        EXPECT_LE(total, reader.OutputLength()) << c.name;
+        reader.Seek(reader.OutputLength() / 2);
+        reader.Read(buffer.data(), 4096);
+    }
+}
+
 }  // namespace
