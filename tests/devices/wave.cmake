@@ -2,3 +2,10 @@ kuvo_test(wave_player_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_player_test.cpp
   LIBS kuvo_devices
   LABELS threads)
+kuvo_test(wave_recorder_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_recorder_test.cpp
+  LIBS kuvo_devices
+  LABELS threads)
+kuvo_test(wave_meter_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_meter_test.cpp
+  LIBS kuvo_devices)
