@@ -80,34 +80,26 @@ void ExpectLikeReference(const Samples& ours, const Samples& reference, size_t f
     EXPECT_EQ(worse, 0u);
 }
 
-class EncodedFile : public testing::TestWithParam<EncodeCase> {};
-
-TEST_P(EncodedFile, DecodesLikeTheReferenceAndSeeksSampleExact) {
-    const EncodeCase& c = GetParam();
-    for (const char* tool : {c.tool, "mpg123"})
-        if (!testsig::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
-    testsig::TempDir dir;
-    const std::string path = Encode(c, dir);
-    ASSERT_FALSE(path.empty());
-
+// The whole file against the mpg123 program's decode, then seeks: the
+// tail of the one long read, byte for byte, also at odd offsets and in the
+// last frame.
+void ExpectDecodesLikeReference(const std::string& path, int rate, int channels) {
     TFileMPEG file(path.c_str(), 0, 0);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_FALSE(file.IsEmpty());
-    EXPECT_EQ(file.Rate(), static_cast<uint32_t>(c.rate));
-    EXPECT_EQ(file.Channels(), c.channels);
+    EXPECT_EQ(file.Rate(), static_cast<uint32_t>(rate));
+    EXPECT_EQ(file.Channels(), channels);
     std::unique_ptr<IAudioStream> stream = CreateMpegStream(file, mcBoth, 32768.0f);
     ASSERT_NE(stream, nullptr);
-    const uint32_t perFrame = 2u * c.channels;
+    const uint32_t perFrame = 2u * channels;
     EXPECT_EQ(stream->GetSize(), file.Samples() * perFrame);
 
     const std::vector<uint8_t> whole = ReadAll(*stream);
     ASSERT_EQ(whole.size(), stream->GetSize());
     const uint32_t frameSamples = file.Header()->GetSamplesPerFrame();
-    ExpectLikeReference(testsig::le16_samples(whole), testsig::mpg123_decode(path), size_t{frameSamples} * c.channels);
+    ExpectLikeReference(testsig::le16_samples(whole), testsig::mpg123_decode(path), size_t{frameSamples} * channels);
 
-    // Seek, then read: the tail of the one long read, byte for byte, also
-    // at odd offsets and in the last frame.
-    std::mt19937 random(static_cast<uint32_t>(c.rate + c.channels));
+    std::mt19937 random(static_cast<uint32_t>(rate + channels));
     std::vector<uint32_t> offsets = {0, 1, static_cast<uint32_t>(whole.size() - 3)};
     for (int i = 0; i < 12; ++i) offsets.push_back(random() % static_cast<uint32_t>(whole.size()));
     for (uint32_t offset : offsets) {
@@ -123,8 +115,39 @@ TEST_P(EncodedFile, DecodesLikeTheReferenceAndSeeksSampleExact) {
     EXPECT_EQ(stream->Read(&byte, 1), 1u);
 }
 
+class EncodedFile : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodedFile, DecodesLikeTheReferenceAndSeeksSampleExact) {
+    const EncodeCase& c = GetParam();
+    for (const char* tool : {c.tool, "mpg123"})
+        if (!testsig::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    testsig::TempDir dir;
+    const std::string path = Encode(c, dir);
+    ASSERT_FALSE(path.empty());
+    ExpectDecodesLikeReference(path, c.rate, c.channels);
+}
+
 INSTANTIATE_TEST_SUITE_P(Encoders, EncodedFile, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+
+// Layer III frames, then Layer II, then Layer III again, in one stream.
+TEST(MpegLayers, ChangingLayersDecodeLikeTheReference) {
+    for (const char* tool : {"lame", "twolame", "mpg123"})
+        if (!testsig::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    testsig::TempDir dir;
+    const std::string layer3 = Encode({"l3", "lame", 44100, 2, "-t -b 128"}, dir);
+    const std::string layer2 = Encode(kCases[8], dir);
+    ASSERT_FALSE(layer3.empty());
+    ASSERT_FALSE(layer2.empty());
+    std::vector<uint8_t> bytes = testsig::read_bytes(layer3);
+    const std::vector<uint8_t> second = testsig::read_bytes(layer2);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    const std::vector<uint8_t> first = testsig::read_bytes(layer3);
+    bytes.insert(bytes.end(), first.begin(), first.end());
+    const std::string path = dir.file("layers.mp3");
+    testsig::write_bytes(path, bytes);
+    ExpectDecodesLikeReference(path, 44100, 2);
+}
 
 // The channel choices of a two-channel file: both, one side, or the mean
 // (rounded down) of the two; a one-channel file gives its channel for any.
