@@ -9,3 +9,7 @@ kuvo_test(wave_recorder_test
 kuvo_test(wave_meter_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_meter_test.cpp
   LIBS kuvo_devices)
+kuvo_test(wave_file_recorder_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_file_recorder_test.cpp
+  LIBS kuvo_devices
+  LABELS threads)
