@@ -29,7 +29,7 @@ int temp_fd() {
 
 }  // namespace
 
-RunResult run_tarnel(const std::string& directory, const std::vector<std::string>& arguments) {
+RunResult run_tarnel(const std::string& directory, const std::vector<std::string>& arguments, bool as_nobody) {
     const int out_fd = temp_fd();
     const int err_fd = temp_fd();
     std::vector<char*> argv;
@@ -42,6 +42,7 @@ RunResult run_tarnel(const std::string& directory, const std::vector<std::string
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        if (as_nobody && (::setgid(nobody_id) != 0 || ::setuid(nobody_id) != 0)) ::_exit(125);
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);

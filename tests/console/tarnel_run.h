@@ -13,7 +13,14 @@ struct RunResult {
     std::string err;
 };
 
-RunResult run_tarnel(const std::string& directory, const std::vector<std::string>& arguments);
+// With as_nobody the child gives up root first and runs as the user nobody
+// (a root process may write anywhere, so a read-only folder needs a plain
+// user to be one); it fails the run when that is not possible.
+RunResult run_tarnel(const std::string& directory, const std::vector<std::string>& arguments,
+                     bool as_nobody = false);
+
+// The user and group id of nobody.
+inline constexpr unsigned nobody_id = 65534;
 
 // The output with the seconds of the time line replaced by "N".
 std::string mask_time(const std::string& out);

@@ -272,12 +272,12 @@ TEST(Tarnel, ReadOnlyOutputFolderFailsTheRunAndLeavesNoFile) {
     testsig::TempDir dir;
     place(dir.path(), "ro/x.wav");
     const fs::path ro = dir.path() / "ro";
+    // Root writes into any folder: run as nobody then, in a folder it may
+    // write (for "tarnel.ini") holding one it may only read.
+    const bool as_nobody = ::geteuid() == 0;
+    if (as_nobody) ::chmod(dir.path().c_str(), 0777);
     ::chmod(ro.c_str(), 0555);
-    if (::access(ro.c_str(), W_OK) == 0) {
-        ::chmod(ro.c_str(), 0755);
-        GTEST_SKIP() << "this user may write into a read-only folder";
-    }
-    const auto result = run_tarnel(dir.path().string(), {"a", "ro/x.wav"});
+    const auto result = run_tarnel(dir.path().string(), {"a", "ro/x.wav"}, as_nobody);
     ::chmod(ro.c_str(), 0755);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(mask_time(result.out),
