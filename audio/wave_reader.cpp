@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/audio_stream_mpeg.h"
+#include "audio/file_cda.h"
 #include "audio/file_mpeg.h"
 #include "audio/file_wav.h"
 #include "audio/wave_converter.h"
@@ -50,8 +51,7 @@ bool TWaveReader::Identify(const char* path) {
     if (!UpperExtension(path, extension)) return Fail(text::kUnknownExtension);
     if (extension == "WAV") return IdentifyWave(path);
     if (IsMpegExtension(extension)) return IdentifyMpeg(path, nullptr);
-    // CD tracks are a known kind that this build cannot read.
-    if (extension == "CDA") return Fail(text::kUnsupportedFormat);
+    if (extension == "CDA") return IdentifyCda(path);
     return Fail(text::kUnknownExtension);
 }
 
@@ -136,6 +136,39 @@ TWaveReader::Source TWaveReader::MakeMpegSource(uint16_t outputChannels) {
     return source;
 }
 
+// A CD track file is identified at the disc's format even when no drive or
+// track is found; Prepare refuses an unresolved track.
+bool TWaveReader::IdentifyCda(const char* path) {
+    std::unique_ptr<TFileCDA> cda;
+    try {
+        cda = std::make_unique<TFileCDA>(path);
+    } catch (const std::bad_alloc&) {
+        return Fail(text::kNoMemory);
+    }
+    if (!cda->IsOpen()) return Fail(text::kOpenFailed);
+    if (cda->IsInvalid()) return Fail(text::kBadFile);
+    kind_ = afCDA;
+    fileSize_ = cda->FileSize();
+    frames_ = cda->Samples();
+    fileRate_ = 44100;
+    fileChannels_ = 2;
+    fileBits_ = 16;
+    cdaFile_ = std::move(cda);
+    identified_ = true;
+    return true;
+}
+
+TWaveReader::Source TWaveReader::MakeCdaSource() {
+    Source source;
+    if (cdaFile_->IsUnresolved()) {
+        source.error = text::kUnsupportedFormat;
+        return source;
+    }
+    source.stream = CreateCdaStream(*cdaFile_);
+    source.channels = fileChannels_;
+    return source;
+}
+
 bool TWaveReader::Prepare(uint32_t rate, uint16_t channels, uint16_t bits) {
     Unprepare();
     if (!identified_) return Fail(text::kNotIdentified);
@@ -154,6 +187,10 @@ bool TWaveReader::Prepare(uint32_t rate, uint16_t channels, uint16_t bits) {
             break;
         case afMPEG:
             if (mpegFile_) source = MakeMpegSource(channels);
+            else source.error = text::kNotIdentified;
+            break;
+        case afCDA:
+            if (cdaFile_) source = MakeCdaSource();
             else source.error = text::kNotIdentified;
             break;
         default:
@@ -217,6 +254,7 @@ void TWaveReader::Close() {
     Unprepare();
     waveFile_.reset();
     mpegFile_.reset();
+    cdaFile_.reset();
     identified_ = false;
     kind_ = afNone;
     fileSize_ = 0;

@@ -20,6 +20,7 @@
 
 #include "audio/audio_interfaces.h"
 
+class TFileCDA;
 class TFileMPEG;
 class TFileWAV;
 
@@ -114,6 +115,8 @@ private:
     bool IdentifyMpeg(const char* path, std::unique_ptr<TFileWAV> probe);
     Source MakeWaveSource();
     Source MakeMpegSource(uint16_t outputChannels);
+    bool IdentifyCda(const char* path);
+    Source MakeCdaSource();
 
     bool prepared_ = false;
     bool identified_ = false;
@@ -125,6 +128,7 @@ private:
     TAudioFileKind kind_ = afNone;
     std::unique_ptr<TFileWAV> waveFile_;
     std::unique_ptr<TFileMPEG> mpegFile_;
+    std::unique_ptr<TFileCDA> cdaFile_;
     uint32_t fileSize_ = 0;
     uint32_t frames_ = 0;
     uint32_t fileRate_ = 0;

@@ -64,6 +64,8 @@ bool ParseStatement(const std::string& line, CdImage& image, std::string& audioP
 }  // namespace
 
 bool ParseCdImageDescription(const std::string& text, CdImage& image, std::string& audioPath, int& errorLine) {
+    image = CdImage{};
+    audioPath.clear();
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {

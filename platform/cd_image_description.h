@@ -49,6 +49,7 @@ struct CdImage {
     std::vector<CdImageFault> shortReads;
 };
 
-// Parses a description; false, with the line's number in `errorLine`,
-// on a statement it does not know or a bad number.
+// Parses a description into `image` and `audioPath` (both made anew);
+// false, with the line's number in `errorLine`, on a statement it does not
+// know or a bad number.
 bool ParseCdImageDescription(const std::string& text, CdImage& image, std::string& audioPath, int& errorLine);
