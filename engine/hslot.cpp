@@ -1,7 +1,6 @@
 #include "engine/hslot.h"
 
 #include <cstring>
-#include <new>
 
 #include "engine/hfguess.h"
 #include "engine/hfnmap.h"
@@ -22,12 +21,17 @@ void hslot::set_name(const char* text) {
 void hslot::create_object() {
     if (object_made) free_object();
     void* made = nullptr;
-    switch (type) {
-        case hdoc_midi: made = new (std::nothrow) hmid(); break;
-        case hdoc_audio: made = new (std::nothrow) hwav(hwav::default_rate); break;
-        case hdoc_gs: made = new (std::nothrow) hfguess(); break;
-        case hdoc_nmap: made = new (std::nothrow) hfnmap(); break;
-        default: break;
+    // A document whose own buffers cannot be allocated is no object either.
+    try {
+        switch (type) {
+            case hdoc_midi: made = new hmid(); break;
+            case hdoc_audio: made = new hwav(hwav::default_rate); break;
+            case hdoc_gs: made = new hfguess(); break;
+            case hdoc_nmap: made = new hfnmap(); break;
+            default: break;
+        }
+    } catch (...) {
+        made = nullptr;
     }
     if (!made) throw "Memory allocation error";
     object = made;

@@ -15,6 +15,7 @@
 #include "engine/algorithm_data.h"
 #include "engine/hfguess.h"
 #include "engine/hfnmap.h"
+#include "engine/hmb.h"
 #include "engine/hmid.h"
 #include "engine/hooks.h"
 #include "engine/hslot.h"
@@ -159,6 +160,19 @@ TEST_F(Pipeline, NameLongerThanTheSlotIsRefusedUnchanged) {
     EXPECT_STREQ(thrown_by([&] { slot.set_name(std::string(256, 'b').c_str()); }), hslot_name_too_long);
     EXPECT_EQ(std::string(slot.name), std::string(255, 'a'));
     EXPECT_EQ(slot.has_name, 1);
+}
+
+void* refusing_realloc(void*, size_t) { return nullptr; }
+
+TEST_F(Pipeline, DocumentWhoseBuffersCannotBeAllocatedIsNoObject) {
+    hslot slot;
+    slot.type = hdoc_nmap;
+    hmb_set_realloc(refusing_realloc);
+    const char* thrown = thrown_by([&] { slot.create_object(); });
+    hmb_set_realloc(nullptr);
+    EXPECT_STREQ(thrown, "Memory allocation error");
+    EXPECT_EQ(slot.object_made, 0);
+    EXPECT_EQ(slot.object, nullptr);
 }
 
 TEST_F(Pipeline, ObjectIsDestroyedAsTheKindItWasMadeAs) {
