@@ -13,3 +13,7 @@ kuvo_test(wave_file_recorder_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_file_recorder_test.cpp
   LIBS kuvo_devices
   LABELS threads)
+kuvo_test(wave_alsa_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_alsa_test.cpp
+  LIBS kuvo_devices
+  LABELS threads)

@@ -1,0 +1,4 @@
+kuvo_test(wave_devices_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_devices_test.cpp
+  LIBS kuvo_platform
+  LABELS threads)

@@ -1,0 +1,111 @@
+// The wave parts of the multimedia stand-in on their own: the device event,
+// the thread message queue and the contracts of the virtual devices.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/auto_reset_event.h"
+#include "platform/thread_message_queue.h"
+#include "platform/virtual_wave_in.h"
+#include "platform/virtual_wave_out.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AutoResetEvent, ASetWakesOneWaitAndThenClears) {
+    AutoResetEvent event;
+    EXPECT_FALSE(event.Wait(1ms));
+    event.Set();
+    EXPECT_TRUE(event.Wait(0ms));
+    EXPECT_FALSE(event.Wait(1ms));
+    event.Set();
+    event.Reset();
+    EXPECT_FALSE(event.Wait(1ms));
+    std::thread setter([&] { event.Set(); });
+    EXPECT_TRUE(event.Wait(5s));
+    setter.join();
+}
+
+TEST(ThreadMessageQueue, MessagesComeInOrderUntilQuit) {
+    ThreadMessageQueue queue;
+    std::thread poster([&] {
+        for (uintptr_t i = 1; i <= 3; ++i) queue.Post(MM_WIM_DATA, 0, i);
+        queue.Post(WM_QUIT, 0, 0);
+    });
+    ThreadMessage message;
+    for (uintptr_t i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(queue.Get(message));
+        EXPECT_EQ(message.lParam, i);
+    }
+    EXPECT_FALSE(queue.Get(message));
+    poster.join();
+}
+
+TEST(VirtualWaveOut, QueuedBuffersPlayInOrderAndResetReturnsThemAll) {
+    VirtualWaveOutSystem out({"Card"});
+    AutoResetEvent done;
+    std::unique_ptr<IWaveOutDevice> device;
+    EXPECT_EQ(out.Open(3, PcmWaveFormat(8000, 1, 8), done, device), MMSYSERR_BADDEVICEID);
+    ASSERT_EQ(out.Open(WAVE_MAPPER, PcmWaveFormat(8000, 1, 8), done, device), MMSYSERR_NOERROR);
+    uint8_t data[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    WaveHeader headers[2];
+    for (int i = 0; i < 2; ++i) {
+        headers[i].data = data[i];
+        headers[i].bufferLength = 4;
+        EXPECT_EQ(device->Write(headers[i]), WAVERR_UNPREPARED);
+        ASSERT_EQ(device->PrepareHeader(headers[i]), MMSYSERR_NOERROR);
+        ASSERT_EQ(device->Write(headers[i]), MMSYSERR_NOERROR);
+    }
+    EXPECT_EQ(device->UnprepareHeader(headers[0]), WAVERR_STILLPLAYING);
+    EXPECT_EQ(device->Close(), WAVERR_STILLPLAYING);
+    EXPECT_EQ(out.Consume(6), 6u);
+    EXPECT_TRUE(done.Wait(0ms));
+    EXPECT_TRUE(headers[0].flags.load() & WHDR_DONE);
+    EXPECT_FALSE(headers[1].flags.load() & WHDR_DONE);
+    MMTime time;
+    ASSERT_EQ(device->GetPosition(time), MMSYSERR_NOERROR);
+    EXPECT_EQ(time.type, TIME_BYTES);
+    EXPECT_EQ(time.value, 6u);
+    EXPECT_EQ(out.Played(0), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(device->Reset(), MMSYSERR_NOERROR);
+    EXPECT_TRUE(headers[1].flags.load() & WHDR_DONE);
+    ASSERT_EQ(device->GetPosition(time), MMSYSERR_NOERROR);
+    EXPECT_EQ(time.value, 0u);
+    EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
+    EXPECT_EQ(out.OpenDevices(), 0);
+}
+
+TEST(VirtualWaveIn, ResetPostsEveryAddedBufferBeforeItReturns) {
+    VirtualWaveInSystem in({"Mic"});
+    in.SetSignal([](uint64_t frame, uint16_t) { return int16_t(frame); });
+    ThreadMessageQueue queue;
+    std::unique_ptr<IWaveInDevice> device;
+    ASSERT_EQ(in.Open(WAVE_MAPPER, PcmWaveFormat(8000, 1, 16), queue, device), MMSYSERR_NOERROR);
+    uint8_t data[3][4] = {};
+    WaveHeader headers[3];
+    for (int i = 0; i < 3; ++i) {
+        headers[i].data = data[i];
+        headers[i].bufferLength = 4;
+        ASSERT_EQ(device->PrepareHeader(headers[i]), MMSYSERR_NOERROR);
+        ASSERT_EQ(device->AddBuffer(headers[i]), MMSYSERR_NOERROR);
+    }
+    EXPECT_EQ(in.Deliver(1), 0u);  // not started
+    ASSERT_EQ(device->Start(), MMSYSERR_NOERROR);
+    EXPECT_EQ(in.Deliver(1), 1u);
+    ASSERT_EQ(device->Reset(), MMSYSERR_NOERROR);
+    queue.Post(WM_QUIT, 0, 0);
+    ThreadMessage message;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(queue.Get(message));
+        EXPECT_EQ(message.lParam, reinterpret_cast<uintptr_t>(&headers[i]));
+        EXPECT_EQ(headers[i].bytesRecorded, i == 0 ? 4u : 0u);
+    }
+    EXPECT_FALSE(queue.Get(message));
+    EXPECT_EQ(data[0][0], 0);
+    EXPECT_EQ(data[0][2], 1);
+    EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
+}
+
+}  // namespace
