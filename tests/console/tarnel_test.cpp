@@ -246,6 +246,41 @@ TEST(Tarnel, WithoutArgumentsPrintsTheUsage) {
     EXPECT_EQ(read_text(dir.path() / "tarnel.ini"), default_ini);
 }
 
+// Empty, truncated and garbage inputs end the run with the reader's error.
+TEST(Tarnel, DamagedInputsEndTheRunWithTheReadersError) {
+    struct Damaged {
+        const char* command;
+        const char* name;
+        std::string content;
+        std::string body;
+    };
+    const std::string gs = Reference::get().file("x.gs");
+    const std::string nt = Reference::get().file("x.nt");
+    const std::string wav = Reference::get().file("x.wav");
+    const std::string gs_error = "ERROR: Can note read GS file (May be wrong version)\n";
+    const std::string nmp_error = "ERROR: Can note read NMP file (May be wrong version)\n";
+    const std::string wav_error = "ERROR: Can not read Audio file\n";
+    const Damaged cases[] = {
+        {"r", "x.gs", "", gs_error},
+        {"r", "x.gs", gs.substr(0, gs.size() / 2), gs_error},
+        {"r", "x.gs", std::string(4096, '\x5a'), gs_error},
+        {"rm", "x.nt", "", nmp_error},
+        {"rm", "x.nt", nt.substr(0, nt.size() - 1), nmp_error},
+        {"rm", "x.nt", std::string(300, '\xff'), nmp_error},
+        {"w", "x.wav", "", wav_error},
+        {"w", "x.wav", wav.substr(0, 30), wav_error},
+        {"w", "x.wav", std::string(1000, 'R'), wav_error},
+    };
+    for (const Damaged& c : cases) {
+        testsig::TempDir dir;
+        write_text(dir.path() / c.name, c.content);
+        const auto result = run_tarnel(dir.path().string(), {c.command, c.name});
+        EXPECT_EQ(result.exit_code, 2) << c.command << " " << c.content.size();
+        EXPECT_EQ(mask_time(result.out), preamble + c.body + time_line) << c.command << " " << c.content.size();
+        EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", c.name}));
+    }
+}
+
 // A failed write leaves neither the file nor its staging copy, and the
 // run ends as a failure after its time line.
 TEST(Tarnel, OutputNameTakenByAFolderFailsTheRunAndLeavesNoFile) {
