@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "audio/file_mpeg.h"
+#include "platform/memory_file.h"
+#include "platform/virtual_mpeg_frame_decoder.h"
 #include "support/encoder_tools.h"
 #include "support/temp_dir.h"
 
@@ -254,6 +256,98 @@ TEST(MpegDamage, DamagedFilesDecodeToTheirIndexedLength) {
             }
         }
     }
+}
+
+// Hand-built frames whose first body byte is the frame number, decoded by
+// the stand-in decoder: the stream's framing, seeking and restarts.
+struct VirtualStream {
+    VirtualStream(uint32_t header, uint32_t frameBytes, int frames, uint16_t outputChannels) {
+        std::vector<uint8_t> bytes;
+        for (int f = 0; f < frames; ++f) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(header >> (24 - 8 * i)));
+            bytes.push_back(static_cast<uint8_t>(f));
+            bytes.resize(bytes.size() + frameBytes - 5, 0);
+        }
+        file = std::make_unique<TFileMPEG>(std::make_unique<MemoryFile>(bytes), 0, 0);
+        stream = std::make_unique<TAudioStreamMPEG>(
+            *file->Header(), std::make_unique<VirtualMpegFrameDecoder>(outputChannels, counters));
+    }
+    VirtualMpegCounters counters;
+    std::unique_ptr<TFileMPEG> file;
+    std::unique_ptr<TAudioStreamMPEG> stream;
+};
+
+constexpr uint32_t kLayer3Stereo = 0xFFFB9040;  // MPEG-1, 128 kbit/s, 44100 Hz, joint stereo: 417 bytes
+constexpr uint32_t kLayer3Lsf = 0xFFF38040;     // version 0, 64 kbit/s, 22050 Hz: 208 bytes, 576 samples
+
+TEST(MpegStreamFraming, ReadsFrameAfterFrame) {
+    VirtualStream v(kLayer3Stereo, 417, 30, 2);
+    ASSERT_EQ(v.stream->GetSize(), 30u * 1152 * 4);
+    std::vector<int16_t> all(30 * 1152 * 2 + 4, 0x7777);
+    // Odd block sizes across frame ends.
+    size_t done = 0;
+    while (const uint32_t n = v.stream->Read(reinterpret_cast<uint8_t*>(all.data()) + done, 1001)) done += n;
+    ASSERT_EQ(done, v.stream->GetSize());
+    for (uint32_t f = 0; f < 30; ++f)
+        for (uint32_t i = 0; i < 1152; ++i)
+            for (uint32_t c = 0; c < 2; ++c)
+                ASSERT_EQ(all[(f * 1152 + i) * 2 + c], VirtualMpegFrameDecoder::Sample(static_cast<uint8_t>(f), i, c));
+    EXPECT_EQ(all[30 * 1152 * 2], 0x7777);
+}
+
+struct SeekCase {
+    uint32_t header;
+    uint32_t frameBytes;
+    uint32_t samples;
+    uint32_t targetFrame;
+    uint32_t firstDecoded;  // the restart frame
+};
+
+class MpegStreamSeek : public testing::TestWithParam<SeekCase> {};
+
+// The restart is 16 frames early and on a frame where the decoder's
+// synthesis cycle of 512 samples begins: every fourth frame of 1152
+// samples, every eighth of 576.
+TEST_P(MpegStreamSeek, RestartsEarlyAndLandsOnTheByte) {
+    const SeekCase& c = GetParam();
+    VirtualStream v(c.header, c.frameBytes, 40, 2);
+    const uint32_t offset = (c.targetFrame * c.samples + 77) * 4 + 1;
+    ASSERT_TRUE(v.stream->Seek(offset));
+    EXPECT_EQ(v.counters.resets, 1);
+    EXPECT_EQ(v.counters.decodesSinceReset, static_cast<int>(c.targetFrame - c.firstDecoded + 1));
+    uint8_t bytes[6];
+    ASSERT_EQ(v.stream->Read(bytes, 6), 6u);
+    // Byte 1 of sample frame 77: the high half of its left sample, then its
+    // right sample and the next frame's left one.
+    const auto sample = [&](uint32_t i, uint32_t channel) {
+        return static_cast<uint16_t>(VirtualMpegFrameDecoder::Sample(static_cast<uint8_t>(c.targetFrame), i, channel));
+    };
+    EXPECT_EQ(bytes[0], sample(77, 0) >> 8);
+    EXPECT_EQ(bytes[1] | bytes[2] << 8, sample(77, 1));
+    EXPECT_EQ(bytes[3] | bytes[4] << 8, sample(78, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, MpegStreamSeek,
+                         testing::Values(SeekCase{kLayer3Stereo, 417, 1152, 20, 4},
+                                         SeekCase{kLayer3Stereo, 417, 1152, 10, 0},
+                                         SeekCase{kLayer3Stereo, 417, 1152, 17, 0},
+                                         SeekCase{kLayer3Stereo, 417, 1152, 23, 4},
+                                         SeekCase{kLayer3Stereo, 417, 1152, 39, 20},
+                                         SeekCase{kLayer3Lsf, 208, 576, 20, 0},
+                                         SeekCase{kLayer3Lsf, 208, 576, 30, 8},
+                                         SeekCase{kLayer3Lsf, 208, 576, 39, 16}));
+
+TEST(MpegStreamSeekEnd, FailedSeekStopsReadsUntilOneSucceeds) {
+    VirtualStream v(kLayer3Stereo, 417, 5, 1);
+    EXPECT_EQ(v.stream->GetSize(), 5u * 1152 * 2);
+    EXPECT_TRUE(v.stream->Seek(v.stream->GetSize() - 1));
+    uint8_t bytes[4];
+    EXPECT_EQ(v.stream->Read(bytes, 4), 1u);
+    EXPECT_FALSE(v.stream->Seek(v.stream->GetSize()));
+    EXPECT_EQ(v.stream->Read(bytes, 4), 0u);
+    EXPECT_TRUE(v.stream->Seek(2));
+    ASSERT_EQ(v.stream->Read(bytes, 2), 2u);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, VirtualMpegFrameDecoder::Sample(0, 1, 0));
 }
 
 }  // namespace
