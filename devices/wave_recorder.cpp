@@ -171,8 +171,8 @@ void TWaveRecorder::ThreadProc() {
     if (stop_) return;
     // The device would not give a buffer back: capture ends here.
     std::lock_guard lock(deviceGuard_);
-    CloseDevice();
     endedByItself_ = true;
+    CloseDevice();
 }
 
 bool TWaveRecorder::SelectDevice(uint32_t index) {

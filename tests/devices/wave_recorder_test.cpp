@@ -151,9 +151,10 @@ TEST(WaveRecorder, ABufferThatWillNotUnprepareEndsTheCaptureAndStartWorksAgain) 
     in.FailUnprepares(1, MMSYSERR_ERROR);
     ASSERT_EQ(in.Deliver(1), 1u);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (recorder.IsRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(recorder.IsRunning());
     while (in.OpenDevices() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(in.OpenDevices(), 0);
-    EXPECT_FALSE(recorder.IsRunning());
     ASSERT_TRUE(recorder.Start());
     ASSERT_TRUE(in.WaitAdded(10, 5s));
     EXPECT_EQ(in.Deliver(1), 1u);
