@@ -21,31 +21,6 @@ uint32_t Le32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// The chunk walk of WAV files, shown a track file: its form type "CDDA"
-// reads as "WAVE". The caller has checked the form type.
-class CddaAsWave final : public IFile {
-public:
-    explicit CddaAsWave(IFile& file) : file_(file) {}
-    uint64_t Size() override { return file_.Size(); }
-    bool Seek(uint64_t offset) override {
-        position_ = offset;
-        return file_.Seek(offset);
-    }
-    size_t Read(void* buffer, size_t count) override {
-        const size_t n = file_.Read(buffer, count);
-        auto* bytes = static_cast<uint8_t*>(buffer);
-        for (uint64_t at = std::max<uint64_t>(position_, 8); at < 12 && at < position_ + n; ++at)
-            bytes[at - position_] = static_cast<uint8_t>("WAVE"[at - 8]);
-        position_ += n;
-        return n;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-
-private:
-    IFile& file_;
-    uint64_t position_ = 0;
-};
-
 bool IsTrackFile(IFile& file) {
     uint8_t head[12];
     return file.Seek(0) && file.Read(head, sizeof head) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
@@ -110,8 +85,7 @@ void TFileCDA::ReadChunks() {
     const uint64_t size = file_->Size();
     fileSize_ = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
     if (!IsTrackFile(*file_)) return;
-    CddaAsWave walked(*file_);
-    WalkRiffWave(walked, size, [&](const RiffChunk& chunk) {
+    WalkRiff(*file_, size, "CDDA", [&](const RiffChunk& chunk) {
         if (std::memcmp(chunk.id, "fmt ", 4) != 0) return true;
         format_.clear();
         if (chunk.size < kSmallestFormat) return true;

@@ -20,11 +20,12 @@ bool IsPlausibleChunkId(const char id[4]) {
 
 }  // namespace
 
-bool WalkRiffWave(IFile& file, uint64_t fileSize, const std::function<bool(const RiffChunk&)>& visit) {
+bool WalkRiff(IFile& file, uint64_t fileSize, const char formType[4],
+              const std::function<bool(const RiffChunk&)>& visit) {
     unsigned char head[12];
     if (!ReadAt(file, 0, head, sizeof head)) return false;
     const uint32_t riffSize = Le32(head + 4);
-    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0 || riffSize < 4)
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, formType, 4) != 0 || riffSize < 4)
         return false;
 
     const uint64_t end = std::min({uint64_t{riffSize} + 8, fileSize, kRiffWalkLimit});

@@ -26,6 +26,12 @@ inline constexpr uint64_t kRiffWalkLimit = 0xFFFFFFFFu;
 
 // Calls `visit` for every chunk in file order; `visit` may move the file
 // position and returns false to stop the walk. Returns false, visiting
-// nothing, when the file does not start with a RIFF/WAVE header (12 bytes,
-// "RIFF", a RIFF size of at least 4, "WAVE").
-bool WalkRiffWave(IFile& file, uint64_t fileSize, const std::function<bool(const RiffChunk&)>& visit);
+// nothing, when the file does not start with a RIFF header of the form type
+// `formType` (12 bytes: "RIFF", a RIFF size of at least 4, the form type).
+bool WalkRiff(IFile& file, uint64_t fileSize, const char formType[4],
+              const std::function<bool(const RiffChunk&)>& visit);
+
+// The walk of a WAV file (form type "WAVE").
+inline bool WalkRiffWave(IFile& file, uint64_t fileSize, const std::function<bool(const RiffChunk&)>& visit) {
+    return WalkRiff(file, fileSize, "WAVE", visit);
+}
