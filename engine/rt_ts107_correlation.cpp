@@ -12,18 +12,13 @@ static_assert(ts107_correlation_lanes % 8 == 0);
 }  // namespace
 
 // Built twice, for AVX2 and for the baseline instruction set; the loader picks
-// the one the processor runs. ThreadSanitizer cannot run the loader's choice
-// (its resolver runs before the sanitizer is up), so a TSan build keeps the
-// baseline alone.
-#if defined(__SANITIZE_THREAD__)
-#define KUVO_CORRELATE_CLONES
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KUVO_CORRELATE_CLONES
-#endif
-#endif
-#ifndef KUVO_CORRELATE_CLONES
+// the one the processor runs. Only g++ builds the pair: clang's fuzz builds do
+// not link the loader's choice, and ThreadSanitizer cannot run it (the choice
+// is made before the sanitizer is up), so those builds keep the baseline.
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define KUVO_CORRELATE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KUVO_CORRELATE_CLONES
 #endif
 
 KUVO_CORRELATE_CLONES
