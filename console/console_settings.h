@@ -35,5 +35,5 @@ void load_settings(hini& ini, AlgorithmData& data);
 // coefficients it had.
 void load_freqcorr(AlgorithmData& data);
 
-// The settings in use, one line a piece, through process_info.
+// The settings in use, one line each, through process_info.
 void print(const AlgorithmData& data);

@@ -41,17 +41,17 @@ int32_t hini::load() {
     records_.reset(initial_bytes);
     count_ = 0;
 
-    // One line at a time, then cut into pieces, so that a line of exactly
-    // one piece's length does not leave an empty piece behind.
+    // One line at a time, then cut into slices, so that a line of exactly
+    // one slice's length does not leave an empty slice behind.
     std::string line;
     bool in_line = false;
     auto store_line = [&] {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at = 0;
         do {
-            const size_t piece = std::min(line.size() - at, static_cast<size_t>(piece_chars));
-            append(line.data() + at, static_cast<int32_t>(piece));
-            at += piece;
+            const size_t slice = std::min(line.size() - at, static_cast<size_t>(slice_chars));
+            append(line.data() + at, static_cast<int32_t>(slice));
+            at += slice;
         } while (at < line.size());
         line.clear();
     };

@@ -13,7 +13,7 @@
 class hini {
 public:
     static constexpr int32_t record_bytes = 105;  // 104 characters and a NUL
-    static constexpr int32_t piece_chars = 103;   // longest piece of a line read at once
+    static constexpr int32_t slice_chars = 103;   // longest slice of a line read at once
     static constexpr int32_t name_limit = 255;
 
     hini();

@@ -1,4 +1,4 @@
-# The console recognizer's pieces: settings and equalizer files, printers,
+# The console recognizer's parts: settings and equalizer files, printers,
 # the text dump of GS data, file names of a run and the run itself.
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/decimal_text.cpp

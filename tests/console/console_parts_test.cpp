@@ -1,4 +1,4 @@
-// The console program's pieces in process: decimal reading with overflow,
+// The console program's parts in process: decimal reading with overflow,
 // the settings-file records, the names of a run, the text dump of GS data
 // and the printers.
 #include <cstdio>
