@@ -80,3 +80,30 @@ MMRESULT OpenAlsaPcm(const std::string& device, snd_pcm_stream_t stream, const W
     canPause = snd_pcm_hw_params_can_pause(hw) == 1;
     return MMSYSERR_NOERROR;
 }
+
+void AlsaPcmList::ListOnce() {
+    if (listed_) return;
+    entries_ = AlsaPcmDevices(stream_);
+    listed_ = true;
+}
+
+uint32_t AlsaPcmList::Count() {
+    std::lock_guard lock(mutex_);
+    entries_ = AlsaPcmDevices(stream_);
+    listed_ = true;
+    return static_cast<uint32_t>(entries_.size());
+}
+
+MMRESULT AlsaPcmList::Caps(uint32_t deviceId, WaveCaps& caps) {
+    std::lock_guard lock(mutex_);
+    ListOnce();
+    if (deviceId >= entries_.size()) return MMSYSERR_BADDEVICEID;
+    SetWaveDeviceName(caps, entries_[deviceId].name.c_str());
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT AlsaPcmList::DeviceName(int32_t deviceId, std::string& device) {
+    std::lock_guard lock(mutex_);
+    ListOnce();
+    return AlsaPcmDeviceName(entries_, deviceId, device);
+}

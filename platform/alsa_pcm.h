@@ -7,6 +7,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,24 @@ MMRESULT AlsaPcmDeviceName(const std::vector<AlsaPcmEntry>& entries, int32_t dev
 // pauses by itself.
 MMRESULT OpenAlsaPcm(const std::string& device, snd_pcm_stream_t stream, const WaveFormat& format,
                      snd_pcm_t*& pcm, bool& canPause);
+
+// One direction's devices as a wave system lists them: read again by each
+// Count, and before any other question only when never read. Thread-safe.
+class AlsaPcmList {
+public:
+    explicit AlsaPcmList(snd_pcm_stream_t stream) : stream_(stream) {}
+
+    uint32_t Count();
+    MMRESULT Caps(uint32_t deviceId, WaveCaps& caps);
+    // The ALSA name to open for deviceId (WAVE_MAPPER: the default).
+    MMRESULT DeviceName(int32_t deviceId, std::string& device);
+
+private:
+    // With the lock held: the list read by the last Count, or now.
+    void ListOnce();
+
+    const snd_pcm_stream_t stream_;
+    std::mutex mutex_;
+    std::vector<AlsaPcmEntry> entries_;
+    bool listed_ = false;
+};

@@ -138,35 +138,16 @@ private:
 
 }  // namespace
 
-void AlsaWaveInSystem::ListOnce() {
-    if (listed_) return;
-    entries_ = AlsaPcmDevices(SND_PCM_STREAM_CAPTURE);
-    listed_ = true;
-}
-
-uint32_t AlsaWaveInSystem::GetNumDevs() {
-    std::lock_guard lock(mutex_);
-    entries_ = AlsaPcmDevices(SND_PCM_STREAM_CAPTURE);
-    listed_ = true;
-    return static_cast<uint32_t>(entries_.size());
-}
+uint32_t AlsaWaveInSystem::GetNumDevs() { return devices_.Count(); }
 
 MMRESULT AlsaWaveInSystem::GetDevCaps(uint32_t deviceId, WaveCaps& caps) {
-    std::lock_guard lock(mutex_);
-    ListOnce();
-    if (deviceId >= entries_.size()) return MMSYSERR_BADDEVICEID;
-    SetWaveDeviceName(caps, entries_[deviceId].name.c_str());
-    return MMSYSERR_NOERROR;
+    return devices_.Caps(deviceId, caps);
 }
 
 MMRESULT AlsaWaveInSystem::Open(int32_t deviceId, const WaveFormat& format, ThreadMessageQueue& queue,
                                 std::unique_ptr<IWaveInDevice>& device) {
     std::string name;
-    {
-        std::lock_guard lock(mutex_);
-        ListOnce();
-        if (const MMRESULT found = AlsaPcmDeviceName(entries_, deviceId, name)) return found;
-    }
+    if (const MMRESULT found = devices_.DeviceName(deviceId, name)) return found;
     snd_pcm_t* pcm = nullptr;
     bool canPause = false;
     if (const MMRESULT opened = OpenAlsaPcm(name, SND_PCM_STREAM_CAPTURE, format, pcm, canPause)) return opened;

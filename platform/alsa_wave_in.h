@@ -4,9 +4,6 @@
 // filled. The list is read again by each GetNumDevs. Thread-safe.
 #pragma once
 
-#include <mutex>
-#include <vector>
-
 #include "platform/alsa_pcm.h"
 #include "platform/wave_in.h"
 
@@ -18,10 +15,5 @@ public:
                   std::unique_ptr<IWaveInDevice>& device) override;
 
 private:
-    // With the lock held: the list read by the last GetNumDevs, or now.
-    void ListOnce();
-
-    std::mutex mutex_;
-    std::vector<AlsaPcmEntry> entries_;
-    bool listed_ = false;
+    AlsaPcmList devices_{SND_PCM_STREAM_CAPTURE};
 };

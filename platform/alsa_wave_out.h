@@ -6,9 +6,6 @@
 // Thread-safe.
 #pragma once
 
-#include <mutex>
-#include <vector>
-
 #include "platform/alsa_pcm.h"
 #include "platform/wave_out.h"
 
@@ -20,10 +17,5 @@ public:
                   std::unique_ptr<IWaveOutDevice>& device) override;
 
 private:
-    // With the lock held: the list read by the last GetNumDevs, or now.
-    void ListOnce();
-
-    std::mutex mutex_;
-    std::vector<AlsaPcmEntry> entries_;
-    bool listed_ = false;
+    AlsaPcmList devices_{SND_PCM_STREAM_PLAYBACK};
 };
