@@ -218,6 +218,17 @@ void TWinMidi::EndOfPlay() {
 
 MMRESULT TWinMidi::OpenDevice() { return services_.midiOut.Open(deviceId_, device_); }
 
+bool TWinMidi::BeginPeriodAndOpen() {
+    if (!BeginTimerPeriod()) return Fail(kCantStartTimer);
+    if (device_) return true;
+    const MMRESULT opened = OpenDevice();
+    if (opened == MMSYSERR_NOERROR) return true;
+    CancelTimer();
+    EndTimerPeriod();
+    errorCode_ = opened;
+    return false;
+}
+
 void TWinMidi::ClearError() {
     errorText_ = nullptr;
     errorCode_ = 0;
@@ -283,16 +294,7 @@ bool TWinMidi::Play() {
 bool TWinMidi::PlayLocked() {
     ClearError();
     if (state_ != Loaded && state_ != Paused) return Fail(kInvalidState);
-    if (!BeginTimerPeriod()) return Fail(kCantStartTimer);
-    if (!device_) {
-        const MMRESULT opened = OpenDevice();
-        if (opened != MMSYSERR_NOERROR) {
-            CancelTimer();
-            EndTimerPeriod();
-            errorCode_ = opened;
-            return false;
-        }
-    }
+    if (!BeginPeriodAndOpen()) return false;
     StartAt(currentTick_);
     const uint32_t delay = SendDueEvents();
     if (delay == 0) {
@@ -316,19 +318,11 @@ bool TWinMidi::Pause() {
 bool TWinMidi::PauseLocked() {
     ClearError();
     if (state_ != Playing && state_ != Loaded) return Fail(kInvalidState);
-    if (!BeginTimerPeriod()) return Fail(kCantStartTimer);
-    if (!device_) {
-        const MMRESULT opened = OpenDevice();
-        if (opened != MMSYSERR_NOERROR) {
-            CancelTimer();
-            EndTimerPeriod();
-            errorCode_ = opened;
-            return false;
-        }
-        if (state_ == Playing) CancelTimer();
-    } else if (state_ == Playing) {
+    const bool sounding = device_ != nullptr;
+    if (!BeginPeriodAndOpen()) return false;
+    if (state_ == Playing) {
         CancelTimer();
-        Silence();
+        if (sounding) Silence();
     }
     state_ = Paused;
     return true;

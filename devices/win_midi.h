@@ -86,6 +86,9 @@ private:
     bool StopLocked();
     bool CloseLocked();
     MMRESULT OpenDevice();
+    // The timer period begun and the device open, as playing and pausing
+    // need them; on failure the error is set and neither is held.
+    bool BeginPeriodAndOpen();
     uint32_t ErrorCodeLocked();
     void ClearError();
     bool Fail(const char* text);
