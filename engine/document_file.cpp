@@ -1,5 +1,7 @@
 #include "engine/document_file.h"
 
+#include <cstring>
+
 #include "engine/hmb.h"
 
 int64_t bytes_left(std::FILE* stream) {
@@ -12,6 +14,15 @@ int64_t bytes_left(std::FILE* stream) {
 
 bool read_exact(std::FILE* stream, void* bytes, size_t count) {
     return count == 0 || std::fread(bytes, 1, count, stream) == count;
+}
+
+int32_t read_versioned_head(std::FILE* stream, uint8_t* head, size_t head_bytes, size_t version_at,
+                            const char* version) {
+    const size_t through_version = version_at + 4;
+    if (!read_exact(stream, head, through_version)) return document_damaged;
+    if (std::memcmp(head + version_at, version, 4) != 0) return document_wrong_version;
+    if (!read_exact(stream, head + through_version, head_bytes - through_version)) return document_damaged;
+    return document_read;
 }
 
 int32_t close_written_file(unique_file file) {

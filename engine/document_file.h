@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 // Records and parameter blocks are stored exactly as held in memory.
@@ -34,6 +35,20 @@ int64_t bytes_left(std::FILE* stream);
 
 // Reads exactly count bytes; false on a short read or an error.
 bool read_exact(std::FILE* stream, void* bytes, size_t count);
+
+// Reads a header of head_bytes whose four version bytes stand at version_at:
+// document_wrong_version as soon as they differ, document_damaged when the
+// header is cut short.
+int32_t read_versioned_head(std::FILE* stream, uint8_t* head, size_t head_bytes, size_t version_at,
+                            const char* version);
+
+// A 32-bit field of a header or record, at any alignment.
+inline void put_i32(uint8_t* at, int32_t value) { std::memcpy(at, &value, 4); }
+inline int32_t get_i32(const uint8_t* at) {
+    int32_t value;
+    std::memcpy(&value, at, 4);
+    return value;
+}
 
 // Capacity in bytes of an array of n records, or the allocation error when it
 // is negative or larger than a buffer can be.

@@ -14,13 +14,6 @@ constexpr int32_t frames_per_write = 50;
 constexpr int32_t staging_bytes = 17748;
 constexpr int32_t level_bytes = semitone_bands * 2;
 
-void put_i32(uint8_t* at, int32_t value) { std::memcpy(at, &value, 4); }
-int32_t get_i32(const uint8_t* at) {
-    int32_t value;
-    std::memcpy(&value, at, 4);
-    return value;
-}
-
 }  // namespace
 
 void hfguess::alloc_frames(int32_t n, bool fill) {
@@ -89,9 +82,8 @@ int32_t hfguess::load(const char* name) {
 
 int32_t hfguess::load(std::FILE* stream) {
     uint8_t head[header_bytes];
-    if (!read_exact(stream, head, 45)) return document_damaged;
-    if (std::memcmp(head + 41, version, 4) != 0) return document_wrong_version;
-    if (!read_exact(stream, head + 45, header_bytes - 45)) return document_damaged;
+    if (const int32_t head_read = read_versioned_head(stream, head, header_bytes, 41, version))
+        return head_read;
 
     const int32_t n = get_i32(head + 45);
     const int32_t frame_step = get_i32(head + 49);

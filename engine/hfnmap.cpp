@@ -21,13 +21,6 @@ constexpr int32_t file_marks = file_levels + band_bytes;
 
 constexpr int32_t lowest_normal_level = -6000;
 
-void put_i32(uint8_t* at, int32_t value) { std::memcpy(at, &value, 4); }
-int32_t get_i32(const uint8_t* at) {
-    int32_t value;
-    std::memcpy(&value, at, 4);
-    return value;
-}
-
 // The velocity byte of a level: 0 below -2772, else the low 8 bits of
 // level x 30 / 693 + 120 (truncating division).
 uint8_t velocity_byte(int32_t level) {
@@ -194,9 +187,8 @@ int32_t hfnmap::load(const char* name) {
 
 int32_t hfnmap::load(std::FILE* stream) {
     uint8_t head[header_bytes];
-    if (!read_exact(stream, head, 46)) return document_damaged;
-    if (std::memcmp(head + 42, version, 4) != 0) return document_wrong_version;
-    if (!read_exact(stream, head + 46, header_bytes - 46)) return document_damaged;
+    if (const int32_t head_read = read_versioned_head(stream, head, header_bytes, 42, version))
+        return head_read;
 
     const int32_t n = get_i32(head + 46);
     const int32_t frame_step = get_i32(head + 50);
