@@ -29,6 +29,14 @@ struct file_closer {
 // Closes the file on every way out, unless released to close_written_file.
 using unique_file = std::unique_ptr<std::FILE, file_closer>;
 
+// Opens the file `name` for reading and hands it to document.load(stream).
+template <class Document>
+int32_t load_document(Document& document, const char* name) {
+    unique_file file(std::fopen(name, "rb"));
+    if (!file) return document_cannot_open;
+    return document.load(file.get());
+}
+
 // Bytes from the stream's current offset to its end, or -1 when that cannot
 // be learned. The offset is left where it was.
 int64_t bytes_left(std::FILE* stream);

@@ -74,11 +74,7 @@ int32_t hfguess::save(const char* name) {
     return failed ? 1 : closed;
 }
 
-int32_t hfguess::load(const char* name) {
-    unique_file file(std::fopen(name, "rb"));
-    if (!file) return document_cannot_open;
-    return load(file.get());
-}
+int32_t hfguess::load(const char* name) { return load_document(*this, name); }
 
 int32_t hfguess::load(std::FILE* stream) {
     uint8_t head[header_bytes];

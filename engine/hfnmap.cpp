@@ -179,11 +179,7 @@ void hfnmap::normalize() {
     block.highest_level = 0;
 }
 
-int32_t hfnmap::load(const char* name) {
-    unique_file file(std::fopen(name, "rb"));
-    if (!file) return document_cannot_open;
-    return load(file.get());
-}
+int32_t hfnmap::load(const char* name) { return load_document(*this, name); }
 
 int32_t hfnmap::load(std::FILE* stream) {
     uint8_t head[header_bytes];
