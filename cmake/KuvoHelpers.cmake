@@ -2,7 +2,7 @@
 #
 # A folder's library is put together from small component files: each `*.cmake`
 # file beside the folder's CMakeLists.txt appends its sources to `sources` (and
-# may append to `libraries` and `packages`). A component owns its file, so
+# may append to `libraries`). A component owns its file, so
 # adding a component never edits another one's list.
 
 find_package(PkgConfig REQUIRED)
@@ -17,16 +17,9 @@ function(kuvo_library name)
   foreach(component IN LISTS components)
     include(${component})
   endforeach()
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${libraries})
-  else()
-    # A folder whose first component has not landed yet still links.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${libraries})
-  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${libraries})
 endfunction()
 
 # kuvo_pkg(VAR MODULE) finds a pkg-config module and makes an imported target
