@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/hmb.h"
+
 // Records and parameter blocks are stored exactly as held in memory.
 static_assert(std::endian::native == std::endian::little, "the file formats are little-endian");
 
@@ -61,6 +63,22 @@ inline int32_t get_i32(const uint8_t* at) {
 // Capacity in bytes of an array of n records, or the allocation error when it
 // is negative or larger than a buffer can be.
 int32_t record_array_bytes(int32_t n, int32_t record_bytes);
+
+// A frame array sized for `n` records; with `fill`, frame i starts at
+// i x step and lasts one step (the grid both documents are made on).
+template <class Frame>
+std::unique_ptr<hsmb<Frame>> make_frame_array(int32_t n, int32_t record_bytes, int32_t step, bool fill) {
+    auto frames = std::make_unique<hsmb<Frame>>(record_array_bytes(n, record_bytes));
+    if (fill) {
+        Frame frame;
+        for (int32_t i = 0; i < n; ++i) {
+            frame.start = static_cast<int32_t>(int64_t{i} * step);
+            frame.length = step;
+            frames->append(frame);
+        }
+    }
+    return frames;
+}
 
 // Flushes and closes a file that was written: 0 when every byte reached it,
 // 1 otherwise (the file is closed either way).

@@ -17,16 +17,7 @@ constexpr int32_t level_bytes = semitone_bands * 2;
 }  // namespace
 
 void hfguess::alloc_frames(int32_t n, bool fill) {
-    auto fresh = std::make_unique<hsmb<hguess>>(record_array_bytes(n, record_bytes));
-    if (fill) {
-        hguess frame;
-        for (int32_t i = 0; i < n; ++i) {
-            frame.start = static_cast<int32_t>(int64_t{i} * step);
-            frame.length = step;
-            fresh->append(frame);
-        }
-    }
-    frames = std::move(fresh);
+    frames = make_frame_array<hguess>(n, record_bytes, step, fill);
     count = n;
 }
 

@@ -95,16 +95,7 @@ void hfnotes::sort() {
 }
 
 void hfnmap::alloc_frames(int32_t n, bool fill) {
-    auto fresh = std::make_unique<hsmb<hnmap>>(record_array_bytes(n, frame_record));
-    if (fill) {
-        hnmap frame;
-        for (int32_t i = 0; i < n; ++i) {
-            frame.start = static_cast<int32_t>(int64_t{i} * step);
-            frame.length = step;
-            fresh->append(frame);
-        }
-    }
-    frames = std::move(fresh);
+    frames = make_frame_array<hnmap>(n, frame_record, step, fill);
     count = n;
 }
 
