@@ -126,6 +126,13 @@ TEST_F(Files, ExistsWhenTheDirectoryCannotBeSearched) {
     chmod((dir.path() / "closed").c_str(), 0700);
 }
 
+TEST_F(Files, ExistsWhenThePathCannotBeLookedUp) {
+    // A link to itself cannot be resolved, by root neither: nothing rules out
+    // a file below it.
+    fs::create_symlink(dir.path() / "loop", dir.path() / "loop");
+    EXPECT_TRUE(hfile(at("loop/x")).exists());
+}
+
 TEST_F(Files, RemoveAndCanCreate) {
     hfile missing(at("missing"));
     EXPECT_TRUE(missing.remove());
