@@ -203,6 +203,36 @@ INSTANTIATE_TEST_SUITE_P(Modes, AdvSensorsHandRun,
                                            HandRunCase{"Monophonic", {0, 1, 1}, 0.3f, 0.06f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The level threshold of each mode, seen through a quiet low tone (band 33)
+// under a loud one (band 50): the quiet one is held only while its amplitude
+// is above the mode's share of the loudest band's, 0.1 in polyphonic and 0.3
+// in monophonic mode; in monophonic mode it then takes the place of the loud
+// one, being the lower.
+struct ThresholdCase {
+    const char* name;
+    Switches switches;
+    double share;  // amplitude of the quiet tone relative to the loud one
+    std::vector<int> held;
+};
+
+class AdvSensorsThreshold : public AdvSensors, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(AdvSensorsThreshold, QuietToneIsHeldOnlyAboveTheModesShare) {
+    const ThresholdCase& c = GetParam();
+    Samples s = testsig::sine(testsig::key_frequency(74), 1.0, 22050, 20000.0);
+    const Samples quiet = testsig::sine(testsig::key_frequency(57), 1.0, 22050, 20000.0 * c.share);
+    for (size_t k = 0; k < s.size(); ++k) s[k] = static_cast<int16_t>(s[k] + quiet[k]);
+    const auto gs = analyse(s, c.switches);
+    for (int32_t i = 10; i < gs->count; ++i) ASSERT_EQ(held_bands(*gs, i), c.held) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AdvSensorsThreshold,
+                         ::testing::Values(ThresholdCase{"PolyphonicBelow", {0, 0, 0}, 0.08, {50}},
+                                           ThresholdCase{"PolyphonicAbove", {0, 0, 0}, 0.12, {33, 50}},
+                                           ThresholdCase{"MonophonicBelow", {0, 0, 1}, 0.25, {50}},
+                                           ThresholdCase{"MonophonicAbove", {0, 0, 1}, 0.35, {33}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Notes with harmonics in the template's proportions (amplitudes 1, 0.75,
 // 0.5, 0.25): keys 44 and 47 are bands 20 and 23, their harmonics bands 32,
 // 39, 44 and 35, 42, 47.
