@@ -103,43 +103,71 @@ TEST_F(WaveReaderMpeg, FilesWithoutFramesAreBad) {
     EXPECT_STREQ(reader.ErrorText(), text::kBadFile);
 }
 
-// A WAV of tag 0x55 at 44100 Hz is read as MPEG; at 8000 Hz it is a
-// compressed WAV that the compression manager's MPEG codec decodes, alike.
+// Reads a WAV that holds MPEG audio at its own format and checks it against
+// the mpg123 program's decode of the same frames: whole, then after seeks.
+void ExpectMpegWavLikeReference(const std::string& wav, const std::vector<int16_t>& reference, int channels,
+                                TAudioFileKind kind) {
+    const uint32_t frames = static_cast<uint32_t>(reference.size() / channels);
+    TWaveReader reader;
+    ASSERT_TRUE(reader.Identify(wav.c_str())) << reader.ErrorText();
+    EXPECT_EQ(reader.Kind(), kind);
+    if (kind == afWave) {
+        EXPECT_TRUE(reader.WaveFile()->IsCompressed());
+    }
+    ASSERT_TRUE(reader.PrepareNative()) << reader.ErrorText();
+    const std::vector<int16_t> got = ReadAll(reader);
+    ASSERT_EQ(got.size(), reference.size());
+    size_t worse = 0;
+    for (size_t i = 0; i < got.size(); ++i) worse += std::abs(got[i] - reference[i]) > 1;
+    EXPECT_EQ(worse, 0u);
+    // Seeking back and forth gives the same samples.
+    for (uint32_t frame : {frames / 2, 17u, frames - 100}) {
+        ASSERT_TRUE(reader.Seek(frame));
+        std::vector<int16_t> part(100 * channels);
+        ASSERT_EQ(reader.Read(part.data(), 100), 100u);
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), got.begin() + size_t{frame} * channels)) << frame;
+    }
+}
+
+struct MpegWavCase {
+    int rate;
+    int channels;
+    const char* options;
+    TAudioFileKind kind;
+};
+
+// At 44100 and 11025 Hz the MPEG frames are read as MPEG; at 8000 Hz the
+// file is a compressed WAV that the compression manager's MPEG codec decodes.
+const MpegWavCase kMpegWavCases[] = {
+    {44100, 2, "-t -b 128", afMPEG}, {8000, 1, "-t -b 16", afWave}, {11025, 2, "-t -b 32", afMPEG}};
+
+// A WAV of tag 0x55 built here around lame's frames.
 TEST_F(WaveReaderMpeg, MpegInsideWav) {
     if (!testsig::have_tool("mpg123")) GTEST_SKIP() << "mpg123 is not installed";
-    struct Case {
-        int rate;
-        int channels;
-        const char* options;
-        TAudioFileKind kind;
-    };
-    for (const Case& c : {Case{44100, 2, "-t -b 128", afMPEG}, Case{8000, 1, "-t -b 16", afWave},
-                          Case{11025, 2, "-t -b 32", afMPEG}}) {
+    for (const MpegWavCase& c : kMpegWavCases) {
+        SCOPED_TRACE(c.rate);
         const std::string mp3 = Lame(dir_, "in.mp3", c.rate, c.channels, c.options);
         ASSERT_FALSE(mp3.empty());
         const std::vector<int16_t> reference = testsig::mpg123_decode(mp3);
         const uint32_t frames = static_cast<uint32_t>(reference.size() / c.channels);
         const std::string wav = dir_.file("in.wav");
         testsig::write_bytes(wav, testsig::mpeg_layer3_wav(testsig::read_bytes(mp3), c.channels, c.rate, frames));
-        TWaveReader reader;
-        ASSERT_TRUE(reader.Identify(wav.c_str())) << c.rate;
-        EXPECT_EQ(reader.Kind(), c.kind) << c.rate;
-        if (c.kind == afWave) {
-            EXPECT_TRUE(reader.WaveFile()->IsCompressed());
-        }
-        ASSERT_TRUE(reader.PrepareNative()) << reader.ErrorText();
-        const std::vector<int16_t> got = ReadAll(reader);
-        ASSERT_EQ(got.size(), reference.size()) << c.rate;
-        size_t worse = 0;
-        for (size_t i = 0; i < got.size(); ++i) worse += std::abs(got[i] - reference[i]) > 1;
-        EXPECT_EQ(worse, 0u) << c.rate;
-        // Seeking back and forth gives the same samples.
-        for (uint32_t frame : {frames / 2, 17u, frames - 100}) {
-            ASSERT_TRUE(reader.Seek(frame));
-            std::vector<int16_t> part(100 * c.channels);
-            ASSERT_EQ(reader.Read(part.data(), 100), 100u);
-            EXPECT_TRUE(std::equal(part.begin(), part.end(), got.begin() + size_t{frame} * c.channels)) << frame;
-        }
+        ExpectMpegWavLikeReference(wav, reference, c.channels, c.kind);
+    }
+}
+
+// The same frames put into a WAV by ffmpeg, an independent writer: its own
+// format extra bytes, "fact" count and LIST chunk.
+TEST_F(WaveReaderMpeg, MpegInsideWavWrittenByFfmpeg) {
+    for (const char* tool : {"mpg123", "ffmpeg"})
+        if (!testsig::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    for (const MpegWavCase& c : kMpegWavCases) {
+        SCOPED_TRACE(c.rate);
+        const std::string mp3 = Lame(dir_, "in.mp3", c.rate, c.channels, c.options);
+        ASSERT_FALSE(mp3.empty());
+        const std::string wav = dir_.file("ffmpeg.wav");
+        ASSERT_TRUE(testsig::run_quietly("ffmpeg -nostdin -y -loglevel error -i " + mp3 + " -c:a copy -f wav " + wav));
+        ExpectMpegWavLikeReference(wav, testsig::mpg123_decode(mp3), c.channels, c.kind);
     }
 }
 
