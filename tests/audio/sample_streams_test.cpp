@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "audio/sample_average_reader.h"
@@ -41,6 +42,25 @@ TEST(LongStream, SixteenBitOddByteIsNeverDelivered) {
     EXPECT_TRUE(stream->Seek(1));
     EXPECT_EQ(ReadSamples(*stream, 1), (std::vector<int32_t>{32767}));
     EXPECT_FALSE(stream->Seek(4));
+}
+
+// Every stage deletes the long stream it reads through the interface, so
+// the stream's own destructor must run.
+TEST(LongStream, IsDeletedThroughItsInterface) {
+    static_assert(std::has_virtual_destructor_v<ILongStream>);
+    struct Counted final : ILongStream {
+        explicit Counted(bool& gone) : gone_(gone) {}
+        ~Counted() override { gone_ = true; }
+        uint32_t GetLength() override { return 0; }
+        bool Seek(uint32_t) override { return false; }
+        uint32_t Read(int32_t*, uint32_t) override { return 0; }
+        std::string Describe() const override { return "Counted"; }
+        bool& gone_;
+    };
+    bool gone = false;
+    std::unique_ptr<ILongStream> stream = std::make_unique<Counted>(gone);
+    stream.reset();
+    EXPECT_TRUE(gone);
 }
 
 TEST(ChannelReader, KindsByChannelCount) {
