@@ -178,6 +178,23 @@ TEST(AcmStream, ACodecWithoutADestinationSizeIsNotOpened) {
     EXPECT_EQ(f.counters->openStreams, 0);
 }
 
+// The source block is the sample rate in bytes; a rate from a hostile
+// header must not size it beyond 1 MiB.
+TEST(AcmStream, AHugeSampleRateDoesNotSizeTheSourceBlock) {
+    auto fake = std::make_unique<FakeAcmCodec>();
+    const auto counters = fake->Counters();
+    ScopedAcmCodec codec(std::move(fake));
+    AcmWaveFormat format = FakeFormat();
+    format.rate = 0xFFFFFFF0;
+    const std::vector<uint8_t> source = SourceBytes(3u << 20);
+    MemoryFile file(source);
+    TAudioStreamACM stream(file, format, static_cast<uint32_t>(source.size()), 0,
+                           static_cast<uint32_t>(source.size() / kChannels), format.rate, kChannels, 16);
+    ASSERT_TRUE(stream.IsOpen());
+    EXPECT_EQ(ReadAll(stream, 1u << 20), Decoded(source));
+    EXPECT_GE(counters->conversions, 3);
+}
+
 TEST(AcmStream, DestroyingTheStreamClosesTheConversion) {
     Fixture f(1000, {});
     {
