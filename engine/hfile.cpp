@@ -123,7 +123,7 @@ std::unique_ptr<htempfile> make_temp_file(const hstring& prefix, const hstring& 
 void remove_temp_files(const hstring& prefix, const hstring& extension) {
     std::lock_guard<std::mutex> hold(temp_lock);
     const std::string head = prefix.to_ansi();
-    const std::string tail = "." + extension.to_ansi();
+    const std::string tail = hstring(".", extension.c_str()).to_ansi();
     const std::string where = temp_dir.length() ? temp_dir.to_ansi() : std::string(".");
     DIR* dir = opendir(where.c_str());
     if (!dir) return;
