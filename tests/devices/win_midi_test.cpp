@@ -133,6 +133,28 @@ TEST_F(WinMidiTest, TempoChangeMovesTheBase) {
     EXPECT_EQ(midi.GetLengthMs(), 2375u);
 }
 
+TEST_F(WinMidiTest, ATempoOfZeroPlaysAsTheDefault) {
+    MidiImage image(96);
+    image.track().tempo(0, 0).on(96, 0, 60, 100).tempo(0, 0).off(96, 0, 60).end(0);
+    ASSERT_TRUE(Load(image));
+    const uint32_t start = Now();
+    ASSERT_TRUE(midi.Play());
+    mm.timers.Advance(250);
+    EXPECT_EQ(midi.GetPosition(), 250u);
+    mm.timers.RunUntilIdle();
+    const std::vector<Sent> played = {{500, {0x90, 60, 100}}, {1000, {0x80, 60, 0}}};
+    EXPECT_EQ(Messages(start), played);
+
+    // From the middle, the chased tempo of 0 counts the same.
+    midi.Seek(750);
+    mm.midiOut.ClearRecords();
+    const uint32_t resume = Now();
+    ASSERT_TRUE(midi.Play());
+    mm.timers.RunUntilIdle();
+    const std::vector<Sent> rest = {{250, {0x80, 60, 0}}};
+    EXPECT_EQ(Messages(resume), rest);
+}
+
 TEST_F(WinMidiTest, SmpteTime) {
     MidiImage image(0xE728);  // 25 frames of 40 ticks: 1000 ticks per second
     image.track().on(250, 0, 60, 1).tempo(0, 1000000).on(750, 0, 61, 1).end(0);
