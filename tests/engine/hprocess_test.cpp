@@ -3,7 +3,10 @@
 // and how slots write their documents.
 #include "engine/hprocess.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -255,6 +258,38 @@ TEST_F(Pipeline, FailedWriteKeepsTheEarlierFile) {
     if (::access(dir.file("kept.gs").c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write read-only files";
     EXPECT_STREQ(thrown_by([&] { gs.write_file(); }), "Error writing GS file");
     EXPECT_EQ(testsig::read_bytes(dir.file("kept.gs")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+// A write that stops part way (here at a file-size limit, which holds for
+// every user) is a failure and leaves the earlier file as it was.
+TEST_F(Pipeline, WriteStoppedPartWayKeepsTheEarlierFile) {
+    testsig::TempDir dir;
+    testsig::write_bytes(dir.file("kept.mid"), {'o', 'l', 'd'});
+    hslot mid;
+    mid.type = hdoc_midi;
+    mid.create_object();
+    mid.set_name(dir.file("kept.mid").c_str());
+    for (int i = 0; i < 500; ++i) {
+        mid.mid()->delta(1, 1);
+        mid.mid()->note_on(1, hmid_own_channel, 60, 100);
+    }
+    constexpr rlim_t limit = 1024;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    ASSERT_GT(saved.rlim_cur, limit);
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const char* thrown = thrown_by([&] { mid.write_file(); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+
+    EXPECT_STREQ(thrown, "Error writing MIDI file");
+    EXPECT_GT(mid.mid()->image().size(), static_cast<int32_t>(limit));
+    EXPECT_EQ(testsig::read_bytes(dir.file("kept.mid")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(std::filesystem::exists(staged_file_name(dir.file("kept.mid").c_str())));
+    EXPECT_EQ(reported, "");
 }
 
 TEST_F(Pipeline, SlotOfNoDocumentTypeWritesNothing) {
