@@ -186,6 +186,14 @@ hmb& hmid::image()
     return image_;
 }
 
+void hmid::set_file_name(const char* name)
+{
+    if (name)
+        file_name_ = name;
+    else
+        file_name_.reset();
+}
+
 int32_t hmid::read(const char* name)
 {
     if (name)

@@ -50,6 +50,8 @@ public:
     void set_comment(const char* text);
     const char* comment() const { return comment_ ? comment_->c_str() : nullptr; }
     const char* file_name() const { return file_name_ ? file_name_->c_str() : nullptr; }
+    // Names the file a later save(nullptr) writes, without touching any file.
+    void set_file_name(const char* name);
 
     // Event bytes appended to note track 1..17, one status byte per event.
     // A track, channel or data byte out of range throws "Bad MIDI event".

@@ -113,7 +113,12 @@ void hslot::write_file() {
     switch (type) {
         case hdoc_midi: {
             hmid* document = mid();
-            if (!document || !write_staged(name, [document](const char* path) { return document->save(path) == 0; }))
+            if (!document)
+                throw "Error writing MIDI file";
+            const bool written = write_staged(name, [document](const char* path) { return document->save(path) == 0; });
+            // The document wrote to the staging name; it belongs to the slot's file.
+            document->set_file_name(name);
+            if (!written)
                 throw "Error writing MIDI file";
             process_status("Write MIDI complete.\n");
             break;

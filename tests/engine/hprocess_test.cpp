@@ -225,6 +225,7 @@ TEST_F(Pipeline, WrittenDocumentsReadBackAndLeaveNoStagingFile) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
         EXPECT_FALSE(std::filesystem::exists(staged_file_name(dir.file(name).c_str()))) << name;
     }
+    EXPECT_STREQ(mid.mid()->file_name(), mid.name);
 
     hslot gs_back, nmap_back;
     gs_back.type = hdoc_gs;
