@@ -46,7 +46,9 @@ struct Fixture {
         auto fake = std::make_unique<FakeAcmCodec>(options);
         counters = fake->Counters();
         codec = std::make_unique<ScopedAcmCodec>(std::move(fake));
-        std::vector<uint8_t> image(kOffset, 0xEE);
+        std::vector<uint8_t> image;
+        image.reserve(kOffset + source.size() + 9);
+        image.assign(kOffset, 0xEE);
         image.insert(image.end(), source.begin(), source.end());
         image.insert(image.end(), 9, 0xDD);
         file = std::make_unique<MemoryFile>(image);
