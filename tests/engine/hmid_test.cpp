@@ -35,7 +35,9 @@ const bytes empty_track = {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x0
 
 bytes comment_event(const std::string& text)
 {
-    bytes e = {0x00, 0xFF, 0x02, static_cast<uint8_t>(text.size())};
+    bytes e;
+    e.reserve(4 + text.size());
+    e.assign({0x00, 0xFF, 0x02, static_cast<uint8_t>(text.size())});
     e.insert(e.end(), text.begin(), text.end());
     return e;
 }

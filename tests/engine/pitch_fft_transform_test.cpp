@@ -85,7 +85,7 @@ TEST_P(FftTransform, PowerIsTwiceTheSquaredDftOfTheWindowedPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Octaves, FftTransform, ::testing::ValuesIn(octaves),
-                         [](const auto& info) { return "c" + std::to_string(info.param.c); });
+                         [](const auto& info) { return std::string("c").append(std::to_string(info.param.c)); });
 
 TEST(FftWindow, FirstPointOfEachHalfHasWeightZeroAndTwo) {
     fft_init_tables();
