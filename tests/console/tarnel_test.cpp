@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/cd_image.h"
 #include "support/melody.h"
 #include "support/mido_reader.h"
 #include "support/temp_dir.h"
@@ -318,6 +319,29 @@ TEST(Tarnel, ReadOnlyOutputFolderFailsTheRunAndLeavesNoFile) {
     EXPECT_EQ(mask_time(result.out),
               preamble + read_audio("ro/x.wav") + audio_to_gs + "ERROR: Error writing GS file\n" + time_line);
     EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "ro/x.wav"}));
+}
+
+// A CD track through an image drive named by the environment: the same
+// samples as the reference recording give the same pitch data and MIDI file.
+TEST(Tarnel, ReadsACdTrackThroughAnImageDrive) {
+    testsig::TempDir dir;
+    const auto mono = testsig::render_notes({{60, 0.0, 1.0}, {63, 0.0, 2.0}, {67, 0.5, 1.5}, {72, 1.0, 1.0}}, 2.0, 44100);
+    const auto audio = testsig::cd_frames(testsig::interleave({mono, mono}));
+    write_text(dir.path() / "disc.raw", std::string(audio.begin(), audio.end()));
+    // Two seconds are 150 frames of 588 stereo samples.
+    write_text(dir.path() / "disc.txt", "audio disc.raw\ntrack 1 0\nleadout 150\n");
+    const auto track = testsig::cda_track_file(1);
+    write_text(dir.path() / "Track01.cda", std::string(track.begin(), track.end()));
+
+    ASSERT_EQ(::setenv(kCdImageVariable, (dir.path() / "disc.txt").c_str(), 1), 0);
+    const auto result = run_tarnel(dir.path().string(), {"w", "Track01.cda"});
+    ::unsetenv(kCdImageVariable);
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(mask_time(result.out), preamble + read_audio("Track01.cda") + audio_to_gs + write_gs + gs_to_nmap +
+                                         nmap_to_mid + write_mid + time_line);
+    EXPECT_EQ(read_text(dir.path() / "Track01.gs"), Reference::get().file("x.gs"));
+    EXPECT_EQ(read_text(dir.path() / "Track01.mid"), Reference::get().file("x.mid"));
 }
 
 // The settings file: records matched by their exact beginning, the first of
