@@ -276,6 +276,26 @@ TEST(WavePlayer, StopKeepsOrRewindsThePositionAndPostsNothing) {
     EXPECT_TRUE(rig.notify.TakeAll().empty());
 }
 
+TEST(WavePlayer, StopAfterPlayingOutKeepsThePositionAndCloseZeroesIt) {
+    // A worker that played its range out has ended by itself: Stop only joins
+    // it, rewind or not, so the position stays where playing ended.
+    Rig rig;
+    rig.OpenStereo(1.0);
+    rig.player->SetRangeEnd(300);
+    ASSERT_TRUE(rig.player->Play());
+    ASSERT_TRUE(rig.PlayOut());
+    const uint32_t ended = rig.player->GetPosition();
+    EXPECT_GE(ended, 250u);  // at least the first 250 ms buffer was heard
+    EXPECT_LE(ended, 300u);
+    rig.player->Stop(true);
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::Stopped);
+    EXPECT_EQ(rig.player->GetPosition(), ended);
+    rig.player->Close();
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::None);
+    EXPECT_EQ(rig.player->GetPosition(), 0u);
+    EXPECT_EQ(rig.out.OpenDevices(), 0);
+}
+
 TEST(WavePlayer, SwitchingDevicesWhilePlayingGoesOnFromThePosition) {
     Rig rig;
     const auto bytes = rig.OpenStereo(1.0);
