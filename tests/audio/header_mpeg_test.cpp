@@ -101,6 +101,51 @@ TEST(FrameIndex, SkipsAnId3v2TagAtTheStart) {
     EXPECT_EQ(file.Header()->FrameOffsets()[0], 310u);
 }
 
+// An ID3v2.4 tag around body, its size sync-safe; with a footer the size
+// still counts the body only.
+std::vector<uint8_t> Id3v2Tag(const std::vector<uint8_t>& body, bool footer) {
+    const uint32_t size = static_cast<uint32_t>(body.size());
+    const uint8_t sizeBytes[4] = {static_cast<uint8_t>((size >> 21) & 0x7F), static_cast<uint8_t>((size >> 14) & 0x7F),
+                                  static_cast<uint8_t>((size >> 7) & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    const uint8_t flags = footer ? 0x10 : 0x00;
+    std::vector<uint8_t> tag = {'I', 'D', '3', 4, 0, flags};
+    tag.insert(tag.end(), sizeBytes, sizeBytes + 4);
+    tag.insert(tag.end(), body.begin(), body.end());
+    if (footer) {
+        tag.insert(tag.end(), {'3', 'D', 'I', 4, 0, flags});
+        tag.insert(tag.end(), sizeBytes, sizeBytes + 4);
+    }
+    return tag;
+}
+
+// Tag bodies holding a run of real 22050 Hz frames: any tag byte searched
+// would start the index there, at the wrong rate.
+TEST(FrameIndex, SkipsEveryId3v2TagInARowAndAFooterWithItsTag) {
+    const std::vector<uint8_t> decoy = Stream({0xFFF38000, 208}, 3);
+    const struct {
+        const char* name;
+        std::vector<bool> footers;  // one tag each, in file order
+    } cases[] = {
+        {"three_tags", {false, false, false}},
+        {"footer_then_a_tag", {true, false}},
+        {"footers_throughout", {true, true, true}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        for (bool footer : c.footers) {
+            const std::vector<uint8_t> tag = Id3v2Tag(decoy, footer);
+            bytes.insert(bytes.end(), tag.begin(), tag.end());
+        }
+        const uint32_t audioStart = static_cast<uint32_t>(bytes.size());
+        const std::vector<uint8_t> frames = Stream({kMpeg1Layer3, 417}, 5);
+        bytes.insert(bytes.end(), frames.begin(), frames.end());
+        TFileMPEG file = Open(bytes);
+        EXPECT_EQ(file.FrameCount(), 5u) << c.name;
+        EXPECT_EQ(file.Rate(), 44100u) << c.name;
+        EXPECT_EQ(file.Header()->FrameOffsets()[0], audioStart) << c.name;
+    }
+}
+
 // Junk before the first frame, with sync bits that are not a frame: a
 // sampling index of 3, a reserved layer, a bit-rate index of 15, a good
 // header without a next frame where it points.

@@ -141,6 +141,19 @@ TEST_F(Ini, LinesAreSplitInto103CharacterPiecesWithoutEmptyLeftovers) {
               a + "|" + b.substr(0, 103) + "|" + b.substr(103) + "|" + c.substr(0, 103) + "|" + c.substr(103) + "||last|");
 }
 
+// The name cut at 255 characters is the file the records come from.
+TEST_F(Ini, NameLongerThanTheLimitIsCutThere) {
+    const std::string folder = dir.path().string() + "/";
+    ASSERT_LT(folder.size(), 200u);
+    const std::string kept = folder + std::string(255 - folder.size(), 'n');
+    write_text(kept, "a=1\n");
+
+    ini.set_name((kept + "-cut.ini").c_str());
+    EXPECT_EQ(std::string(ini.name()), kept);
+    EXPECT_EQ(ini.load(), 0);
+    EXPECT_EQ(records(), "a=1|");
+}
+
 TEST_F(Ini, CarriageReturnEndingALineIsDropped) {
     EXPECT_EQ(load("a=1\r\nb\rc=2\r\n\r\n"), "a=1|b\rc=2||");
 }

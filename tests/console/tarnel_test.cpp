@@ -321,6 +321,27 @@ TEST(Tarnel, ReadOnlyOutputFolderFailsTheRunAndLeavesNoFile) {
     EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "ro/x.wav"}));
 }
 
+// A file the user may not write stays as it is, though the folder would let
+// a new file be moved over it. Root may write any file: run as nobody then,
+// in a folder open to every user, over a file of root's.
+TEST(Tarnel, WriteProtectedOutputFileFailsTheRunAndStays) {
+    testsig::TempDir dir;
+    place(dir.path(), "x.nt");
+    const fs::path mid = dir.path() / "x.mid";
+    const std::string earlier = "an earlier MIDI file";
+    write_text(mid, earlier);
+    ::chmod(mid.c_str(), 0444);
+    const bool as_nobody = ::geteuid() == 0;
+    if (as_nobody) ::chmod(dir.path().c_str(), 0777);
+    const auto result = run_tarnel(dir.path().string(), {"rm", "x"}, as_nobody);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(mask_time(result.out),
+              preamble + read_nmp + nmap_to_mid + "ERROR: Error writing MIDI file\n" + time_line);
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "x.nt", "x.mid"}));
+    EXPECT_EQ(read_text(mid), earlier);
+    EXPECT_EQ(fs::status(mid).permissions() & fs::perms::all, fs::perms(0444));
+}
+
 // A CD track through an image drive named by the environment: the same
 // samples as the reference recording give the same pitch data and MIDI file.
 TEST(Tarnel, ReadsACdTrackThroughAnImageDrive) {
