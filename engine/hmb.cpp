@@ -64,6 +64,9 @@ void hmb::release() {
 }
 
 void hmb::reserve(int64_t n) {
+    // A request no block can hold is refused before any sum below could
+    // pass 64 bits (a stream that claims the largest length, say).
+    if (n > largest_block) hmb_alloc_error(n);
     const int64_t need = static_cast<int64_t>(pos_) + n;
     if (need <= size_) return;
     if (need > capacity_) {

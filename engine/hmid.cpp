@@ -1,5 +1,7 @@
 #include "engine/hmid.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -201,12 +203,13 @@ int32_t hmid::read(const char* name)
     if (!file_name_)
         return 1;
     std::unique_ptr<std::FILE, file_closer> f(std::fopen(file_name_->c_str(), "rb"));
-    if (!f)
+    // A folder opens like a file here, but holds no image.
+    struct stat info;
+    if (!f || ::fstat(::fileno(f.get()), &info) != 0 || !S_ISREG(info.st_mode))
         return 1;
     built_ = 0;
     image_.reset(image_capacity);
-    image_.read(f.get(), 0);
-    const int32_t error = std::ferror(f.get()) ? 1 : 0;
+    const int32_t error = image_.read(f.get(), 0) != 0 || std::ferror(f.get()) ? 1 : 0;
     f.reset();
     if (!error)
         built_ = 1;

@@ -67,8 +67,9 @@ public:
     bool built() const { return built_ != 0; }
 
     // Reads a whole file as the image, unparsed. name replaces the file name
-    // when given. Returns 1 when no file is named or it cannot be opened
-    // (image untouched), otherwise the stream's error flag (0 = success).
+    // when given. Returns 1 when no file is named or it cannot be opened as a
+    // regular file (image untouched), otherwise nonzero unless the whole file
+    // was read (0 = success).
     int32_t read(const char* name);
     // Writes the image (built first when needed) to name, or to the file name
     // when name is null. Returns 1 when no file is named or it cannot be

@@ -161,6 +161,9 @@ TEST(Hmb, GrowthBeyondInt32FailsWithTheAllocationText) {
     EXPECT_EQ(thrown_text([&] { b.reserve(200); }), "Can't allocate 2147487744 memory bytes.");
     EXPECT_EQ(b.size(), 0);
     EXPECT_EQ(b.capacity(), 0);
+    EXPECT_EQ(thrown_text([&] { b.reserve(std::numeric_limits<int64_t>::max()); }),
+              "Can't allocate 9223372036854775807 memory bytes.");
+    EXPECT_EQ(b.size(), 0);
 }
 
 TEST(Hmb, NegativeSizesAreAllocationErrors) {

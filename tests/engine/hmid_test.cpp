@@ -323,6 +323,16 @@ TEST(HmidFile, WithoutAnyNameReadAndSaveFail)
     EXPECT_EQ(m.save(nullptr), 1);
 }
 
+TEST(HmidFile, AFolderIsNoImage)
+{
+    testsig::TempDir dir;
+    hmid m;
+    m.build_image();
+    EXPECT_EQ(m.read(dir.path().c_str()), 1);
+    EXPECT_TRUE(m.built());
+    EXPECT_EQ(m.image().size(), 59);
+}
+
 TEST(HmidFile, SaveThatCannotCreateOrCompleteFails)
 {
     testsig::TempDir dir;
