@@ -52,7 +52,7 @@ void load_freqcorr(AlgorithmData& data) {
     int32_t gains[eq_band_count];
     for (int32_t& gain : gains) gain = eq_max;
 
-    if (unique_file file{std::fopen(freqcorr_file_name, "rb")}) {
+    if (unique_file file{open_regular_file(freqcorr_file_name)}) {
         for (int pair = 0; pair < eq_band_count; ++pair) {
             int32_t band = 0;
             int32_t gain = 0;

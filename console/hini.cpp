@@ -6,6 +6,7 @@
 
 #include "console/decimal_text.h"
 #include "engine/document_file.h"
+#include "engine/staged_file.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void hini::append(const char* text, int32_t length) {
 }
 
 int32_t hini::load() {
-    unique_file file(std::fopen(name_, "r"));
+    unique_file file(open_regular_file(name_));
     if (!file) return 1;
     records_.reset(initial_bytes);
     count_ = 0;
@@ -99,11 +100,16 @@ void hini::set_int(const char* key, int32_t value) {
 }
 
 int32_t hini::save() const {
-    unique_file file(std::fopen(name_, "w"));
-    if (!file) return 1;
-    for (int32_t i = 0; i < count_; ++i) {
-        std::fputs(record(i), file.get());
-        std::fputc('\n', file.get());
-    }
-    return close_written_file(std::move(file));
+    // Staged, so that a full disk leaves the earlier file whole rather than
+    // cut off in the middle of a record.
+    const bool saved = write_staged(name_, [this](const char* path) {
+        unique_file file(std::fopen(path, "w"));
+        if (!file) return false;
+        for (int32_t i = 0; i < count_; ++i) {
+            std::fputs(record(i), file.get());
+            std::fputc('\n', file.get());
+        }
+        return close_written_file(std::move(file)) == 0;
+    });
+    return saved ? 0 : 1;
 }

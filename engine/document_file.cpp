@@ -1,8 +1,23 @@
 #include "engine/document_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "engine/hmb.h"
+
+unique_file open_regular_file(const char* name) {
+    if (!name) return nullptr;
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0) file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return unique_file(file);
+}
 
 int64_t bytes_left(std::FILE* stream) {
     const off_t here = ftello(stream);

@@ -31,10 +31,15 @@ struct file_closer {
 // Closes the file on every way out, unless released to close_written_file.
 using unique_file = std::unique_ptr<std::FILE, file_closer>;
 
+// Opens `name` for reading when it is a regular file; null otherwise. A
+// folder, a device or a named pipe (whose open would wait for a writer)
+// holds none of the program's files.
+unique_file open_regular_file(const char* name);
+
 // Opens the file `name` for reading and hands it to document.load(stream).
 template <class Document>
 int32_t load_document(Document& document, const char* name) {
-    unique_file file(std::fopen(name, "rb"));
+    unique_file file(open_regular_file(name));
     if (!file) return document_cannot_open;
     return document.load(file.get());
 }

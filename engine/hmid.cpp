@@ -1,9 +1,9 @@
 #include "engine/hmid.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
+
+#include "engine/document_file.h"
 
 namespace {
 
@@ -41,11 +41,6 @@ uint8_t channel_bits(int track, int channel)
         throw hmid_bad_event;
     return static_cast<uint8_t>(c - 1);
 }
-
-// A file stream closed on every path.
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -202,10 +197,8 @@ int32_t hmid::read(const char* name)
         file_name_ = name;
     if (!file_name_)
         return 1;
-    std::unique_ptr<std::FILE, file_closer> f(std::fopen(file_name_->c_str(), "rb"));
-    // A folder opens like a file here, but holds no image.
-    struct stat info;
-    if (!f || ::fstat(::fileno(f.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    unique_file f(open_regular_file(file_name_->c_str()));
+    if (!f)
         return 1;
     built_ = 0;
     image_.reset(image_capacity);

@@ -61,12 +61,14 @@ private:
 
 std::unique_ptr<IFile> OpenFileForReading(const char* path) {
     if (!path) return nullptr;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a named pipe cannot hold the open up
+    // until some writer appears.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     // Directories, pipes and devices are not audio files; a pipe would also
     // block a reader that seeks.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
         return nullptr;
     }

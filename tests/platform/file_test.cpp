@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,6 +31,9 @@ TEST(PosixFile, RefusesWhatIsNotAnExistingRegularFile) {
     EXPECT_FALSE(OpenFileForReading(dir.file("missing.wav").c_str()));
     EXPECT_FALSE(OpenFileForReading(dir.path().string().c_str()));
     EXPECT_FALSE(OpenFileForReading(nullptr));
+    // A named pipe is refused at once, without waiting for a writer.
+    ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0644), 0);
+    EXPECT_FALSE(OpenFileForReading(dir.file("pipe.wav").c_str()));
 }
 
 TEST(PosixFile, CreatingTruncatesAndWritesAtThePosition) {
