@@ -1,18 +1,19 @@
 // Writing a file so that it appears whole or not at all.
 //
-// The content is written beside the file under a staging name and moved over
-// it only once the writer has reported that every byte reached the disk; a
-// failed write removes the staging file and leaves any earlier file as it
-// was. A file the user may not write is refused as if it could not be
-// created.
+// The content is written beside the file, in a fresh folder of its own that
+// only this process may enter, and moved over the file only once the writer
+// has reported that every byte reached the disk; a failed write removes the
+// staging copy and leaves any earlier file as it was. The folder keeps the
+// staging name short whatever the file's name, and nobody else can place a
+// link where the content is written. A file the user may not write is
+// refused as if it could not be created.
 #pragma once
 
 #include <functional>
-#include <string>
 
-// Name of the staging file of name.
-std::string staged_file_name(const char* name);
+// Names of the staging folders begin with this.
+inline constexpr char staging_folder_prefix[] = ".partial-";
 
-// Runs write on the staging name; true when it returned true and the file
+// Runs write on the staging path; true when it returned true and the file
 // then took the place of name.
 bool write_staged(const char* name, const std::function<bool(const char* path)>& write);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include "console/tarnel_names.h"
 #include "engine/hfguess.h"
 #include "engine/hslot.h"
-#include "engine/staged_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -195,6 +196,19 @@ TEST_F(Ini, SaveWritesEveryRecordAndALineFeed) {
     EXPECT_EQ(ini.save(), 1);
 }
 
+TEST_F(Ini, FailedSaveKeepsTheEarlierFileWhole) {
+    load("a=1\n");
+    for (int key = 0; key < 20; ++key) ini.set_int(("key number " + std::to_string(key)).c_str(), key);
+    int32_t saved = 0;
+    {
+        testsig::ScopedFileSizeLimit small(64);
+        saved = ini.save();
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(read_text(dir.file("t.ini")), "a=1\n");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"t.ini"});
+}
+
 TEST(GsDump, EmptyDocumentDumpsOnlyTheHeaderLine) {
     testsig::TempDir dir;
     hfguess gs;
@@ -236,7 +250,7 @@ TEST(GsDump, UnwritableFileIsReportedAndLeavesNothing) {
     } catch (const char* text) {
         EXPECT_STREQ(text, "Can't write to .DAT file");
     }
-    EXPECT_FALSE(std::filesystem::exists(staged_file_name(dir.file("x.dat").c_str())));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"x.dat"});
     try {
         write_dat(gs, dir.file("absent/x.dat").c_str());
         ADD_FAILURE() << "not reported";

@@ -342,6 +342,68 @@ TEST(Tarnel, WriteProtectedOutputFileFailsTheRunAndStays) {
     EXPECT_EQ(fs::status(mid).permissions() & fs::perms::all, fs::perms(0444));
 }
 
+// A named pipe where a file is expected holds no file: reading it must not
+// wait for a writer. An input pipe is an input that cannot be read; a pipe
+// in place of a settings or equalizer file counts as no such file, and the
+// settings file written at the end takes its place.
+struct PipeCase {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* pipe;
+    std::vector<std::string> inputs;
+    std::string body;
+    std::set<std::string> files_after;
+    int exit_code;
+};
+
+std::ostream& operator<<(std::ostream& out, const PipeCase& c) { return out << c.label; }
+
+class TarnelPipe : public ::testing::TestWithParam<PipeCase> {};
+
+TEST_P(TarnelPipe, IsNoFileAndNeverWaitsForAWriter) {
+    const PipeCase& c = GetParam();
+    testsig::TempDir dir;
+    for (const std::string& input : c.inputs) place(dir.path(), input);
+    ASSERT_EQ(::mkfifo((dir.path() / c.pipe).c_str(), 0644), 0);
+
+    const auto result = run_tarnel(dir.path().string(), c.arguments);
+
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(mask_time(result.out), preamble + c.body + time_line);
+    EXPECT_EQ(files_in(dir.path()), c.files_after);
+    EXPECT_EQ(read_text(dir.path() / "tarnel.ini"), default_ini);
+}
+
+const std::string gs_run = read_gs + gs_to_nmap + nmap_to_mid + write_mid;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipes, TarnelPipe,
+    ::testing::Values(
+        PipeCase{"audio_input", {"a", "x.wav"}, "x.wav", {}, "ERROR: Can not read Audio file\n", {"tarnel.ini"}, 2},
+        PipeCase{"gs_input", {"r", "x.gs"}, "x.gs", {}, "ERROR: Can note read GS file (May be wrong version)\n",
+                 {"tarnel.ini"}, 2},
+        PipeCase{"nmp_input", {"rm", "x.nt"}, "x.nt", {}, "ERROR: Can note read NMP file (May be wrong version)\n",
+                 {"tarnel.ini"}, 2},
+        PipeCase{"settings_file", {"r", "x.gs"}, "tarnel.ini", {"x.gs"}, gs_run, {"tarnel.ini", "x.gs", "x.mid"}, 0},
+        PipeCase{"equalizer_file", {"r", "x.gs"}, "freqcorr.set", {"x.gs"}, gs_run, {"tarnel.ini", "x.gs", "x.mid"},
+                 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Output names of the longest length a slot holds are written like any
+// other: staging them needs no longer name.
+TEST(Tarnel, WritesOutputsOfTheLongestName) {
+    testsig::TempDir dir;
+    const std::string base(251, 'n');
+    write_text(dir.path() / (base + ".wav"), Reference::get().file("x.wav"));
+    const auto result = run_tarnel(dir.path().string(), {"w", base + ".wav"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(mask_time(result.out), preamble + read_audio(base + ".wav") + audio_to_gs + write_gs + gs_to_nmap +
+                                         nmap_to_mid + write_mid + time_line);
+    EXPECT_EQ(read_text(dir.path() / (base + ".gs")), Reference::get().file("x.gs"));
+    EXPECT_EQ(read_text(dir.path() / (base + ".mid")), Reference::get().file("x.mid"));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"tarnel.ini", base + ".wav", base + ".gs", base + ".mid"}));
+}
+
 // A CD track through an image drive named by the environment: the same
 // samples as the reference recording give the same pitch data and MIDI file.
 TEST(Tarnel, ReadsACdTrackThroughAnImageDrive) {

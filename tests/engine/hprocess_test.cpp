@@ -3,14 +3,12 @@
 // and how slots write their documents.
 #include "engine/hprocess.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,9 +22,9 @@
 #include "engine/hslot.h"
 #include "engine/hwav.h"
 #include "engine/process_init_tables.h"
-#include "engine/staged_file.h"
 #include "support/memory_sample_source.h"
 #include "support/signals.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -221,10 +219,7 @@ TEST_F(Pipeline, WrittenDocumentsReadBackAndLeaveNoStagingFile) {
     nmap.write_file();
     mid.write_file();
     EXPECT_EQ(reported, "Writing GS complete.\nWriting NMP complete.\nWrite MIDI complete.\n");
-    for (const char* name : {"x.gs", "x.nt", "x.mid"}) {
-        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
-        EXPECT_FALSE(std::filesystem::exists(staged_file_name(dir.file(name).c_str()))) << name;
-    }
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"x.gs", "x.nt", "x.mid"}));
     EXPECT_STREQ(mid.mid()->file_name(), mid.name);
 
     hslot gs_back, nmap_back;
@@ -275,21 +270,16 @@ TEST_F(Pipeline, WriteStoppedPartWayKeepsTheEarlierFile) {
         mid.mid()->note_on(1, hmid_own_channel, 60, 100);
     }
     constexpr rlim_t limit = 1024;
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    ASSERT_GT(saved.rlim_cur, limit);
-    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = limit;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const char* thrown = thrown_by([&] { mid.write_file(); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, saved_handler);
+    const char* thrown = nullptr;
+    {
+        testsig::ScopedFileSizeLimit small(limit);
+        thrown = thrown_by([&] { mid.write_file(); });
+    }
 
     EXPECT_STREQ(thrown, "Error writing MIDI file");
     EXPECT_GT(mid.mid()->image().size(), static_cast<int32_t>(limit));
     EXPECT_EQ(testsig::read_bytes(dir.file("kept.mid")), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    EXPECT_FALSE(std::filesystem::exists(staged_file_name(dir.file("kept.mid").c_str())));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"kept.mid"});
     EXPECT_EQ(reported, "");
 }
 

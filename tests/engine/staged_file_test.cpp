@@ -3,8 +3,11 @@
 // an earlier file of the same name.
 #include "engine/staged_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,7 @@
 namespace {
 
 const std::vector<uint8_t> earlier = {'o', 'l', 'd'};
-const std::vector<uint8_t> written = {'n', 'e', 'w', ' ', 'f', 'i', 'l', 'e'};
+const std::vector<uint8_t> written_bytes = {'n', 'e', 'w', ' ', 'f', 'i', 'l', 'e'};
 
 // Writes the new content to path and reports the given outcome, as a
 // writer does whose last write or close failed.
@@ -23,7 +26,7 @@ auto writer_reporting(bool outcome) {
     return [outcome](const char* path) {
         std::FILE* f = std::fopen(path, "wb");
         if (!f) return false;
-        std::fwrite(written.data(), 1, written.size(), f);
+        std::fwrite(written_bytes.data(), 1, written_bytes.size(), f);
         std::fclose(f);
         return outcome;
     };
@@ -47,9 +50,11 @@ TEST_P(StagedFile, LeavesTheWholeNewFileOrTheEarlierOne) {
 
     EXPECT_EQ(write_staged(name.c_str(), writer_reporting(c.writer_succeeds)), c.writer_succeeds);
 
-    EXPECT_FALSE(std::filesystem::exists(staged_file_name(name.c_str())));
+    // Nothing but the file, when there is one: no staging folder or copy.
+    const bool file_stays = c.writer_succeeds || c.earlier_file;
+    EXPECT_EQ(dir.entries(), file_stays ? std::set<std::string>{"x.mid"} : std::set<std::string>{});
     if (c.writer_succeeds)
-        EXPECT_EQ(testsig::read_bytes(name), written);
+        EXPECT_EQ(testsig::read_bytes(name), written_bytes);
     else if (c.earlier_file)
         EXPECT_EQ(testsig::read_bytes(name), earlier);
     else
@@ -62,5 +67,28 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, StagedFile,
                                            StagedCase{"failed_write_leaves_nothing", false, false},
                                            StagedCase{"failed_write_keeps_the_earlier_file", true, false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The staging copy is written in a folder only this user may enter, under a
+// short name, so that a file name of the longest length can still be
+// staged and nobody can put a link where the content goes.
+TEST(StagedFile, StagingIsPrivateAndFitsTheLongestFileName) {
+    testsig::TempDir dir;
+    const std::string name = dir.file(std::string(251, 'n') + ".mid");
+    std::string staging;
+    const bool written = write_staged(name.c_str(), [&staging](const char* path) {
+        staging = path;
+        struct stat folder {};
+        const std::string parent = std::filesystem::path(path).parent_path().string();
+        EXPECT_EQ(::lstat(parent.c_str(), &folder), 0);
+        EXPECT_TRUE(S_ISDIR(folder.st_mode));
+        EXPECT_EQ(folder.st_mode & 0777, 0700u);
+        return writer_reporting(true)(path);
+    });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(testsig::read_bytes(name), written_bytes);
+    EXPECT_EQ(std::filesystem::path(staging).parent_path().parent_path(), dir.path());
+    EXPECT_EQ(std::filesystem::path(staging).parent_path().filename().string().rfind(staging_folder_prefix, 0), 0u);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{std::string(251, 'n') + ".mid"});
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // path() / name as a string, for APIs that take C strings.
     std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // Names of everything directly inside, hidden entries and folders too.
+    std::set<std::string> entries() const;
 
 private:
     std::filesystem::path path_;
