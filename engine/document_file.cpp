@@ -1,20 +1,16 @@
 #include "engine/document_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "engine/hmb.h"
+#include "platform/file.h"
 
 unique_file open_regular_file(const char* name) {
-    if (!name) return nullptr;
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenRegularFileDescriptor(name);
     if (fd < 0) return nullptr;
-    struct stat info {};
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0) file = ::fdopen(fd, "rb");
+    std::FILE* file = ::fdopen(fd, "rb");
     if (!file) ::close(fd);
     return unique_file(file);
 }

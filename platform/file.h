@@ -26,6 +26,10 @@ public:
     virtual size_t Write(const void* data, size_t count) = 0;
 };
 
+// The descriptor of an existing regular file opened for reading, or -1. The
+// open never waits: a named pipe is refused at once instead of holding the
+// caller until a writer appears.
+int OpenRegularFileDescriptor(const char* path);
 // An existing regular file opened for reading; null when it cannot be opened.
 std::unique_ptr<IFile> OpenFileForReading(const char* path);
 // A file created anew for writing (an existing one is truncated); null when

@@ -59,19 +59,25 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IFile> OpenFileForReading(const char* path) {
-    if (!path) return nullptr;
+int OpenRegularFileDescriptor(const char* path) {
+    if (!path) return -1;
     // Opened without waiting, so that a named pipe cannot hold the open up
     // until some writer appears.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    // Directories, pipes and devices are not audio files; a pipe would also
-    // block a reader that seeks.
+    if (fd < 0) return -1;
+    // Directories, pipes and devices hold no file of the program's; a pipe
+    // would also block a reader that seeks.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
+    return fd;
+}
+
+std::unique_ptr<IFile> OpenFileForReading(const char* path) {
+    const int fd = OpenRegularFileDescriptor(path);
+    if (fd < 0) return nullptr;
     return std::make_unique<PosixFile>(fd);
 }
 
