@@ -202,7 +202,7 @@ int32_t hmid::read(const char* name)
         return 1;
     built_ = 0;
     image_.reset(image_capacity);
-    const int32_t error = image_.read(f.get(), 0) != 0 || std::ferror(f.get()) ? 1 : 0;
+    const int32_t error = image_.read(f.get(), 0) != 0 ? 1 : 0;
     f.reset();
     if (!error)
         built_ = 1;
