@@ -2,8 +2,10 @@
 //
 // The content is written beside the file, in a fresh folder of its own that
 // only this process may enter, and moved over the file only once the writer
-// has reported that every byte reached the disk; a failed write removes the
-// staging copy and leaves any earlier file as it was. The folder keeps the
+// has reported success and the bytes have been flushed to the disk; a failed
+// write removes the staging copy and leaves any earlier file as it was. A
+// file that replaces another keeps the permission bits of the one it
+// replaces; a new file has the mode the writer gave it. The folder keeps the
 // staging name short whatever the file's name, and nobody else can place a
 // link where the content is written. A file the user may not write is
 // refused as if it could not be created.

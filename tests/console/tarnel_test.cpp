@@ -342,6 +342,24 @@ TEST(Tarnel, WriteProtectedOutputFileFailsTheRunAndStays) {
     EXPECT_EQ(fs::status(mid).permissions() & fs::perms::all, fs::perms(0444));
 }
 
+// Files a run rewrites keep their mode: a private settings file and MIDI
+// file stay private.
+TEST(Tarnel, RewrittenFilesKeepTheirMode) {
+    testsig::TempDir dir;
+    place(dir.path(), "x.nt");
+    const fs::path ini = dir.path() / "tarnel.ini";
+    const fs::path mid = dir.path() / "x.mid";
+    write_text(ini, default_ini);
+    write_text(mid, "an earlier MIDI file");
+    ::chmod(ini.c_str(), 0600);
+    ::chmod(mid.c_str(), 0600);
+    const auto result = run_tarnel(dir.path().string(), {"rm", "x"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(read_text(mid), Reference::get().file("x.mid"));
+    for (const fs::path& file : {ini, mid})
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600)) << file;
+}
+
 // A named pipe where a file is expected holds no file: reading it must not
 // wait for a writer. An input pipe is an input that cannot be read; a pipe
 // in place of a settings or equalizer file counts as no such file, and the

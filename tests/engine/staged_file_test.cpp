@@ -91,4 +91,47 @@ TEST(StagedFile, StagingIsPrivateAndFitsTheLongestFileName) {
     EXPECT_EQ(dir.entries(), std::set<std::string>{std::string(251, 'n') + ".mid"});
 }
 
+// A rewritten file keeps the permission bits of the one it replaces, so a
+// private file stays private; a new file keeps the mode its writer gives it.
+TEST(StagedFile, ReplacementKeepsTheModeOfTheFileItReplaces) {
+    for (const mode_t mode : {0600, 0640, 0664, 0755}) {
+        testsig::TempDir dir;
+        const std::string name = dir.file("x.mid");
+        testsig::write_bytes(name, earlier);
+        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+        EXPECT_TRUE(write_staged(name.c_str(), writer_reporting(true)));
+        struct stat st {};
+        ASSERT_EQ(::stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(testsig::read_bytes(name), written_bytes);
+    }
+    testsig::TempDir dir;
+    const std::string fresh = dir.file("new.mid");
+    const mode_t mask = ::umask(022);
+    EXPECT_TRUE(write_staged(fresh.c_str(), writer_reporting(true)));
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A link at the name is replaced by the new file, not followed: it lends the
+// new file no mode and its target stays as it was.
+TEST(StagedFile, ALinkAtTheNameLendsNoMode) {
+    testsig::TempDir dir;
+    const std::string target = dir.file("target");
+    testsig::write_bytes(target, earlier);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    const std::string name = dir.file("x.mid");
+    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    const mode_t mask = ::umask(022);
+    EXPECT_TRUE(write_staged(name.c_str(), writer_reporting(true)));
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(testsig::read_bytes(target), earlier);
+}
+
 }  // namespace
