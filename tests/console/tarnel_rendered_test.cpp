@@ -1,7 +1,8 @@
 // tarnel on a recording rendered from a known MIDI file with fluidsynth and
 // the TimGM6mb General MIDI soundfont: the MIDI file it writes must hold
-// most of the original's notes. Skipped where fluidsynth, the soundfont or
-// the independent MIDI reader is missing.
+// most of the original's notes, and with the bass shift the README advises
+// their onsets line up with the audio. Skipped where fluidsynth, the
+// soundfont or the independent MIDI reader is missing.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
