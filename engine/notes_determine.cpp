@@ -3,6 +3,7 @@
 #include "engine/notes_frames.h"
 #include "engine/notes_local.h"
 #include "engine/notes_peak.h"
+#include "engine/notes_silence.h"
 
 int32_t notes_min_duration(const AlgorithmData& settings)
 {
@@ -12,16 +13,25 @@ int32_t notes_min_duration(const AlgorithmData& settings)
 void notes_determine(hfnmap& nmap, const AlgorithmData& settings)
 {
     notes_check_step(nmap);
-    nmap.normalize();
+    // Levelled by its highest level, silence would sound in every band: it is
+    // measured as it stands and yields no notes.
+    const bool silent = notes_map_is_silent(nmap);
+    if (silent)
+        nmap.measure();
+    else
+        nmap.normalize();
     if (nmap.frames)
         nmap.frames->set_pos(0);
     switch (settings.get(apNoteMethod)) {
     case nmLocal:
-        notes_local(nmap, settings);
+        if (!silent)
+            notes_local(nmap, settings);
         break;
     case nmPeak:
-        notes_peak(nmap, settings);
-        notes_peak_finish(nmap, settings);
+        if (!silent) {
+            notes_peak(nmap, settings);
+            notes_peak_finish(nmap, settings);
+        }
         break;
     default:
         throw "Unknown Note Determination method set";

@@ -142,6 +142,15 @@ TEST_F(Ini, LinesAreSplitInto103CharacterPiecesWithoutEmptyLeftovers) {
               a + "|" + b.substr(0, 103) + "|" + b.substr(103) + "|" + c.substr(0, 103) + "|" + c.substr(103) + "||last|");
 }
 
+TEST_F(Ini, APieceOfALongLineIsReadAsALineOfItsOwn) {
+    load("# " + std::string(101, 'y') + "Key=3 ; a comment\n");
+    int32_t value = -1;
+    ini.get_int("Key", value);
+    EXPECT_EQ(value, 3);
+    ini.set_int("Key", 4);
+    EXPECT_EQ(records(), "# " + std::string(101, 'y') + "|Key=4|");
+}
+
 // The name cut at 255 characters is the file the records come from.
 TEST_F(Ini, NameLongerThanTheLimitIsCutThere) {
     const std::string folder = dir.path().string() + "/";

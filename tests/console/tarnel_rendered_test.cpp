@@ -1,10 +1,13 @@
 // tarnel on a recording rendered from a known MIDI file with fluidsynth and
 // the TimGM6mb General MIDI soundfont: the MIDI file it writes must hold
-// most of the original's notes. Skipped where fluidsynth, the soundfont or
-// the independent MIDI reader is missing.
+// most of the original's notes, and with the bass shift the README advises
+// their onsets line up with the audio. Skipped where fluidsynth, the
+// soundfont or the independent MIDI reader is missing.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +51,25 @@ std::vector<Onset> onsets_of(const std::string& dump) {
     return onsets;
 }
 
+// Renders original.mid in dir into melody.wav as the README shows.
+bool render(const testsig::TempDir& dir) {
+    const std::string command = std::string("fluidsynth -ni -g 0.8 -r 44100 -F ") + dir.file("melody.wav") + " " +
+                                soundfont + " " + dir.file("original.mid") + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Seconds from the note's start to the nearest found note of its key, within
+// -0.25 .. 0.4 s; none when there is no such note.
+std::optional<double> lag_of(const Onset& note, const std::vector<Onset>& found) {
+    std::optional<double> best;
+    for (const Onset& candidate : found) {
+        const double lag = candidate.seconds - note.seconds;
+        if (candidate.key == note.key && lag > -0.25 && lag < 0.4 && (!best || std::fabs(lag) < std::fabs(*best)))
+            best = lag;
+    }
+    return best;
+}
+
 TEST(TarnelRendered, MidiFileHoldsMostOfTheOriginalsNotes) {
     if (std::system("command -v fluidsynth >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fluidsynth";
     if (!std::filesystem::exists(soundfont)) GTEST_SKIP() << "no TimGM6mb soundfont";
@@ -66,9 +88,7 @@ TEST(TarnelRendered, MidiFileHoldsMostOfTheOriginalsNotes) {
     if (!original.available) GTEST_SKIP() << "no python3 with mido";
     ASSERT_TRUE(original.ok) << original.output;
 
-    const std::string render = std::string("fluidsynth -ni -g 0.8 -r 44100 -F ") + dir.file("melody.wav") + " " +
-                               soundfont + " " + dir.file("original.mid") + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(render.c_str()), 0);
+    ASSERT_TRUE(render(dir));
 
     const auto run = tarnel_test::run_tarnel(dir.path().string(), {"melody.wav"});
     ASSERT_EQ(run.exit_code, 0) << run.out;
@@ -89,6 +109,53 @@ TEST(TarnelRendered, MidiFileHoldsMostOfTheOriginalsNotes) {
                 break;
             }
     EXPECT_GE(matched * 5, static_cast<int>(expected.size()) * 4) << written.output;
+}
+
+// The default method's onsets lag the audio more the lower the note; the
+// README's advice, "Adv. Sensors Bass Shift" 90, brings every octave of the
+// piano within 50 ms of it.
+TEST(TarnelRendered, BassShiftNinetyLinesThePianosOnsetsUpWithTheAudio) {
+    if (std::system("command -v fluidsynth >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fluidsynth";
+    if (!std::filesystem::exists(soundfont)) GTEST_SKIP() << "no TimGM6mb soundfont";
+
+    // The Cs from C2 to C6, one at a time: 0.6 s each, 0.2 s apart.
+    const int keys[] = {36, 48, 60, 72, 84};
+    testsig::MidiImage image(480, 0);
+    auto& track = image.track();
+    track.program(0, 0, 0);
+    for (int key : keys) track.on(192, 0, static_cast<uint8_t>(key), 100).off(576, 0, static_cast<uint8_t>(key));
+    track.end(480);
+    testsig::TempDir dir;
+    testsig::write_bytes(dir.file("original.mid"), image.bytes());
+    const auto original = testsig::mido_read(dir.file("original.mid"));
+    if (!original.available) GTEST_SKIP() << "no python3 with mido";
+    ASSERT_TRUE(original.ok) << original.output;
+    ASSERT_TRUE(render(dir));
+    const auto expected = onsets_of(original.output);
+    ASSERT_EQ(expected.size(), std::size(keys));
+
+    std::vector<double> lags[2];
+    for (const int shift : {0, 90}) {
+        {
+            std::ofstream ini(dir.file("tarnel.ini"));
+            ini << "Adv. Sensors Bass Shift=" << shift << "\n";
+        }
+        const auto run = tarnel_test::run_tarnel(dir.path().string(), {"melody.wav"});
+        ASSERT_EQ(run.exit_code, 0) << run.out;
+        const auto written = testsig::mido_read(dir.file("melody.mid"));
+        ASSERT_TRUE(written.ok) << written.output;
+        const auto found = onsets_of(written.output);
+        for (const Onset& note : expected) {
+            const auto lag = lag_of(note, found);
+            ASSERT_TRUE(lag) << "key " << note.key << " shift " << shift << "\n" << written.output;
+            lags[shift == 0 ? 0 : 1].push_back(*lag);
+        }
+    }
+    // Unshifted: C2 well over 100 ms late, C6 within 50 ms.
+    EXPECT_GT(lags[0].front(), 0.1);
+    EXPECT_LT(lags[0].back(), 0.05);
+    for (size_t i = 0; i < std::size(keys); ++i)
+        EXPECT_LE(std::fabs(lags[1][i]), 0.05) << "key " << keys[i];
 }
 
 }  // namespace

@@ -233,6 +233,21 @@ TEST(TarnelReference, MidiFileHoldsTheChordAndAnIndependentReaderAcceptsIt) {
     EXPECT_EQ(keys, (std::set<std::string>{"60", "63", "67", "72"})) << mido.output;
 }
 
+TEST(Tarnel, SixtySecondsOfDigitalSilenceGiveAMidiFileWithoutNotes) {
+    testsig::TempDir dir;
+    const auto zeros = testsig::silence(60.0, 44100);
+    ASSERT_TRUE(testsig::write_wave_file((dir.path() / "quiet.wav").string(), testsig::interleave({zeros, zeros}),
+                                         44100, 2));
+    const auto run = tarnel_test::run_tarnel(dir.path().string(), {"quiet.wav"});
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    const std::string mid = read_text(dir.path() / "quiet.mid");
+    ASSERT_EQ(mid.substr(0, 4), "MThd");
+    // The conductor track alone: no note track was written.
+    size_t tracks = 0;
+    for (size_t at = mid.find("MTrk"); at != std::string::npos; at = mid.find("MTrk", at + 4)) ++tracks;
+    EXPECT_EQ(tracks, 1u);
+}
+
 TEST(Tarnel, WithoutArgumentsPrintsTheUsage) {
     testsig::TempDir dir;
     const auto result = run_tarnel(dir.path().string(), {});
