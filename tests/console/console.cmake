@@ -1,8 +1,5 @@
-# The console recognizer: its parts in process, the built program as a
-# black box, and the sample-recording generator of the demo.
-add_executable(sample_tune ${CMAKE_CURRENT_LIST_DIR}/sample_tune.cpp)
-target_link_libraries(sample_tune PRIVATE kuvo_audio kuvo_test_support)
-
+# The console recognizer: its parts in process and the built program as a
+# black box.
 kuvo_test(console_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_parts_test.cpp LIBS kuvo_console)
 kuvo_test(tarnel_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tarnel_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tarnel_run.cpp
