@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "audio/audio_interfaces.h"
-#include "platform/acm.h"
-#include "platform/file.h"
+#include "platform/acm/acm.h"
+#include "platform/file/file.h"
 
 class TAudioStreamACM final : public IAudioStream {
 public:

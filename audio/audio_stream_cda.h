@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "audio/audio_interfaces.h"
-#include "platform/cd_kit.h"
+#include "platform/cd/cd_kit.h"
 
 class TAudioStreamCDA final : public IAudioStream {
 public:

@@ -1,5 +1,5 @@
 // The decoded stream of an MPEG audio file: the frames of the frame index
-// decoded one at a time into 16-bit PCM (platform/mpeg_frame_decoder.h).
+// decoded one at a time into 16-bit PCM (platform/mpeg/mpeg_frame_decoder.h).
 //
 // The channel choice (TMpegChannelChoice) picks what is delivered from a
 // two-channel file: both channels (4 bytes a frame), one of them, or their
@@ -20,7 +20,7 @@
 
 #include "audio/audio_interfaces.h"
 #include "audio/file_mpeg.h"
-#include "platform/mpeg_frame_decoder.h"
+#include "platform/mpeg/mpeg_frame_decoder.h"
 
 class TAudioStreamMPEG final : public IAudioStream {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "audio/audio_interfaces.h"
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 class TAudioStreamPCM final : public IAudioStream {
 public:

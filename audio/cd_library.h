@@ -1,4 +1,4 @@
-// The program's use of the CD extraction library (platform/cd_kit.h): one
+// The program's use of the CD extraction library (platform/cd/cd_kit.h): one
 // library start shared by every open CD track file, and the one drive
 // opened at that start, which serves every track file and stream until the
 // last use is released.
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/cd_kit.h"
+#include "platform/cd/cd_kit.h"
 
 // Loads the library and opens the first drive; returns its handle (0: none).
 CdHandle CdStartup();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "audio/audio_interfaces.h"
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 class TFileCDA {
 public:

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "audio/header_mpeg.h"
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 class TFileMPEG {
 public:

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "audio/audio_interfaces.h"
-#include "platform/acm.h"
-#include "platform/file.h"
+#include "platform/acm/acm.h"
+#include "platform/file/file.h"
 
 class TFileWAV {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/mpeg_frame_info.h"
+#include "platform/mpeg/mpeg_frame_info.h"
 
 namespace {
 

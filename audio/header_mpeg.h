@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 // Folds the `n` low bits of `value`, most significant first, into the
 // CRC-16 register of MPEG audio (polynomial 0x8005).

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 struct RiffChunk {
     char id[4];

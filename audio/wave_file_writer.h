@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 namespace wave_file_writer_text {
 inline constexpr char kAlreadyOpen[] = "File is already opened.";

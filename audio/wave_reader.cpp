@@ -11,8 +11,8 @@
 #include "audio/file_mpeg.h"
 #include "audio/file_wav.h"
 #include "audio/wave_converter.h"
-#include "platform/acm_mpeg_codec.h"
-#include "platform/user_alert.h"
+#include "platform/acm/acm_mpeg_codec.h"
+#include "platform/user_alert/user_alert.h"
 
 namespace text = wave_reader_text;
 

@@ -7,13 +7,19 @@
 
 find_package(PkgConfig REQUIRED)
 
-# kuvo_library(NAME [DEPENDS lib...]) builds the folder's static library from
-# its components; DEPENDS are the libraries of the subsystems it rests on.
+# kuvo_library(NAME [DIRECTORY dir] [DEPENDS lib...]) builds a static library
+# from the components of the folder (or of its sub-folder `dir`, so a folder
+# can hold several libraries, one per sub-folder); DEPENDS are the libraries
+# of the subsystems it rests on.
 function(kuvo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
   set(sources "")
   set(libraries ${ARG_DEPENDS})
-  file(GLOB components CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_DIRECTORY)
+    set(folder ${folder}/${ARG_DIRECTORY})
+  endif()
+  file(GLOB components CONFIGURE_DEPENDS ${folder}/*.cmake)
   foreach(component IN LISTS components)
     include(${component})
   endforeach()

@@ -13,8 +13,8 @@
 #include "engine/hprocess.h"
 #include "engine/hslot.h"
 #include "engine/process_init_tables.h"
-#include "platform/process_clock.h"
-#include "platform/user_alert.h"
+#include "platform/process_clock/process_clock.h"
+#include "platform/user_alert/user_alert.h"
 
 namespace {
 

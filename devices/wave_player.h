@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "audio/wave_reader.h"
-#include "platform/auto_reset_event.h"
-#include "platform/notify_post.h"
-#include "platform/wave_out.h"
+#include "platform/wave/auto_reset_event.h"
+#include "platform/multimedia/notify_post.h"
+#include "platform/wave/wave_out.h"
 
 class TWavePlayer {
 public:

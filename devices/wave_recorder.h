@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "audio/audio_interfaces.h"
-#include "platform/thread_message_queue.h"
-#include "platform/wave_in.h"
+#include "platform/wave/thread_message_queue.h"
+#include "platform/wave/wave_in.h"
 
 class TWaveRecorder {
 public:

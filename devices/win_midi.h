@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "devices/midi_file_reader.h"
-#include "platform/midi_services.h"
+#include "platform/midi/midi_services.h"
 
 class TWinMidi {
 public:

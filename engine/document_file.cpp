@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/hmb.h"
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 unique_file open_regular_file(const char* name) {
     const int fd = OpenRegularFileDescriptor(name);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/acm_fake_codec.h"
-#include "platform/memory_file.h"
+#include "platform/doubles/acm_fake_codec.h"
+#include "platform/doubles/memory_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/file_cda.h"
-#include "platform/memory_file.h"
+#include "platform/doubles/memory_file.h"
 #include "support/cd_image.h"
 
 namespace {

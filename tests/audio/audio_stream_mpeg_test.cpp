@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "audio/file_mpeg.h"
-#include "platform/memory_file.h"
-#include "platform/virtual_mpeg_frame_decoder.h"
+#include "platform/doubles/memory_file.h"
+#include "platform/doubles/virtual_mpeg_frame_decoder.h"
 #include "support/encoder_tools.h"
 #include "support/temp_dir.h"
 

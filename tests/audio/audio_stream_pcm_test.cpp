@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/memory_file.h"
+#include "platform/doubles/memory_file.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "audio/cd_library.h"
 #include "audio/file_cda.h"
-#include "platform/image_cd_kit.h"
-#include "platform/memory_file.h"
+#include "platform/cd/image_cd_kit.h"
+#include "platform/doubles/memory_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/cd_library.h"
-#include "platform/memory_file.h"
+#include "platform/doubles/memory_file.h"
 #include "support/cd_image.h"
 #include "support/temp_dir.h"
 

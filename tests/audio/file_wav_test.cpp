@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/acm_extensible_pcm_codec.h"
-#include "platform/acm_fake_codec.h"
-#include "platform/memory_file.h"
+#include "platform/acm/acm_extensible_pcm_codec.h"
+#include "platform/doubles/acm_fake_codec.h"
+#include "platform/doubles/memory_file.h"
 #include "support/sparse_file.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"

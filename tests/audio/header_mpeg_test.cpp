@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/file_mpeg.h"
-#include "platform/memory_file.h"
+#include "platform/doubles/memory_file.h"
 
 namespace {
 

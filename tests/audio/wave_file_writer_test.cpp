@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/memory_file.h"
+#include "platform/doubles/memory_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "devices/wave_file_recorder.h"
 #include "devices/wave_player.h"
-#include "platform/alsa_pcm.h"
+#include "platform/wave/alsa_pcm.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/notify_post.h"
-#include "platform/thread_timer_service.h"
-#include "platform/virtual_midi_out.h"
-#include "platform/virtual_midi_services.h"
+#include "platform/multimedia/notify_post.h"
+#include "platform/multimedia/thread_timer_service.h"
+#include "platform/doubles/virtual_midi_out.h"
+#include "platform/doubles/virtual_midi_services.h"
 #include "support/midi_image.h"
 
 using testsig::MidiImage;

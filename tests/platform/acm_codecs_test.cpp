@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "platform/acm.h"
-#include "platform/acm_g711_codec.h"
-#include "platform/acm_ima_adpcm_codec.h"
-#include "platform/acm_mpeg_codec.h"
-#include "platform/acm_ms_adpcm_codec.h"
-#include "platform/user_alert.h"
+#include "platform/acm/acm.h"
+#include "platform/acm/acm_g711_codec.h"
+#include "platform/acm/acm_ima_adpcm_codec.h"
+#include "platform/acm/acm_mpeg_codec.h"
+#include "platform/acm/acm_ms_adpcm_codec.h"
+#include "platform/user_alert/user_alert.h"
 
 namespace {
 

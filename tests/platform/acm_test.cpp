@@ -1,11 +1,11 @@
-#include "platform/acm.h"
+#include "platform/acm/acm.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/acm_extensible_pcm_codec.h"
-#include "platform/acm_fake_codec.h"
+#include "platform/acm/acm_extensible_pcm_codec.h"
+#include "platform/doubles/acm_fake_codec.h"
 
 namespace {
 

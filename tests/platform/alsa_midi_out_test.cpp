@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "devices/win_midi.h"
-#include "platform/alsa_midi_out.h"
+#include "platform/midi/alsa_midi_out.h"
 #include "support/midi_image.h"
 
 namespace {

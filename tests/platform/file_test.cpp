@@ -1,4 +1,4 @@
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/memory_file.h"
+#include "platform/doubles/memory_file.h"
 #include "support/temp_dir.h"
 
 namespace {

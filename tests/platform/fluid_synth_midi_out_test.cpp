@@ -1,6 +1,6 @@
 // The software synthesizer rendered by hand: its messages reach the
 // General MIDI soundfont and its reset ends the notes.
-#include "platform/fluid_synth_midi_out.h"
+#include "platform/midi/fluid_synth_midi_out.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/alsa_midi_out.h"
+#include "platform/midi/alsa_midi_out.h"
 
 namespace {
 

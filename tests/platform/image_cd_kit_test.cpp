@@ -1,4 +1,4 @@
-#include "platform/image_cd_kit.h"
+#include "platform/cd/image_cd_kit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cd_image_description.h"
-#include "platform/memory_file.h"
+#include "platform/cd/cd_image_description.h"
+#include "platform/doubles/memory_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux_cd_kit.h"
+#include "platform/cd/linux_cd_kit.h"
 
 #include <gtest/gtest.h>
 

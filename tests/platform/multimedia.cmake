@@ -1,17 +1,17 @@
 kuvo_test(multimedia_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/multimedia_test.cpp
-  LIBS kuvo_platform
+  LIBS kuvo_platform_midi kuvo_platform_doubles
   LABELS threads)
 kuvo_test(timer_service_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_service_test.cpp
-  LIBS kuvo_platform
+  LIBS kuvo_platform_multimedia kuvo_platform_doubles
   LABELS threads)
 kuvo_test(alsa_midi_out_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/alsa_midi_out_test.cpp
-  LIBS kuvo_devices kuvo_platform
+  LIBS kuvo_devices kuvo_platform_midi
   LABELS threads)
 # Not under ThreadSanitizer: the synthesizer's own worker threads come from
 # an OpenMP runtime that the sanitizer cannot follow.
 kuvo_test(fluid_synth_midi_out_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_midi_out_test.cpp
-  LIBS kuvo_platform)
+  LIBS kuvo_platform_midi)

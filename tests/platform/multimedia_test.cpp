@@ -4,11 +4,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/midi_out.h"
-#include "platform/multimedia_result.h"
-#include "platform/notify_post.h"
-#include "platform/virtual_clock.h"
-#include "platform/virtual_midi_out.h"
+#include "platform/midi/midi_out.h"
+#include "platform/multimedia/multimedia_result.h"
+#include "platform/multimedia/notify_post.h"
+#include "platform/doubles/virtual_clock.h"
+#include "platform/doubles/virtual_midi_out.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/thread_timer_service.h"
-#include "platform/virtual_timer_service.h"
+#include "platform/multimedia/thread_timer_service.h"
+#include "platform/doubles/virtual_timer_service.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/auto_reset_event.h"
-#include "platform/thread_message_queue.h"
-#include "platform/virtual_wave_in.h"
-#include "platform/virtual_wave_out.h"
+#include "platform/wave/auto_reset_event.h"
+#include "platform/wave/thread_message_queue.h"
+#include "platform/doubles/virtual_wave_in.h"
+#include "platform/doubles/virtual_wave_out.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/cd_kit.h"
-#include "platform/image_cd_kit.h"
-#include "platform/memory_file.h"
+#include "platform/cd/cd_kit.h"
+#include "platform/cd/image_cd_kit.h"
+#include "platform/doubles/memory_file.h"
 #include "support/signals.h"
 #include "support/wav_image.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/file.h"
+#include "platform/file/file.h"
 
 namespace testsig {
 

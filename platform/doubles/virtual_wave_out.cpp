@@ -1,0 +1,260 @@
+#include "platform/doubles/virtual_wave_out.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+
+class VirtualWaveOutDevice;
+
+struct VirtualWaveOutSystem::Shared {
+    explicit Shared(std::vector<std::string> names) : list(std::move(names)) {}
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    VirtualWaveDeviceList list;
+    int failingWrites = 0;
+    MMRESULT writeFailure = MMSYSERR_NOERROR;
+    bool stalled = false;
+    uint32_t positionType = TIME_BYTES;
+    int resets = 0;
+    std::map<int32_t, std::vector<uint8_t>> played;
+    std::vector<VirtualWaveOutDevice*> open;
+};
+
+class VirtualWaveOutDevice final : public IWaveOutDevice {
+public:
+    VirtualWaveOutDevice(std::shared_ptr<VirtualWaveOutSystem::Shared> shared, int32_t number,
+                         const WaveFormat& format, AutoResetEvent& done)
+        : shared_(std::move(shared)), number_(number), format_(format), done_(done) {
+        shared_->open.push_back(this);
+    }
+
+    ~VirtualWaveOutDevice() override {
+        std::lock_guard lock(shared_->mutex);
+        Forget();
+    }
+
+    MMRESULT PrepareHeader(WaveHeader& header) override {
+        std::lock_guard lock(shared_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        WaveHeaderBook::Prepare(header);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT UnprepareHeader(WaveHeader& header) override {
+        std::lock_guard lock(shared_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
+        WaveHeaderBook::Unprepare(header);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Write(WaveHeader& header) override {
+        std::lock_guard lock(shared_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        if (!WaveHeaderBook::Prepared(header)) return WAVERR_UNPREPARED;
+        if (shared_->failingWrites > 0) {
+            --shared_->failingWrites;
+            return shared_->writeFailure;
+        }
+        WaveHeaderBook::Queue(header);
+        queue_.push_back(&header);
+        shared_->changed.notify_all();
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Pause() override { return SetPaused(true); }
+    MMRESULT Restart() override { return SetPaused(false); }
+
+    MMRESULT Reset() override {
+        std::lock_guard lock(shared_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        for (WaveHeader* header : queue_) WaveHeaderBook::Done(*header);
+        queue_.clear();
+        frontOffset_ = 0;
+        bytes_ = 0;
+        ++shared_->resets;
+        done_.Set();
+        shared_->changed.notify_all();
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT GetPosition(MMTime& time) override {
+        std::lock_guard lock(shared_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        time.type = shared_->positionType;
+        switch (time.type) {
+        case TIME_MS: time.value = bytes_ * 1000 / format_.avgBytesPerSec; break;
+        case TIME_SAMPLES: time.value = bytes_ / format_.blockAlign; break;
+        default: time.type = TIME_BYTES; time.value = bytes_; break;
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Close() override {
+        std::lock_guard lock(shared_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        if (!queue_.empty()) return WAVERR_STILLPLAYING;
+        Forget();
+        return MMSYSERR_NOERROR;
+    }
+
+    // With the shared lock held.
+    uint64_t Play(uint64_t frames) {
+        if (paused_ || shared_->stalled) return 0;
+        uint64_t bytes = frames * format_.blockAlign;
+        uint64_t playedBytes = 0;
+        std::vector<uint8_t>& sink = shared_->played[number_];
+        while (bytes > 0 && !queue_.empty()) {
+            WaveHeader& front = *queue_.front();
+            const uint64_t n = std::min<uint64_t>(bytes, front.bufferLength - frontOffset_);
+            sink.insert(sink.end(), front.data + frontOffset_, front.data + frontOffset_ + n);
+            frontOffset_ += n;
+            bytes -= n;
+            playedBytes += n;
+            bytes_ += n;
+            if (frontOffset_ == front.bufferLength) {
+                WaveHeaderBook::Done(front);
+                queue_.pop_front();
+                frontOffset_ = 0;
+                done_.Set();
+            }
+        }
+        return playedBytes / format_.blockAlign;
+    }
+
+    uint32_t QueuedBuffers() const { return static_cast<uint32_t>(queue_.size()); }
+    bool IsPaused() const { return paused_; }
+
+private:
+    MMRESULT SetPaused(bool paused) {
+        std::lock_guard lock(shared_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        paused_ = paused;
+        return MMSYSERR_NOERROR;
+    }
+
+    void Forget() {
+        if (!open_) return;
+        open_ = false;
+        auto& open = shared_->open;
+        open.erase(std::remove(open.begin(), open.end(), this), open.end());
+        shared_->changed.notify_all();
+    }
+
+    std::shared_ptr<VirtualWaveOutSystem::Shared> shared_;
+    int32_t number_;
+    WaveFormat format_;
+    AutoResetEvent& done_;
+    std::deque<WaveHeader*> queue_;
+    uint64_t frontOffset_ = 0;
+    uint64_t bytes_ = 0;
+    bool paused_ = false;
+    bool open_ = true;
+};
+
+VirtualWaveOutSystem::VirtualWaveOutSystem(std::vector<std::string> names)
+    : shared_(std::make_shared<Shared>(std::move(names))) {}
+
+uint32_t VirtualWaveOutSystem::GetNumDevs() {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->list.Count();
+}
+
+MMRESULT VirtualWaveOutSystem::GetDevCaps(uint32_t deviceId, WaveCaps& caps) {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->list.Caps(deviceId, caps);
+}
+
+MMRESULT VirtualWaveOutSystem::Open(int32_t deviceId, const WaveFormat& format, AutoResetEvent& done,
+                                    std::unique_ptr<IWaveOutDevice>& device) {
+    std::lock_guard lock(shared_->mutex);
+    int32_t number = 0;
+    const MMRESULT result = shared_->list.TryOpen(deviceId, format, number);
+    if (result == MMSYSERR_NOERROR) device = std::make_unique<VirtualWaveOutDevice>(shared_, number, format, done);
+    return result;
+}
+
+void VirtualWaveOutSystem::SetDevices(std::vector<std::string> names) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->list.SetDevices(std::move(names));
+}
+
+void VirtualWaveOutSystem::SetAcceptedFormats(std::vector<WaveFormat> formats) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->list.SetAcceptedFormats(std::move(formats));
+}
+
+void VirtualWaveOutSystem::FailOpens(MMRESULT code) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->list.FailOpens(code);
+}
+
+void VirtualWaveOutSystem::FailWrites(int count, MMRESULT code) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->failingWrites = count;
+    shared_->writeFailure = code;
+}
+
+void VirtualWaveOutSystem::SetStalled(bool stalled) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stalled = stalled;
+}
+
+void VirtualWaveOutSystem::SetPositionType(uint32_t type) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->positionType = type;
+}
+
+uint64_t VirtualWaveOutSystem::Consume(uint64_t frames) {
+    std::lock_guard lock(shared_->mutex);
+    uint64_t most = 0;
+    for (VirtualWaveOutDevice* device : shared_->open)
+        most = std::max(most, device->Play(frames));
+    return most;
+}
+
+uint32_t VirtualWaveOutSystem::Queued() {
+    std::lock_guard lock(shared_->mutex);
+    uint32_t queued = 0;
+    for (VirtualWaveOutDevice* device : shared_->open) queued += device->QueuedBuffers();
+    return queued;
+}
+
+bool VirtualWaveOutSystem::WaitQueued(uint32_t buffers, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->changed.wait_for(lock, timeout, [&] {
+        uint32_t queued = 0;
+        for (VirtualWaveOutDevice* device : shared_->open) queued += device->QueuedBuffers();
+        return queued >= buffers;
+    });
+}
+
+std::vector<uint8_t> VirtualWaveOutSystem::Played(int32_t number) {
+    std::lock_guard lock(shared_->mutex);
+    auto found = shared_->played.find(number);
+    return found == shared_->played.end() ? std::vector<uint8_t>{} : found->second;
+}
+
+std::vector<WaveOpenRecord> VirtualWaveOutSystem::Opens() {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->list.Opens();
+}
+
+int VirtualWaveOutSystem::OpenDevices() {
+    std::lock_guard lock(shared_->mutex);
+    return static_cast<int>(shared_->open.size());
+}
+
+int VirtualWaveOutSystem::Resets() {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->resets;
+}
+
+bool VirtualWaveOutSystem::Paused() {
+    std::lock_guard lock(shared_->mutex);
+    return std::any_of(shared_->open.begin(), shared_->open.end(),
+                       [](VirtualWaveOutDevice* device) { return device->IsPaused(); });
+}

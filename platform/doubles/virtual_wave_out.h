@@ -1,0 +1,56 @@
+// Wave output for tests: configurable devices and formats, and a sink that
+// plays queued buffers only when the test says how many frames have passed,
+// recording every byte played per device.
+//
+// Faults of real devices can be asked for: a failing open, failing writes
+// and a stall (nothing plays, no buffer gets done). Positions are answered
+// in bytes unless another type is asked for. Thread-safe; devices may
+// outlive the system.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/doubles/virtual_wave_devices.h"
+#include "platform/wave/wave_out.h"
+
+class VirtualWaveOutSystem final : public IWaveOutSystem {
+public:
+    explicit VirtualWaveOutSystem(std::vector<std::string> names = {});
+
+    uint32_t GetNumDevs() override;
+    MMRESULT GetDevCaps(uint32_t deviceId, WaveCaps& caps) override;
+    MMRESULT Open(int32_t deviceId, const WaveFormat& format, AutoResetEvent& done,
+                  std::unique_ptr<IWaveOutDevice>& device) override;
+
+    void SetDevices(std::vector<std::string> names);
+    void SetAcceptedFormats(std::vector<WaveFormat> formats);
+    // Every following Open answers `code` (MMSYSERR_NOERROR: opens again).
+    void FailOpens(MMRESULT code);
+    // The next `count` writes answer `code` and queue nothing.
+    void FailWrites(int count, MMRESULT code);
+    void SetStalled(bool stalled);
+    // TIME_MS, TIME_SAMPLES or TIME_BYTES for every position answer.
+    void SetPositionType(uint32_t type);
+
+    // Plays up to `frames` frames on every open device that is neither paused
+    // nor stalled; returns the most frames one device played.
+    uint64_t Consume(uint64_t frames);
+    // Waits until the open devices hold at least `buffers` queued buffers.
+    bool WaitQueued(uint32_t buffers, std::chrono::milliseconds timeout);
+    uint32_t Queued();
+    // The bytes played so far on device `number` (the mapper plays on 0).
+    std::vector<uint8_t> Played(int32_t number);
+    std::vector<WaveOpenRecord> Opens();
+    int OpenDevices();
+    int Resets();
+    bool Paused();
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+};

@@ -1,5 +1,0 @@
-#include "platform/midi_services.h"
-
-MidiServices SystemMidiServices() {
-    return MidiServices{SystemMultimediaClock(), SystemTimerService(), SystemMidiOut(), SystemNotifyQueue()};
-}

@@ -1,0 +1,109 @@
+#include "platform/wave/alsa_pcm.h"
+
+#include "platform/alsa/alsa_errors.h"
+
+namespace {
+
+// 200 ms of ring on the device: deep enough for a worker that refills
+// every 250 ms buffer, shallow enough that a position follows what is heard.
+constexpr unsigned kRingMicroseconds = 200000;
+
+void AddCardDevices(int card, snd_pcm_stream_t stream, std::vector<AlsaPcmEntry>& entries) {
+    const std::string control = "hw:" + std::to_string(card);
+    snd_ctl_t* ctl = nullptr;
+    if (snd_ctl_open(&ctl, control.c_str(), 0) < 0) return;
+    snd_ctl_card_info_t* cardInfo;
+    snd_pcm_info_t* pcmInfo;
+    snd_ctl_card_info_alloca(&cardInfo);
+    snd_pcm_info_alloca(&pcmInfo);
+    const std::string cardName = snd_ctl_card_info(ctl, cardInfo) >= 0 ? snd_ctl_card_info_get_name(cardInfo) : control;
+    int device = -1;
+    while (snd_ctl_pcm_next_device(ctl, &device) >= 0 && device >= 0) {
+        snd_pcm_info_set_device(pcmInfo, unsigned(device));
+        snd_pcm_info_set_subdevice(pcmInfo, 0);
+        snd_pcm_info_set_stream(pcmInfo, stream);
+        if (snd_ctl_pcm_info(ctl, pcmInfo) < 0) continue;
+        entries.push_back({cardName + ": " + snd_pcm_info_get_name(pcmInfo),
+                           "plughw:" + std::to_string(card) + "," + std::to_string(device)});
+    }
+    snd_ctl_close(ctl);
+}
+
+snd_pcm_format_t AlsaFormat(uint16_t bits) { return bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE; }
+
+}  // namespace
+
+std::vector<AlsaPcmEntry> AlsaPcmDevices(snd_pcm_stream_t stream) {
+    SilenceAlsaErrors();
+    std::vector<AlsaPcmEntry> entries;
+    int card = -1;
+    while (snd_card_next(&card) >= 0 && card >= 0) AddCardDevices(card, stream, entries);
+    return entries;
+}
+
+MMRESULT AlsaPcmDeviceName(const std::vector<AlsaPcmEntry>& entries, int32_t deviceId, std::string& device) {
+    if (deviceId == WAVE_MAPPER) {
+        if (entries.empty()) return MMSYSERR_BADDEVICEID;
+        device = "default";
+        return MMSYSERR_NOERROR;
+    }
+    if (deviceId < 0 || size_t(deviceId) >= entries.size()) return MMSYSERR_BADDEVICEID;
+    device = entries[size_t(deviceId)].device;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT OpenAlsaPcm(const std::string& device, snd_pcm_stream_t stream, const WaveFormat& format,
+                     snd_pcm_t*& pcm, bool& canPause) {
+    SilenceAlsaErrors();
+    const uint16_t bits = format.bitsPerSample;
+    if (format.formatTag != WAVE_FORMAT_PCM || (bits != 8 && bits != 16) || format.channels == 0 ||
+        format.samplesPerSec == 0 || !(format == PcmWaveFormat(format.samplesPerSec, format.channels, bits)))
+        return WAVERR_BADFORMAT;
+    pcm = nullptr;
+    const int opened = snd_pcm_open(&pcm, device.c_str(), stream, SND_PCM_NONBLOCK);
+    if (opened < 0) return opened == -EBUSY ? MMSYSERR_ALLOCATED : MMSYSERR_NODRIVER;
+    snd_pcm_hw_params_t* hw;
+    snd_pcm_hw_params_alloca(&hw);
+    unsigned ring = kRingMicroseconds;
+    const bool set = snd_pcm_hw_params_any(pcm, hw) >= 0 &&
+                     snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) >= 0 &&
+                     snd_pcm_hw_params_set_format(pcm, hw, AlsaFormat(bits)) >= 0 &&
+                     snd_pcm_hw_params_set_channels(pcm, hw, format.channels) >= 0 &&
+                     snd_pcm_hw_params_set_rate(pcm, hw, format.samplesPerSec, 0) >= 0 &&
+                     snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &ring, nullptr) >= 0 &&
+                     snd_pcm_hw_params(pcm, hw) >= 0;
+    if (!set) {
+        snd_pcm_close(pcm);
+        pcm = nullptr;
+        return WAVERR_BADFORMAT;
+    }
+    canPause = snd_pcm_hw_params_can_pause(hw) == 1;
+    return MMSYSERR_NOERROR;
+}
+
+void AlsaPcmList::ListOnce() {
+    if (listed_) return;
+    entries_ = AlsaPcmDevices(stream_);
+    listed_ = true;
+}
+
+uint32_t AlsaPcmList::Count() {
+    std::lock_guard lock(mutex_);
+    entries_ = AlsaPcmDevices(stream_);
+    listed_ = true;
+    return static_cast<uint32_t>(entries_.size());
+}
+
+MMRESULT AlsaPcmList::Caps(uint32_t deviceId, WaveCaps& caps) {
+    std::lock_guard lock(mutex_);
+    ListOnce();
+    if (deviceId >= entries_.size()) return MMSYSERR_BADDEVICEID;
+    SetWaveDeviceName(caps, entries_[deviceId].name.c_str());
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT AlsaPcmList::DeviceName(int32_t deviceId, std::string& device) {
+    std::lock_guard lock(mutex_);
+    ListOnce();
+    return AlsaPcmDeviceName(entries_, deviceId, device);
+}
