@@ -22,6 +22,7 @@
 #include "support/mido_reader.h"
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
+#include "support/wav_image.h"
 #include "tarnel_run.h"
 
 namespace fs = std::filesystem;
@@ -280,6 +281,17 @@ TEST(Tarnel, DamagedInputsEndTheRunWithTheReadersError) {
         EXPECT_EQ(mask_time(result.out), preamble + c.body + time_line) << c.command << " " << c.content.size();
         EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", c.name}));
     }
+}
+
+// 64 KiB of audio claiming 1 sample per second would be hours once brought
+// to the analysis rate; it is refused before any of it is converted.
+TEST(Tarnel, RefusesAWavClaimingARateNoRecordingHas) {
+    testsig::TempDir dir;
+    testsig::write_bytes(dir.file("slow.wav"), testsig::wav_at_rate(1, 1, 65536 - 44));
+    const auto result = run_tarnel(dir.path().string(), {"slow.wav"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(mask_time(result.out), preamble + "ERROR: Can not read Audio file\n" + time_line);
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "slow.wav"}));
 }
 
 // A failed write leaves neither the file nor its staging copy, and the
