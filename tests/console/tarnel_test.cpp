@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "support/cd_image.h"
 #include "support/melody.h"
+#include "support/midi_notes.h"
 #include "support/mido_reader.h"
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
@@ -292,6 +294,29 @@ TEST(Tarnel, RefusesAWavClaimingARateNoRecordingHas) {
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(mask_time(result.out), preamble + "ERROR: Can not read Audio file\n" + time_line);
     EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "slow.wav"}));
+}
+
+// lame's header frame, delay and padding are not audio: an MP3 made from a
+// melody's WAV gives the notes of the WAV, each starting within 5 ms.
+TEST(Tarnel, AnMp3GivesTheNotesOfTheWavItWasMadeFrom) {
+    if (std::system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "lame is not installed";
+    testsig::TempDir dir;
+    const auto mono = testsig::render_notes(testsig::sample_tune(), 4.5, 44100);
+    ASSERT_TRUE(testsig::write_wave_file(dir.file("tune.wav"), testsig::interleave({mono, mono}), 44100, 2));
+    ASSERT_EQ(std::system(("lame --quiet -b 192 " + dir.file("tune.wav") + " " + dir.file("tune.mp3")).c_str()), 0);
+    for (const char* input : {"tune.wav", "tune.mp3"}) {
+        const auto run = run_tarnel(dir.path().string(), {input});
+        ASSERT_EQ(run.exit_code, 0) << input << "\n" << run.out;
+        fs::rename(dir.path() / "tune.mid", dir.path() / (std::string(input) + ".mid"));
+    }
+    const auto from_wav = testsig::midi_notes(dir.file("tune.wav.mid"));
+    const auto from_mp3 = testsig::midi_notes(dir.file("tune.mp3.mid"));
+    ASSERT_FALSE(from_wav.empty());
+    ASSERT_EQ(from_mp3.size(), from_wav.size());
+    for (size_t i = 0; i < from_wav.size(); ++i) {
+        EXPECT_EQ(from_mp3[i].key, from_wav[i].key) << i;
+        EXPECT_NEAR(from_mp3[i].seconds, from_wav[i].seconds, 0.005) << i;
+    }
 }
 
 // A failed write leaves neither the file nor its staging copy, and the
