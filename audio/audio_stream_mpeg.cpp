@@ -16,9 +16,12 @@ constexpr uint32_t kSynthesisCycle = 16 * 32;
 static_assert(std::endian::native == std::endian::little, "PCM bytes are delivered little-endian");
 
 TAudioStreamMPEG::TAudioStreamMPEG(THeaderMPEG& header, std::unique_ptr<IMpegFrameDecoder> decoder)
-    : header_(header), decoder_(std::move(decoder)), totalSamples_(header.TotalSamples()) {
-    atEnd_ = !header_.SeekFrame(0);
-    if (!atEnd_) DecodeFrame();
+    : header_(header),
+      decoder_(std::move(decoder)),
+      totalSamples_(header.SourceSamples()),
+      skipSamples_(header.LeadingSamples()) {
+    bytesLeft_ = GetSize();
+    atEnd_ = !Land(skipSamples_ * BytesPerFrame());
 }
 
 uint32_t TAudioStreamMPEG::GetSize() { return totalSamples_ * BytesPerFrame(); }
@@ -40,6 +43,7 @@ void TAudioStreamMPEG::DecodeFrame() {
 uint32_t TAudioStreamMPEG::Read(void* buffer, uint32_t count) {
     if (atEnd_) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
+    count = std::min(count, bytesLeft_);
     uint32_t copied = 0;
     while (copied < count) {
         if (readPosition_ >= endPosition_) {
@@ -54,17 +58,27 @@ uint32_t TAudioStreamMPEG::Read(void* buffer, uint32_t count) {
         readPosition_ += n;
         copied += n;
     }
+    bytesLeft_ -= copied;
     return copied;
 }
 
 bool TAudioStreamMPEG::Seek(uint32_t offset) {
     const uint32_t perFrame = BytesPerFrame();
-    const uint32_t sample = offset / perFrame;
     atEnd_ = true;
-    if (sample >= totalSamples_) return false;
-    const std::vector<uint32_t>& starts = header_.FrameStartSamples();
-    const uint32_t k = static_cast<uint32_t>(std::upper_bound(starts.begin(), starts.end(), sample) - starts.begin()) - 1;
+    if (offset / perFrame >= totalSamples_) return false;
     decoder_->Reset();
+    if (!Land(offset + skipSamples_ * perFrame)) return false;
+    bytesLeft_ = GetSize() - offset;
+    atEnd_ = false;
+    return true;
+}
+
+bool TAudioStreamMPEG::Land(uint32_t decoded) {
+    const uint32_t perFrame = BytesPerFrame();
+    const std::vector<uint32_t>& starts = header_.FrameStartSamples();
+    if (starts.empty()) return false;
+    const uint32_t sample = decoded / perFrame;
+    const uint32_t k = static_cast<uint32_t>(std::upper_bound(starts.begin(), starts.end(), sample) - starts.begin()) - 1;
     uint32_t s = k > kSeekLeadFrames ? k - kSeekLeadFrames : 0;
     // The decoder's synthesis runs through a cycle of 16 blocks of 32
     // samples and rounds differently in each phase; a restart on a frame
@@ -77,8 +91,7 @@ bool TAudioStreamMPEG::Seek(uint32_t offset) {
         if (!header_.ReadHeader()) return false;
     }
     DecodeFrame();
-    readPosition_ = offset - starts[k] * perFrame;
-    atEnd_ = false;
+    readPosition_ = decoded - starts[k] * perFrame;
     return true;
 }
 

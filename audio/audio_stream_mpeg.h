@@ -8,7 +8,10 @@
 // frames early, so that the frame asked for decodes exactly as it does in a
 // read from the start. A protected Layer I or II frame whose CRC does not
 // match, and a frame the decoder cannot decode, are silence of the frame's
-// full length.
+// full length. Where the encoder's header frame gives its delay and padding,
+// the stream trims them together with the decoder's own delay
+// (THeaderMPEG::LeadingSamples, SourceSamples), so that its samples are the
+// source's, sample for sample; otherwise it is every sample of every frame.
 //
 // Borrows the frame index of the TFileMPEG, which outlives the stream. One
 // frame of PCM is held; Read and Seek allocate nothing.
@@ -40,6 +43,9 @@ public:
 
 private:
     void DecodeFrame();
+    // Decodes up to the byte `decoded` of the untrimmed PCM of the frames
+    // and makes it the next one read.
+    bool Land(uint32_t decoded);
 
     THeaderMPEG& header_;
     std::unique_ptr<IMpegFrameDecoder> decoder_;
@@ -47,7 +53,12 @@ private:
     // One frame of PCM, and the frame's bytes as the decoder takes them.
     int16_t samples_[2 * 1152] = {};
     uint8_t frame_[4 + THeaderMPEG::kBodyBytes] = {};
+    // Samples per channel delivered, and decoded samples left out before
+    // the first of them.
     uint32_t totalSamples_;
+    uint32_t skipSamples_;
+    // Bytes left to deliver from the read position.
+    uint32_t bytesLeft_ = 0;
     // Byte positions of the next byte to read and of the end of the frame
     // in samples_.
     uint32_t readPosition_ = 0;

@@ -29,5 +29,5 @@ void TFileMPEG::Take(std::unique_ptr<IFile> file, uint32_t start, uint32_t lengt
     rate_ = header_->Rate();
     channels_ = header_->Channels();
     frameCount_ = header_->FrameCount();
-    samples_ = header_->TotalSamples();
+    samples_ = header_->SourceSamples();
 }

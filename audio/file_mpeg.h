@@ -26,7 +26,8 @@ public:
 
     uint32_t FileSize() const { return fileSize_; }
     uint32_t FrameCount() const { return frameCount_; }
-    // Samples per channel of all frames.
+    // Samples per channel of all frames, less the encoder's delay and
+    // padding where its header frame gives them.
     uint32_t Samples() const { return samples_; }
     uint8_t Version() const { return version_; }
     const char* VersionText() const { return versionText_; }

@@ -16,6 +16,10 @@ constexpr uint32_t kLargestFormat = 18 + 65535;
 constexpr uint32_t kSmallestFormat = 16;
 // Room kept for the format, so the extra-size field always exists.
 constexpr uint32_t kFormatCopy = 20;
+// No recording is made at fewer samples per second; the note detector's
+// own floor. Below it a header's rate is taken for what it is, a damaged
+// or hostile one, which would convert a few bytes into hours of audio.
+constexpr uint32_t kLowestRate = 2000;
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) {
@@ -91,6 +95,7 @@ void TFileWAV::ReadChunks() {
     rate_ = f.rate;
     channels_ = f.channels;
     bits_ = f.bits;
+    if (rate_ < kLowestRate) return;
     if (f.tag == kWaveFormatPcm) {
         undecodable_ = false;
         return;

@@ -4,7 +4,8 @@
 // usable "fmt " chunk and the position of the last "data" chunk, and decides
 // whether the data can be read: PCM directly, anything else only when the
 // compression manager offers a conversion to 8-bit or 16-bit PCM at the
-// same rate. Rate, channels, bits and frames describe the decoded PCM.
+// same rate, and neither below 2000 samples per second, a rate no recording
+// has. Rate, channels, bits and frames describe the decoded PCM.
 //
 // The file object owns the file; the one stream made from it at a time by
 // CreatePcmStream borrows the file and its position and must not outlive it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mpeg/mpeg_frame_decoder.h"
 #include "platform/mpeg/mpeg_frame_info.h"
 
 namespace {
@@ -237,14 +238,41 @@ bool THeaderMPEG::SeekFrame(uint32_t n) {
     return ReadHeader();
 }
 
+bool THeaderMPEG::IsHeaderFrame(TMpegInfoFrame& info) const {
+    uint8_t frame[4 + kBodyBytes];
+    const uint32_t bytes = CopyFrame(frame);
+    return ReadMpegInfoFrame(frame, bytes, info);
+}
+
+void THeaderMPEG::KeepGap(const TMpegInfoFrame& info) {
+    if (!info.gapKnown) return;
+    TMpegEncoderGap gap{info.encoderDelay, 0};
+    if (info.frameCountKnown && info.frameCount == frameCount_) gap.padding = info.encoderPadding;
+    if (uint64_t{gap.delay} + gap.padding >= totalSamples_) return;
+    gap_ = gap;
+    // Where the decoder's delay outlasts the padding, the source's last
+    // samples were never encoded: it ends with the frames.
+    leadingSamples_ = std::min(gap.delay + kMpegLayer3DecoderDelay, totalSamples_);
+    sourceSamples_ = std::min(totalSamples_ - gap.delay - gap.padding, totalSamples_ - leadingSamples_);
+}
+
 void THeaderMPEG::BuildIndex() {
     SkipId3v2Tag();
     offsets_.push_back(position_);
     uint64_t total = 0;
+    TMpegInfoFrame info;
+    bool headerFrame = false;
     while (ReadHeader()) {
-        // The search for frame 0 starts at its header: bytes before it may
-        // match the pattern without having passed the first-header check.
-        if (startSamples_.empty()) offsets_[0] = position_ - static_cast<uint32_t>(frameSize_) - 4;
+        if (startSamples_.empty()) {
+            // The encoder's header frame in first place holds no sound.
+            if (frameNumber_ == 0 && IsHeaderFrame(info)) {
+                headerFrame = true;
+                continue;
+            }
+            // The search for frame 0 starts at its header: bytes before it may
+            // match the pattern without having passed the first-header check.
+            offsets_[0] = position_ - static_cast<uint32_t>(frameSize_) - 4;
+        }
         const uint32_t samples = GetSamplesPerFrame();
         if (total + samples > kMostSamples) break;
         startSamples_.push_back(static_cast<uint32_t>(total));
@@ -254,5 +282,7 @@ void THeaderMPEG::BuildIndex() {
     frameCount_ = static_cast<uint32_t>(startSamples_.size());
     totalSamples_ = static_cast<uint32_t>(total);
     offsets_.resize(frameCount_ + 1);
+    sourceSamples_ = totalSamples_;
+    if (headerFrame) KeepGap(info);
     if (frameCount_ > 0) SeekFrame(0);
 }

@@ -8,20 +8,31 @@
 // the start of the window is skipped, and a candidate counts only when its
 // layer, bit-rate index and sampling index are valid and the next frame's
 // header follows it (or the window ends with it). Later headers must share
-// the first one's sync, version and sampling bits and its mono-ness.
+// the first one's sync, version and sampling bits and its mono-ness. An
+// encoder's header frame (audio/mpeg_info_frame.h) in first place is not
+// audio and is left out of the index; what its LAME tag says of the
+// encoder's delay and padding is kept for the stream to trim.
 //
 // Owns the file. One thread at a time.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "audio/mpeg_info_frame.h"
 #include "platform/file/file.h"
 
 // Folds the `n` low bits of `value`, most significant first, into the
 // CRC-16 register of MPEG audio (polynomial 0x8005).
 void MpegCrcAddBits(uint16_t& crc, uint32_t value, uint32_t n);
+
+// Samples per channel an encoder added before and after the source's own.
+struct TMpegEncoderGap {
+    uint32_t delay = 0;
+    uint32_t padding = 0;
+};
 
 class THeaderMPEG {
 public:
@@ -55,6 +66,17 @@ public:
     const std::vector<uint32_t>& FrameStartSamples() const { return startSamples_; }
     const std::vector<uint32_t>& FrameOffsets() const { return offsets_; }
     int32_t FrameNumber() const { return frameNumber_; }
+    // The encoder's delay and padding from the LAME tag of the header frame;
+    // none without one, or when they would leave no sound. The padding
+    // counts only when the tag's frame count is that of the index (a cut or
+    // lengthened file does not end where the encoder ended it).
+    const std::optional<TMpegEncoderGap>& EncoderGap() const { return gap_; }
+    // The source's audio within the decoded frames: the decoded samples
+    // before its first (the encoder's and the decoder's delay), and its
+    // length, which ends with the frames at the latest. Without an encoder
+    // gap, every sample of every frame.
+    uint32_t LeadingSamples() const { return leadingSamples_; }
+    uint32_t SourceSamples() const { return sourceSamples_; }
 
     // Fields of the current header.
     uint32_t Header() const { return header_; }
@@ -92,6 +114,9 @@ private:
     void CalcFrameSize();
     bool ReadFrame();
     void BuildIndex();
+    // The current frame is the encoder's header frame; `info` is what it says.
+    bool IsHeaderFrame(TMpegInfoFrame& info) const;
+    void KeepGap(const TMpegInfoFrame& info);
 
     std::unique_ptr<IFile> file_;
     std::vector<uint8_t> cache_;
@@ -129,6 +154,9 @@ private:
     uint16_t channels_ = 0;
     uint32_t frameCount_ = 0;
     uint32_t totalSamples_ = 0;
+    std::optional<TMpegEncoderGap> gap_;
+    uint32_t leadingSamples_ = 0;
+    uint32_t sourceSamples_ = 0;
     uint32_t windowStart_ = 0;
     uint32_t windowLength_ = 0;
     uint32_t position_ = 0;

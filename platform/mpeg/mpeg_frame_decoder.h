@@ -20,6 +20,11 @@
 #include <cstdint>
 #include <memory>
 
+// Samples per channel by which the decoded Layer III signal lags the
+// encoded one: 528 of the standard's filter banks and one of the library's
+// synthesis. A stream trims them together with an encoder's own delay.
+constexpr uint32_t kMpegLayer3DecoderDelay = 529;
+
 enum TMpegChannelChoice : uint8_t { mcBoth = 0, mcLeft = 1, mcRight = 2, mcMix = 3 };
 
 class IMpegFrameDecoder {

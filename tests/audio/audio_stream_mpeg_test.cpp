@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/doubles/memory_file.h"
 #include "platform/doubles/virtual_mpeg_frame_decoder.h"
 #include "support/encoder_tools.h"
+#include "support/wave_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -67,25 +69,24 @@ std::vector<uint8_t> ReadAll(IAudioStream& stream) {
     return bytes;
 }
 
-// Our decode may hold one frame more at the start than the reference: the
-// encoder's information frame, which the mpg123 program does not play and
-// which decodes here as the silence it holds.
-void ExpectLikeReference(const Samples& ours, const Samples& reference, size_t frameValues) {
-    ASSERT_GE(ours.size(), reference.size());
-    const size_t lead = ours.size() - reference.size();
-    ASSERT_TRUE(lead == 0 || lead == frameValues) << lead;
-    for (size_t i = 0; i < lead; ++i) ASSERT_EQ(ours[i], 0) << i;
+// The reference trims as we do: the encoder's header frame is not played,
+// and where its LAME tag gives the encoder's delay and padding they are
+// trimmed with the decoder's own delay. Files without such a tag are every
+// sample of every frame in both.
+void ExpectLikeReference(const Samples& ours, const Samples& reference) {
+    ASSERT_EQ(ours.size(), reference.size());
     // The reference decodes in floating point with its own rounding: 1 LSB.
     size_t worse = 0;
     for (size_t i = 0; i < reference.size(); ++i)
-        if (std::abs(ours[lead + i] - reference[i]) > 1) ++worse;
+        if (std::abs(ours[i] - reference[i]) > 1) ++worse;
     EXPECT_EQ(worse, 0u);
 }
 
-// The whole file against the mpg123 program's decode, then seeks: the
-// tail of the one long read, byte for byte, also at odd offsets and in the
-// last frame.
-void ExpectDecodesLikeReference(const std::string& path, int rate, int channels) {
+// The whole file against a reference decode (the mpg123 program's, trimmed
+// as ours is, unless given), then seeks: the tail of the one long read, byte
+// for byte, also at odd offsets and in the last frame.
+void ExpectDecodesLikeReference(const std::string& path, int rate, int channels, Samples reference = {}) {
+    if (reference.empty()) reference = testsig::mpg123_decode(path, true);
     TFileMPEG file(path.c_str(), 0, 0);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_FALSE(file.IsEmpty());
@@ -98,8 +99,7 @@ void ExpectDecodesLikeReference(const std::string& path, int rate, int channels)
 
     const std::vector<uint8_t> whole = ReadAll(*stream);
     ASSERT_EQ(whole.size(), stream->GetSize());
-    const uint32_t frameSamples = file.Header()->GetSamplesPerFrame();
-    ExpectLikeReference(testsig::le16_samples(whole), testsig::mpg123_decode(path), size_t{frameSamples} * channels);
+    ExpectLikeReference(testsig::le16_samples(whole), reference);
 
     std::mt19937 random(static_cast<uint32_t>(rate + channels));
     std::vector<uint32_t> offsets = {0, 1, static_cast<uint32_t>(whole.size() - 3)};
@@ -131,6 +131,43 @@ TEST_P(EncodedFile, DecodesLikeTheReferenceAndSeeksSampleExact) {
 
 INSTANTIATE_TEST_SUITE_P(Encoders, EncodedFile, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+
+struct LameCase {
+    const char* name;
+    int rate;
+    int channels;
+    const char* options;
+};
+
+class LameTagged : public testing::TestWithParam<LameCase> {};
+
+// lame's header frame is not audio, and its LAME tag's delay and padding
+// are trimmed with the decoder's own: the decode is as long as the WAV lame
+// was given and lines up with lame's own decode sample for sample.
+TEST_P(LameTagged, DecodesToTheSourceLengthInStepWithLamesOwnDecode) {
+    const LameCase& c = GetParam();
+    if (!testsig::have_tool("lame")) GTEST_SKIP() << "lame is not installed";
+    testsig::TempDir dir;
+    const Samples source = testsig::stereo_tone(2.5, c.rate, c.channels);
+    const std::string wav = dir.file("source.wav");
+    ASSERT_TRUE(testsig::write_wave_file(wav, source, c.rate, static_cast<uint16_t>(c.channels)));
+    const std::string mp3 = dir.file(std::string(c.name) + ".mp3");
+    ASSERT_TRUE(testsig::run_quietly("lame --quiet " + std::string(c.options) + " " + wav + " " + mp3));
+    TFileMPEG file(mp3.c_str(), 0, 0);
+    ASSERT_TRUE(file.Header()->EncoderGap().has_value());
+    EXPECT_EQ(file.Header()->EncoderGap()->delay, 576u);
+    EXPECT_EQ(file.Samples(), source.size() / c.channels);
+    const Samples lame = testsig::lame_decode(mp3);
+    ASSERT_EQ(lame.size(), source.size());
+    ExpectDecodesLikeReference(mp3, c.rate, c.channels, lame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, LameTagged,
+                         testing::Values(LameCase{"cbr_44100", 44100, 2, "-b 128"},
+                                         LameCase{"vbr_44100", 44100, 2, "-V 2"},
+                                         LameCase{"cbr_22050", 22050, 1, "-b 64 -m m"},
+                                         LameCase{"vbr_22050", 22050, 2, "-V 4"}),
+                         [](const testing::TestParamInfo<LameCase>& info) { return std::string(info.param.name); });
 
 // Layer III frames, then Layer II, then Layer III again, in one stream.
 TEST(MpegLayers, ChangingLayersDecodeLikeTheReference) {
@@ -261,8 +298,10 @@ TEST(MpegDamage, DamagedFilesDecodeToTheirIndexedLength) {
 // Hand-built frames whose first body byte is the frame number, decoded by
 // the stand-in decoder: the stream's framing, seeking and restarts.
 struct VirtualStream {
-    VirtualStream(uint32_t header, uint32_t frameBytes, int frames, uint16_t outputChannels) {
-        std::vector<uint8_t> bytes;
+    // `lead` goes before the frames (an encoder's header frame).
+    VirtualStream(uint32_t header, uint32_t frameBytes, int frames, uint16_t outputChannels,
+                  const std::vector<uint8_t>& lead = {}) {
+        std::vector<uint8_t> bytes = lead;
         for (int f = 0; f < frames; ++f) {
             for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(header >> (24 - 8 * i)));
             bytes.push_back(static_cast<uint8_t>(f));
@@ -348,6 +387,88 @@ TEST(MpegStreamSeekEnd, FailedSeekStopsReadsUntilOneSucceeds) {
     EXPECT_TRUE(v.stream->Seek(2));
     ASSERT_EQ(v.stream->Read(bytes, 2), 2u);
     EXPECT_EQ(bytes[0] | bytes[1] << 8, VirtualMpegFrameDecoder::Sample(0, 1, 0));
+}
+
+// An encoder's header frame of `bytes` bytes with `header`: a Xing or Info
+// tag where the side information of an MPEG-1 two-channel frame ends, with
+// its frame count, then a LAME tag with delay and padding when `lame`.
+std::vector<uint8_t> HeaderFrame(uint32_t header, uint32_t bytes, const char* tag, uint32_t frames, bool lame,
+                                 uint32_t delay, uint32_t padding) {
+    std::vector<uint8_t> f(bytes, 0);
+    for (int i = 0; i < 4; ++i) f[i] = static_cast<uint8_t>(header >> (24 - 8 * i));
+    std::memcpy(&f[36], tag, 4);
+    f[43] = 1;  // flags: the frame count follows
+    for (int i = 0; i < 4; ++i) f[44 + i] = static_cast<uint8_t>(frames >> (24 - 8 * i));
+    if (lame) {
+        std::memcpy(&f[48], "LAME3.100", 9);
+        f[48 + 21] = static_cast<uint8_t>(delay >> 4);
+        f[48 + 22] = static_cast<uint8_t>((delay & 15) << 4 | padding >> 8);
+        f[48 + 23] = static_cast<uint8_t>(padding);
+    }
+    return f;
+}
+
+struct GapCase {
+    const char* name;
+    const char* tag;
+    uint32_t taggedFrames;  // the header frame's count
+    bool lame;
+    uint32_t leading;       // decoded samples before the first delivered
+    uint32_t samples;       // delivered per channel
+};
+
+class MpegEncoderGap : public testing::TestWithParam<GapCase> {};
+
+// 30 frames after a header frame saying delay 576 and padding 1000: the
+// header frame is never decoded, the delay is trimmed with the decoder's
+// 529, the padding only when the tag counts the frames there are; seeks
+// land on the same samples as the one long read.
+TEST_P(MpegEncoderGap, TrimsWhatTheHeaderFrameSays) {
+    const GapCase& c = GetParam();
+    VirtualStream v(kLayer3Stereo, 417, 30, 2, HeaderFrame(kLayer3Stereo, 417, c.tag, c.taggedFrames, c.lame, 576, 1000));
+    EXPECT_EQ(v.file->FrameCount(), 30u);
+    EXPECT_EQ(v.file->Samples(), c.samples);
+    ASSERT_EQ(v.stream->GetSize(), c.samples * 4);
+    std::vector<int16_t> all(size_t{c.samples} * 2 + 2, 0x7777);
+    ASSERT_EQ(v.stream->Read(all.data(), static_cast<uint32_t>(all.size() * 2)), c.samples * 4);
+    EXPECT_EQ(v.counters.decodes, 30);
+    for (uint32_t i = 0; i < c.samples; i += 97) {
+        const uint32_t decoded = c.leading + i;
+        ASSERT_EQ(all[2 * i + 1], VirtualMpegFrameDecoder::Sample(static_cast<uint8_t>(decoded / 1152), decoded % 1152, 1))
+            << i;
+    }
+    EXPECT_EQ(all[size_t{c.samples} * 2], 0x7777);
+    for (uint32_t offset : {0u, 6u, 1152u * 4 * 9 + 2, (c.samples - 1) * 4}) {
+        ASSERT_TRUE(v.stream->Seek(offset)) << offset;
+        std::vector<int16_t> tail(all.size(), 0x7777);
+        ASSERT_EQ(v.stream->Read(tail.data(), static_cast<uint32_t>(tail.size() * 2)), c.samples * 4 - offset);
+        EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + (c.samples * 4 - offset) / 2, all.begin() + offset / 2))
+            << offset;
+    }
+    EXPECT_FALSE(v.stream->Seek(c.samples * 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, MpegEncoderGap,
+    testing::Values(GapCase{"info_with_lame_tag", "Info", 30, true, 576 + 529, 30 * 1152 - 1576},
+                    GapCase{"xing_with_lame_tag", "Xing", 30, true, 576 + 529, 30 * 1152 - 1576},
+                    GapCase{"count_not_the_index", "Info", 31, true, 576 + 529, 30 * 1152 - 576 - 529},
+                    GapCase{"no_lame_tag", "Info", 30, false, 0, 30 * 1152}),
+    [](const testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
+
+// A VBRI tag 32 bytes into the first frame makes it a header frame too; a
+// first frame without any tag is audio.
+TEST(MpegHeaderFrame, VbriIsLeftOutAndAPlainFrameIsKept) {
+    std::vector<uint8_t> vbri(417, 0);
+    for (int i = 0; i < 4; ++i) vbri[i] = static_cast<uint8_t>(kLayer3Stereo >> (24 - 8 * i));
+    std::memcpy(&vbri[36], "VBRI", 4);
+    VirtualStream tagged(kLayer3Stereo, 417, 10, 2, vbri);
+    EXPECT_EQ(tagged.file->FrameCount(), 10u);
+    EXPECT_EQ(tagged.file->Samples(), 10u * 1152);
+    EXPECT_FALSE(tagged.file->Header()->EncoderGap().has_value());
+    std::memcpy(&vbri[36], "VBRX", 4);
+    VirtualStream plain(kLayer3Stereo, 417, 10, 2, vbri);
+    EXPECT_EQ(plain.file->FrameCount(), 11u);
 }
 
 }  // namespace

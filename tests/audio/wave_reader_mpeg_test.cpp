@@ -55,7 +55,9 @@ TEST_F(WaveReaderMpeg, ExtensionsInAnyCaseOpenAsMpeg) {
         EXPECT_EQ(reader.FileChannels(), 2);
         EXPECT_EQ(reader.FileBits(), 16);
         EXPECT_EQ(reader.FileSize(), testsig::read_bytes(mp3).size());
-        EXPECT_EQ(reader.Frames() % 1152, 0u);
+        // lame's header frame and its delay and padding are not audio: the
+        // length is the two seconds lame was given.
+        EXPECT_EQ(reader.Frames(), 88200u);
     }
 }
 

@@ -304,6 +304,33 @@ TEST(WaveReader, UndecodableDataIsIdentifiedButNotPrepared) {
     EXPECT_TRUE(reader.IsIdentified());
 }
 
+// A header claiming a rate no recording has (below 2000 Hz) is identified
+// at that rate and refused by Prepare before anything is decoded, PCM and
+// compressed alike; 2000 Hz is read.
+TEST(WaveReader, RefusesARateNoRecordingHas) {
+    testsig::TempDir dir;
+    const std::string path = dir.file("rate.wav");
+    for (uint16_t tag : {uint16_t{1}, uint16_t{6}}) {
+        for (uint32_t rate : {1u, 3u, 1999u, 2000u}) {
+            SCOPED_TRACE(testing::Message() << "tag " << tag << " rate " << rate);
+            testsig::write_bytes(path, testsig::wav_at_rate(rate, tag));
+            TWaveReader reader;
+            ASSERT_TRUE(reader.Identify(path.c_str()));
+            EXPECT_EQ(reader.FileRate(), rate);
+            const bool read = reader.Prepare(22050, 1, 16);
+            EXPECT_EQ(read, rate == 2000u);
+            if (!read) {
+                EXPECT_EQ(reader.ErrorText(), text::kUnsupportedFormat);
+                EXPECT_TRUE(reader.IsIdentified());
+                continue;
+            }
+            EXPECT_EQ(reader.WaveFile()->IsCompressed(), tag != 1);
+            std::vector<int16_t> out(1000);
+            EXPECT_GT(reader.Read(out.data(), 1000), 300u);
+        }
+    }
+}
+
 std::vector<uint8_t> FakeCompressedWav(const std::vector<uint8_t>& data) {
     std::vector<uint8_t> fmt;
     put_le16(fmt, kFakeAcmTag);

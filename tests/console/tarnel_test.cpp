@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +20,11 @@
 
 #include "support/cd_image.h"
 #include "support/melody.h"
+#include "support/midi_notes.h"
 #include "support/mido_reader.h"
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
+#include "support/wav_image.h"
 #include "tarnel_run.h"
 
 namespace fs = std::filesystem;
@@ -294,6 +297,40 @@ TEST(Tarnel, DamagedInputsEndTheRunWithTheReadersError) {
         EXPECT_EQ(result.exit_code, 2) << c.command << " " << c.content.size();
         EXPECT_EQ(mask_time(result.out), preamble + c.body + time_line) << c.command << " " << c.content.size();
         EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", c.name}));
+    }
+}
+
+// 64 KiB of audio claiming 1 sample per second would be hours once brought
+// to the analysis rate; it is refused before any of it is converted.
+TEST(Tarnel, RefusesAWavClaimingARateNoRecordingHas) {
+    testsig::TempDir dir;
+    testsig::write_bytes(dir.file("slow.wav"), testsig::wav_at_rate(1, 1, 65536 - 44));
+    const auto result = run_tarnel(dir.path().string(), {"slow.wav"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(mask_time(result.out), preamble + "ERROR: Can not read Audio file\n" + time_line);
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "slow.wav"}));
+}
+
+// lame's header frame, delay and padding are not audio: an MP3 made from a
+// melody's WAV gives the notes of the WAV, each starting within 5 ms.
+TEST(Tarnel, AnMp3GivesTheNotesOfTheWavItWasMadeFrom) {
+    if (std::system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "lame is not installed";
+    testsig::TempDir dir;
+    const auto mono = testsig::render_notes(testsig::sample_tune(), 4.5, 44100);
+    ASSERT_TRUE(testsig::write_wave_file(dir.file("tune.wav"), testsig::interleave({mono, mono}), 44100, 2));
+    ASSERT_EQ(std::system(("lame --quiet -b 192 " + dir.file("tune.wav") + " " + dir.file("tune.mp3")).c_str()), 0);
+    for (const char* input : {"tune.wav", "tune.mp3"}) {
+        const auto run = run_tarnel(dir.path().string(), {input});
+        ASSERT_EQ(run.exit_code, 0) << input << "\n" << run.out;
+        fs::rename(dir.path() / "tune.mid", dir.path() / (std::string(input) + ".mid"));
+    }
+    const auto from_wav = testsig::midi_notes(dir.file("tune.wav.mid"));
+    const auto from_mp3 = testsig::midi_notes(dir.file("tune.mp3.mid"));
+    ASSERT_FALSE(from_wav.empty());
+    ASSERT_EQ(from_mp3.size(), from_wav.size());
+    for (size_t i = 0; i < from_wav.size(); ++i) {
+        EXPECT_EQ(from_mp3[i].key, from_wav[i].key) << i;
+        EXPECT_NEAR(from_mp3[i].seconds, from_wav[i].seconds, 0.005) << i;
     }
 }
 

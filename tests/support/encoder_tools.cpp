@@ -37,10 +37,19 @@ Samples stereo_tone(double seconds, int rate, int channels) {
     return interleave({left, right});
 }
 
-Samples mpg123_decode(const std::string& path) {
+Samples mpg123_decode(const std::string& path, bool gapless) {
     const std::string out = path + ".reference.raw";
-    const std::string command = "mpg123 -q --no-gapless -s '" + path + "' > '" + out + "' 2>/dev/null";
+    const std::string command =
+        std::string("mpg123 -q ") + (gapless ? "" : "--no-gapless ") + "-s '" + path + "' > '" + out + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
+    Samples samples = le16_samples(read_bytes(out));
+    std::remove(out.c_str());
+    return samples;
+}
+
+Samples lame_decode(const std::string& path) {
+    const std::string out = path + ".lame.raw";
+    if (!run_quietly("lame --quiet --decode -t '" + path + "' '" + out + "'")) return {};
     Samples samples = le16_samples(read_bytes(out));
     std::remove(out.c_str());
     return samples;

@@ -21,8 +21,12 @@ Samples le16_samples(const std::vector<uint8_t>& bytes);
 // A test tone of `seconds`: a 440 Hz sine on the left and a chord on the
 // right (or the sine alone for one channel), at about -6 dB.
 Samples stereo_tone(double seconds, int rate, int channels);
-// The whole file decoded by the mpg123 program, gapless trimming off, as
-// interleaved 16-bit samples at the file's own rate and channels.
-Samples mpg123_decode(const std::string& path);
+// The whole file decoded by the mpg123 program, as interleaved 16-bit
+// samples at the file's own rate and channels. Gapless trimming is off
+// unless asked for: then the encoder's delay and padding that a LAME tag
+// gives are trimmed with the decoder's own delay.
+Samples mpg123_decode(const std::string& path, bool gapless = false);
+// The whole file decoded by lame, which trims as gapless decoding does.
+Samples lame_decode(const std::string& path);
 
 }  // namespace testsig

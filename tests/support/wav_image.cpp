@@ -48,4 +48,19 @@ std::vector<uint8_t> pcm8_wav(const std::vector<uint8_t>& interleaved, int chann
     return riff_wave({{"fmt ", pcm_format(channels, rate, 8)}, {"data", interleaved}});
 }
 
+std::vector<uint8_t> wav_at_rate(uint32_t rate, uint16_t tag, size_t data_bytes) {
+    const uint16_t bits = tag == 1 ? 16 : 8;
+    const uint16_t align = bits / 8;
+    std::vector<uint8_t> format;
+    put_le16(format, tag);
+    put_le16(format, 1);
+    put_le32(format, rate);
+    put_le32(format, rate * align);
+    put_le16(format, align);
+    put_le16(format, bits);
+    std::vector<uint8_t> data(data_bytes);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37);
+    return riff_wave({{"fmt ", format}, {"data", data}});
+}
+
 }  // namespace testsig

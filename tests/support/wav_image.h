@@ -27,6 +27,12 @@ std::vector<uint8_t> pcm16_wav(const Samples& interleaved, int channels, int rat
 // A whole PCM WAV image of 8-bit unsigned samples.
 std::vector<uint8_t> pcm8_wav(const std::vector<uint8_t>& interleaved, int channels, int rate);
 
+// A WAV image whose header claims `rate` samples per second, mono, with
+// `data_bytes` bytes of a repeating ramp: 16-bit PCM for tag 1, 8-bit
+// A-law for tag 6. Such images at 1, 3 and 1999 Hz are the seed files of
+// the WAV fuzz targets for rates no recording has.
+std::vector<uint8_t> wav_at_rate(uint32_t rate, uint16_t tag = 1, size_t data_bytes = 64);
+
 void put_le16(std::vector<uint8_t>& out, uint16_t v);
 void put_le32(std::vector<uint8_t>& out, uint32_t v);
 
