@@ -79,6 +79,8 @@ private:
 template <typename Interface>
 class AlsaPcmDevice : public Interface {
 public:
+    ~AlsaPcmDevice() override { Release(); }
+
     MMRESULT PrepareHeader(WaveHeader& header) override {
         WaveHeaderBook::Prepare(header);
         return MMSYSERR_NOERROR;
@@ -120,7 +122,6 @@ public:
 
 protected:
     AlsaPcmDevice(AlsaPcmHandle pcm, const WaveFormat& format) : pcm_(std::move(pcm)), format_(format) {}
-    ~AlsaPcmDevice() override { Release(); }
 
     // Ends the thread, then closes the PCM; a released device answers
     // MMSYSERR_INVALHANDLE.
