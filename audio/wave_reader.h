@@ -64,7 +64,9 @@ public:
 
     // Up to `frames` frames in the output format into `buffer` (frames x
     // OutputBlockAlign() bytes). 0 when not prepared or after a failed Seek.
-    uint32_t Read(void* buffer, uint32_t frames);
+    // Virtual so that a user handed a reader may be handed one that does
+    // more around each read (tests hold one back).
+    virtual uint32_t Read(void* buffer, uint32_t frames);
     // Moves to output frame `frame`; the result also gates later Reads.
     bool Seek(uint32_t frame);
 

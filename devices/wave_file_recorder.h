@@ -58,6 +58,8 @@ public:
     void Stop(bool stopDevice);
     void Reset(bool stopDevice);
     bool SelectDevice(uint32_t index);
+    // The entry SelectDevice chose last: 0 for the mapper.
+    uint32_t GetSelectedDevice() const { return recorder_.GetSelectedDevice(); }
 
     State GetState() const { return state_; }
     const char* GetErrorText() const { return errorText_.load(); }

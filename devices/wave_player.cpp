@@ -16,30 +16,27 @@ constexpr char kMapperName[] = "Wave Mapper";
 
 TWavePlayer::TWavePlayer() : TWavePlayer(SystemWaveOut(), SystemNotifyQueue()) {}
 
-TWavePlayer::TWavePlayer(IWaveOutSystem& system, INotifyPost& notify) : system_(system), notify_(notify) {
-    const uint32_t count = system_.GetNumDevs();
-    deviceNames_.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        if (system_.GetDevCaps(i, deviceNames_[i]) != MMSYSERR_NOERROR) deviceNames_[i].name[0] = '\0';
-    deviceCountPlusOne_ = count + 1;
-}
+TWavePlayer::TWavePlayer(IWaveOutSystem& system, INotifyPost& notify)
+    : TWavePlayer(system, notify, std::make_unique<TWaveReader>()) {}
+
+TWavePlayer::TWavePlayer(IWaveOutSystem& system, INotifyPost& notify, std::unique_ptr<TWaveReader> reader)
+    : system_(system),
+      notify_(notify),
+      reader_(std::move(reader)),
+      devices_(TDeviceList::Of<WaveCaps>(system, kMapperName)),
+      error_([&system] { return system.GetNumDevs(); }) {}
 
 TWavePlayer::~TWavePlayer() { Close(); }
 
-bool TWavePlayer::Fail(const char* text) {
-    errorText_ = text;
-    return false;
-}
-
 uint32_t TWavePlayer::MsToFrames(uint32_t ms) const {
-    return static_cast<uint32_t>(uint64_t{ms} * reader_.OutputRate() / 1000);
+    return static_cast<uint32_t>(uint64_t{ms} * outputRate_ / 1000);
 }
 
 bool TWavePlayer::Open(const char* path) {
     Close();
-    if (!reader_.Identify(path)) return Fail(reader_.ErrorText());
-    const uint64_t rate = reader_.FileRate();
-    const uint64_t scaled = uint64_t{reader_.Frames()} * 1000;
+    if (!reader_->Identify(path)) return error_.Fail(reader_->ErrorText());
+    const uint64_t rate = reader_->FileRate();
+    const uint64_t scaled = uint64_t{reader_->Frames()} * 1000;
     const uint64_t length = rate ? scaled / rate + (scaled % rate ? 1 : 0) : 0;
     Lock lock(guard_);
     length_ = static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
@@ -54,12 +51,11 @@ void TWavePlayer::Close() {
     Stop(true);
     Lock lock(guard_);
     ReapFinishedWorker();
-    reader_.Close();
+    reader_->Close();
     length_ = 0;
     position_ = bufferBase_ = rangeStart_ = rangeEnd_ = rangeEndFrames_ = 0;
     state_ = None;
-    errorText_ = nullptr;
-    errorCode_ = 0;
+    error_.Clear();
 }
 
 bool TWavePlayer::Pause() {
@@ -69,7 +65,7 @@ bool TWavePlayer::Pause() {
 
 bool TWavePlayer::PauseLocked(Lock& lock) {
     const State state = state_;
-    if (state != Stopped && state != Playing) return Fail(kInvalidState);
+    if (state != Stopped && state != Playing) return error_.Fail(kInvalidState);
     if (state == Playing) {
         device_->Pause();
         state_ = Paused;
@@ -81,7 +77,7 @@ bool TWavePlayer::PauseLocked(Lock& lock) {
     try {
         worker_ = std::thread([this] { ThreadProc(); });
     } catch (const std::system_error&) {
-        return Fail(kNoThread);
+        return error_.Fail(kNoThread);
     }
     state_ = Paused;
     stop_ = true;
@@ -90,22 +86,24 @@ bool TWavePlayer::PauseLocked(Lock& lock) {
     const MMRESULT opened = OpenDevice();
     if (opened != MMSYSERR_NOERROR) {
         StopLocked(lock, true);
-        errorText_ = nullptr;
-        errorCode_ = opened;
+        error_.ClearText();
+        error_.SetCode(opened);
         return false;
     }
-    if (!reader_.Prepare(outputRate_, outputChannels_, outputBits_)) {
-        const char* text = reader_.ErrorText();
+    if (!reader_->Prepare(outputRate_, outputChannels_, outputBits_)) {
+        const char* text = reader_->ErrorText();
         StopLocked(lock, true);
-        return Fail(text);
+        return error_.Fail(text);
     }
-    const uint32_t blockAlign = reader_.OutputBlockAlign();
+    outputBytesPerSecond_ = reader_->OutputBytesPerSecond();
+    outputBlockAlign_ = reader_->OutputBlockAlign();
+    const uint32_t blockAlign = outputBlockAlign_;
     framesPerBuffer_ = std::max<uint32_t>(1, MsToFrames(kBufferMs));
     const uint64_t bufferBytes = uint64_t{framesPerBuffer_} * blockAlign;
     if (bufferBytes > UINT32_MAX || !(buffers_ = std::unique_ptr<uint8_t[]>(
                                           new (std::nothrow) uint8_t[size_t(bufferBytes) * kBufferCount]))) {
         StopLocked(lock, true);
-        return Fail(kNoMemory);
+        return error_.Fail(kNoMemory);
     }
     for (uint32_t i = 0; i < kBufferCount; ++i) {
         ClearWaveHeader(headers_[i]);
@@ -121,16 +119,16 @@ bool TWavePlayer::PauseLocked(Lock& lock) {
 }
 
 MMRESULT TWavePlayer::OpenDevice() {
-    const uint32_t fileRate = reader_.FileRate();
+    const uint32_t fileRate = reader_->FileRate();
     const uint32_t rates[4] = {fileRate >= 11025 ? fileRate : 11025u, fileRate >= 11025 ? 44100u : fileRate,
                                fileRate >= 11025 ? 22050u : 44100u, fileRate >= 11025 ? 11025u : 22050u};
-    const uint16_t channels[3] = {reader_.FileChannels(), 2, 1};
-    const uint16_t bits[3] = {reader_.FileBits(), 16, 8};
+    const uint16_t channels[3] = {reader_->FileChannels(), 2, 1};
+    const uint16_t bits[3] = {reader_->FileBits(), 16, 8};
     MMRESULT result = MMSYSERR_ERROR;
     for (const uint32_t rate : rates)
         for (const uint16_t channel : channels)
             for (const uint16_t bit : bits) {
-                result = system_.Open(deviceId_, PcmWaveFormat(rate, channel, bit), event_, device_);
+                result = system_.Open(devices_.Selected(), PcmWaveFormat(rate, channel, bit), event_, device_);
                 if (result == MMSYSERR_NOERROR) {
                     outputRate_ = rate;
                     outputChannels_ = channel;
@@ -149,7 +147,7 @@ bool TWavePlayer::Play() {
 
 bool TWavePlayer::PlayLocked(Lock& lock) {
     const State state = state_;
-    if (state != Stopped && state != Paused) return Fail(kInvalidState);
+    if (state != Stopped && state != Paused) return error_.Fail(kInvalidState);
     if (state == Stopped && !PauseLocked(lock)) return false;
     if (position_ < rangeStart_ || position_ >= rangeEnd_) RestartAt(rangeStart_);
     device_->Restart();
@@ -228,7 +226,7 @@ void TWavePlayer::SetRangeStart(uint32_t ms) {
 void TWavePlayer::SetRangeEnd(uint32_t ms) {
     Lock lock(guard_);
     rangeEnd_ = ms;
-    if (!reader_.IsPrepared()) return;
+    if (!reader_->IsPrepared()) return;
     rangeEndFrames_ = MsToFrames(ms);
     if (state_ == Playing && GetPositionLocked() >= ms) RestartAt(rangeStart_);
 }
@@ -249,25 +247,18 @@ void TWavePlayer::SetNotify(NotifyWindow window, uint32_t message) {
     notifyMessage_ = message;
 }
 
-const char* TWavePlayer::GetDeviceName(uint32_t index) const {
-    if (index == 0) return kMapperName;
-    if (index < deviceCountPlusOne_) return deviceNames_[index - 1].name;
-    return nullptr;
-}
-
 bool TWavePlayer::SelectDevice(uint32_t index) {
     Lock lock(guard_);
-    errorText_ = nullptr;
-    errorCode_ = 0;
-    if (index >= deviceCountPlusOne_) return Fail(kDeviceOutOfRange);
-    const int32_t id = index == 0 ? WAVE_MAPPER : int32_t(index - 1);
-    if (id == deviceId_) return true;
+    error_.Clear();
+    int32_t id = 0;
+    if (!devices_.IdOf(index, id)) return error_.Fail(kDeviceOutOfRange);
+    if (id == devices_.Selected()) return true;
     const State state = state_;
     // Stop keeps the position of its last buffer; the new device goes on
     // from what was heard.
     if (state == Playing) GetPositionLocked();
     if (state == Playing || state == Paused) StopLocked(lock, false);
-    deviceId_ = id;
+    devices_.Select(id);
     if (state == Playing)
         PlayLocked(lock);
     else if (state == Paused)
@@ -275,19 +266,7 @@ bool TWavePlayer::SelectDevice(uint32_t index) {
     return true;
 }
 
-uint32_t TWavePlayer::GetErrorCode() {
-    if (errorCode_ == MMSYSERR_BADDEVICEID && system_.GetNumDevs() == 0) return MMSYSERR_NODRIVER;
-    return errorCode_;
-}
-
-const char* TWavePlayer::GetErrorText() {
-    if (errorText_) return errorText_;
-    if (errorCode_ == 0) return nullptr;
-    GetMultimediaErrorText(GetErrorCode(), textBuffer_, sizeof textBuffer_);
-    return textBuffer_;
-}
-
-// ---- the worker, always with the lock held except while it waits ----
+// ---- the worker, with the lock held except while it waits or reads ----
 
 void TWavePlayer::ThreadProc() {
     Lock lock(guard_);
@@ -311,10 +290,11 @@ bool TWavePlayer::MainStep(Lock& lock) {
         position_ = bufferBase_;
         ResetDevice();
         event_.Reset();
-        reader_.Seek(MsToFrames(position_));
+        seekPending_ = true;
+        seekFrame_ = MsToFrames(position_);
         ReleaseDoneBuffers();
         reposition_ = false;
-        if (FillBuffers()) return true;
+        if (FillBuffers(lock)) return true;
     }
     // Even with nothing queued (every write refused) the worker waits, so a
     // refusing device is retried once per stall time instead of spun on.
@@ -327,7 +307,7 @@ bool TWavePlayer::MainStep(Lock& lock) {
     ReleaseDoneBuffers();
     if (reposition_) return false;
     position_ = GetDevicePosition();
-    return FillBuffers();
+    return FillBuffers(lock);
 }
 
 TWavePlayer::Drain TWavePlayer::DrainStep(Lock& lock) {
@@ -374,7 +354,7 @@ void TWavePlayer::EndOfWorker() {
     }
     std::fill(std::begin(queued_), std::end(queued_), false);
     event_.Reset();
-    reader_.Unprepare();
+    reader_->Unprepare();
     if (notifyWindow_ && !stop_) notify_.Post(notifyWindow_, notifyMessage_, reinterpret_cast<uintptr_t>(this), 0);
 }
 
@@ -386,40 +366,72 @@ uint32_t TWavePlayer::GetDevicePosition() {
     switch (time.type) {
     case TIME_MS: ms = time.value; break;
     case TIME_SAMPLES:
-        if (reader_.OutputRate() == 0) return position_;
-        ms = time.value * 1000 / reader_.OutputRate();
+        if (outputRate_ == 0) return position_;
+        ms = time.value * 1000 / outputRate_;
         break;
     case TIME_BYTES:
-        if (reader_.OutputBytesPerSecond() == 0) return position_;
-        ms = time.value * 1000 / reader_.OutputBytesPerSecond();
+        if (outputBytesPerSecond_ == 0) return position_;
+        ms = time.value * 1000 / outputBytesPerSecond_;
         break;
     default: return position_;
     }
     return static_cast<uint32_t>(bufferBase_ + ms);
 }
 
-bool TWavePlayer::FillBuffers() {
-    const uint32_t blockAlign = reader_.OutputBlockAlign();
-    for (uint32_t i = 0; i < kBufferCount; ++i) {
-        if (queued_[i]) continue;
-        const uint32_t position = reader_.Position();
-        if (position >= rangeEndFrames_) return true;
-        const uint32_t frames = std::min(rangeEndFrames_ - position, framesPerBuffer_);
+bool TWavePlayer::FillBuffers(Lock& lock) {
+    uint32_t i = 0;
+    while (i < kBufferCount) {
+        if (queued_[i]) {
+            ++i;
+            continue;
+        }
         WaveHeader& header = headers_[i];
-        const uint32_t read = reader_.Read(header.data, frames);
+        const uint32_t rangeEndFrames = rangeEndFrames_;
+        uint32_t first = 0;
+        const uint32_t read = ReadUnlocked(lock, header.data, rangeEndFrames, first);
+        // Read for a place the owner has left meanwhile: dropped.
+        if (reposition_ || stop_) return false;
+        if (rangeEndFrames_ != rangeEndFrames) {
+            // The range end moved while it read: read this buffer again.
+            seekPending_ = true;
+            seekFrame_ = first;
+            continue;
+        }
         if (read == 0) return true;
-        header.bufferLength = read * blockAlign;
-        header.bytesRecorded = 0;
-        header.flags = 0;
-        header.loops = 0;
-        queued_[i] = device_->PrepareHeader(header) == MMSYSERR_NOERROR && device_->Write(header) == MMSYSERR_NOERROR;
-        if (!queued_[i]) {
+        if (!QueueBuffer(header, read)) {
             // Read again next time rather than skip what the device refused.
-            reader_.Seek(position);
+            seekPending_ = true;
+            seekFrame_ = first;
             return false;
         }
+        queued_[i] = true;
+        // Paused while it read: the buffer waits on the paused device, and
+        // the worker reads no more until Play.
+        if (state_ == Paused) return false;
+        ++i;
     }
     return false;
+}
+
+uint32_t TWavePlayer::ReadUnlocked(Lock& lock, uint8_t* data, uint32_t rangeEndFrames, uint32_t& first) {
+    lock.unlock();
+    if (seekPending_) {
+        reader_->Seek(seekFrame_);
+        seekPending_ = false;
+    }
+    first = reader_->Position();
+    const uint32_t read =
+        first < rangeEndFrames ? reader_->Read(data, std::min(rangeEndFrames - first, framesPerBuffer_)) : 0;
+    lock.lock();
+    return read;
+}
+
+bool TWavePlayer::QueueBuffer(WaveHeader& header, uint32_t frames) {
+    header.bufferLength = frames * outputBlockAlign_;
+    header.bytesRecorded = 0;
+    header.flags = 0;
+    header.loops = 0;
+    return device_->PrepareHeader(header) == MMSYSERR_NOERROR && device_->Write(header) == MMSYSERR_NOERROR;
 }
 
 void TWavePlayer::ReleaseDoneBuffers() {

@@ -10,10 +10,13 @@
 //
 // Control calls come from one thread (the owner's). One mutex guards every
 // field the worker shares; the worker holds it whenever it runs and lets it
-// go only to wait for the device, and it stays idle throughout the paused
-// state, so a control call never runs beside the worker. The worker is
-// always joined by the owner. No operation throws; the last failure is kept
-// as a text or a device result code.
+// go only to wait for the device and to read and convert one buffer, so a
+// control call never waits for decoding. While it reads, the worker touches
+// nothing but the reader and the free buffer it fills, and a buffer read
+// before a reposition (or a stop) is dropped, not queued. The worker stays
+// idle throughout the paused state and is always joined by the owner. No
+// operation throws; the last failure is kept as a text or a device result
+// code.
 #pragma once
 
 #include <atomic>
@@ -22,9 +25,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "audio/wave_reader.h"
+#include "devices/device_error.h"
+#include "devices/device_list.h"
 #include "platform/wave/auto_reset_event.h"
 #include "platform/multimedia/notify_post.h"
 #include "platform/wave/wave_out.h"
@@ -41,6 +45,8 @@ public:
     // The system's wave output and notice queue.
     TWavePlayer();
     TWavePlayer(IWaveOutSystem& system, INotifyPost& notify);
+    // The same with a reader of the caller's making.
+    TWavePlayer(IWaveOutSystem& system, INotifyPost& notify, std::unique_ptr<TWaveReader> reader);
     ~TWavePlayer();
     TWavePlayer(const TWavePlayer&) = delete;
     TWavePlayer& operator=(const TWavePlayer&) = delete;
@@ -56,14 +62,14 @@ public:
     void SetRangeEnd(uint32_t ms);
 
     // 0: "Wave Mapper"; 1..count: the device's name; otherwise null.
-    const char* GetDeviceName(uint32_t index) const;
-    uint32_t GetDeviceCount() const { return deviceCountPlusOne_ - 1; }
+    const char* GetDeviceName(uint32_t index) const { return devices_.Name(index); }
+    uint32_t GetDeviceCount() const { return devices_.Count(); }
     // 0: the mapper; i: device i - 1.
     bool SelectDevice(uint32_t index);
-    uint32_t GetErrorCode();
+    uint32_t GetErrorCode() { return error_.Code(); }
     // The error text, the device's text of the error code, or null. Valid
     // until the next call on this player.
-    const char* GetErrorText();
+    const char* GetErrorText() { return error_.Text(); }
 
     State GetState() const { return state_.load(); }
     // The file's length in ms, rounded up.
@@ -77,7 +83,6 @@ public:
 private:
     using Lock = std::unique_lock<std::mutex>;
 
-    bool Fail(const char* text);
     bool PauseLocked(Lock& lock);
     bool PlayLocked(Lock& lock);
     void StopLocked(Lock& lock, bool rewind);
@@ -99,7 +104,12 @@ private:
     Wake WaitForDevice(Lock& lock);
     void RestartAfterStall();
     uint32_t GetDevicePosition();
-    bool FillBuffers();
+    // Reads and queues every free buffer; true when the range end is reached.
+    bool FillBuffers(Lock& lock);
+    // Reads the next buffer into `data` with the lock let go; `first` is the
+    // output frame it starts at.
+    uint32_t ReadUnlocked(Lock& lock, uint8_t* data, uint32_t rangeEndFrames, uint32_t& first);
+    bool QueueBuffer(WaveHeader& header, uint32_t frames);
     void ReleaseDoneBuffers();
     void ResetDevice();
     bool IsBufferQueued() const;
@@ -107,14 +117,10 @@ private:
     IWaveOutSystem& system_;
     INotifyPost& notify_;
 
-    TWaveReader reader_;
+    std::unique_ptr<TWaveReader> reader_;
     std::atomic<State> state_{None};
-    const char* errorText_ = nullptr;
-    uint32_t errorCode_ = 0;
-    char textBuffer_[257] = {};
-    int32_t deviceId_ = WAVE_MAPPER;
-    uint32_t deviceCountPlusOne_ = 1;
-    std::vector<WaveCaps> deviceNames_;
+    TDeviceList devices_;
+    TDeviceError error_;
 
     std::mutex guard_;
     std::condition_variable resumed_;
@@ -136,8 +142,14 @@ private:
     WaveHeader headers_[kBufferCount];
     bool queued_[kBufferCount] = {};
     uint32_t framesPerBuffer_ = 0;
-    // The format the device accepted.
+    // The format the device accepted, and the reader's measures of it, kept
+    // here so that control calls never ask the reader while it decodes.
     uint32_t outputRate_ = 0;
     uint16_t outputChannels_ = 0;
     uint16_t outputBits_ = 0;
+    uint32_t outputBytesPerSecond_ = 0;
+    uint32_t outputBlockAlign_ = 0;
+    // The worker's own: where the reader must go before it reads again.
+    bool seekPending_ = false;
+    uint32_t seekFrame_ = 0;
 };

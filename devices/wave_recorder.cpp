@@ -19,20 +19,13 @@ constexpr char kMapperName[] = "Wave Mapper";
 
 TWaveRecorder::TWaveRecorder(uint32_t bufferMs) : TWaveRecorder(bufferMs, SystemWaveIn()) {}
 
-TWaveRecorder::TWaveRecorder(uint32_t bufferMs, IWaveInSystem& system) : system_(system), bufferMs_(bufferMs) {
-    const uint32_t count = system_.GetNumDevs();
-    deviceNames_.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        if (system_.GetDevCaps(i, deviceNames_[i]) != MMSYSERR_NOERROR) deviceNames_[i].name[0] = '\0';
-    deviceCountPlusOne_ = count + 1;
-}
+TWaveRecorder::TWaveRecorder(uint32_t bufferMs, IWaveInSystem& system)
+    : system_(system),
+      devices_(TDeviceList::Of<WaveCaps>(system, kMapperName)),
+      error_([&system] { return system.GetNumDevs(); }),
+      bufferMs_(bufferMs) {}
 
 TWaveRecorder::~TWaveRecorder() { Stop(); }
-
-bool TWaveRecorder::Fail(const char* text) {
-    errorText_ = text;
-    return false;
-}
 
 void TWaveRecorder::SetFormat(uint32_t rate, uint16_t channels, uint16_t bits, IWaveProcessor* processor) {
     rate_ = rate;
@@ -46,10 +39,10 @@ bool TWaveRecorder::IsRunning() const { return worker_.joinable() && !endedByIts
 bool TWaveRecorder::Start() {
     if (IsRunning()) return true;
     Stop();  // joins a worker that ended by itself
-    if (rate_ == 0) return Fail(kNullRate);
-    if (channels_ == 0) return Fail(kNullChannels);
-    if (bits_ != 8 && bits_ != 16) return Fail(kInvalidBits);
-    if (!processor_) return Fail(kNullProcessor);
+    if (rate_ == 0) return error_.Fail(kNullRate);
+    if (channels_ == 0) return error_.Fail(kNullChannels);
+    if (bits_ != 8 && bits_ != 16) return error_.Fail(kInvalidBits);
+    if (!processor_) return error_.Fail(kNullProcessor);
 
     stop_ = true;
     endedByItself_ = false;
@@ -58,21 +51,21 @@ bool TWaveRecorder::Start() {
     try {
         worker_ = std::thread([this] { ThreadProc(); });
     } catch (const std::system_error&) {
-        return Fail(kNoThread);
+        return error_.Fail(kNoThread);
     }
     const WaveFormat format = PcmWaveFormat(rate_, channels_, bits_);
     {
         std::lock_guard lock(deviceGuard_);
-        const MMRESULT opened = system_.Open(deviceId_, format, messages_, device_);
+        const MMRESULT opened = system_.Open(devices_.Selected(), format, messages_, device_);
         if (opened != MMSYSERR_NOERROR) {
             device_.reset();
-            errorCode_ = opened;
+            error_.SetCode(opened);
         }
     }
     if (!device_) {
         ReleaseWorker();
         Stop();
-        errorText_ = nullptr;
+        error_.ClearText();
         return false;
     }
     const uint64_t frames = std::max<uint64_t>(1, uint64_t{bufferMs_} * rate_ / 1000);
@@ -82,7 +75,7 @@ bool TWaveRecorder::Start() {
         !(block_ = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(length) * kBufferCount]))) {
         ReleaseWorker();
         Stop();
-        return Fail(kNoMemory);
+        return error_.Fail(kNoMemory);
     }
     bufferLength_ = static_cast<uint32_t>(length);
     for (uint32_t i = 0; i < kBufferCount; ++i) {
@@ -109,9 +102,9 @@ bool TWaveRecorder::Start() {
 }
 
 bool TWaveRecorder::FailStarted(MMRESULT code) {
-    errorCode_ = code;
+    error_.SetCode(code);
     Stop();
-    errorText_ = nullptr;
+    error_.ClearText();
     return false;
 }
 
@@ -176,32 +169,13 @@ void TWaveRecorder::ThreadProc() {
 }
 
 bool TWaveRecorder::SelectDevice(uint32_t index) {
-    errorText_ = nullptr;
-    errorCode_ = 0;
-    if (index >= deviceCountPlusOne_) return Fail(kDeviceOutOfRange);
-    const int32_t id = index == 0 ? WAVE_MAPPER : int32_t(index - 1);
-    if (id == deviceId_) return true;
+    error_.Clear();
+    int32_t id = 0;
+    if (!devices_.IdOf(index, id)) return error_.Fail(kDeviceOutOfRange);
+    if (id == devices_.Selected()) return true;
     const bool running = IsRunning();
     Stop();
-    deviceId_ = id;
+    devices_.Select(id);
     if (running) Start();
     return true;
-}
-
-const char* TWaveRecorder::GetDeviceName(uint32_t index) const {
-    if (index == 0) return kMapperName;
-    if (index < deviceCountPlusOne_) return deviceNames_[index - 1].name;
-    return nullptr;
-}
-
-uint32_t TWaveRecorder::GetErrorCode() {
-    if (errorCode_ == MMSYSERR_BADDEVICEID && system_.GetNumDevs() == 0) return MMSYSERR_NODRIVER;
-    return errorCode_;
-}
-
-const char* TWaveRecorder::GetErrorText() {
-    if (errorText_) return errorText_;
-    if (errorCode_ == 0) return nullptr;
-    GetMultimediaErrorText(GetErrorCode(), textBuffer_, sizeof textBuffer_);
-    return textBuffer_;
 }

@@ -19,9 +19,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "audio/audio_interfaces.h"
+#include "devices/device_error.h"
+#include "devices/device_list.h"
 #include "platform/wave/thread_message_queue.h"
 #include "platform/wave/wave_in.h"
 
@@ -43,12 +44,14 @@ public:
     // 0: the mapper; i: device i - 1. A running recorder restarts on it.
     bool SelectDevice(uint32_t index);
     // 0: "Wave Mapper"; 1..count: the device's name; otherwise null.
-    const char* GetDeviceName(uint32_t index) const;
-    uint32_t GetDeviceCount() const { return deviceCountPlusOne_ - 1; }
-    uint32_t GetErrorCode();
+    const char* GetDeviceName(uint32_t index) const { return devices_.Name(index); }
+    uint32_t GetDeviceCount() const { return devices_.Count(); }
+    // The entry SelectDevice chose last: 0 for the mapper.
+    uint32_t GetSelectedDevice() const { return devices_.SelectedIndex(); }
+    uint32_t GetErrorCode() { return error_.Code(); }
     // The error text, the device's text of the error code, or null. Valid
     // until the next call on this recorder.
-    const char* GetErrorText();
+    const char* GetErrorText() { return error_.Text(); }
 
     // A worker runs and has not ended by itself.
     bool IsRunning() const;
@@ -59,19 +62,14 @@ public:
     uint32_t BufferLength() const { return bufferLength_; }
 
 private:
-    bool Fail(const char* text);
     bool FailStarted(MMRESULT code);
     void ReleaseWorker();
     void ThreadProc();
     void CloseDevice();
 
     IWaveInSystem& system_;
-    const char* errorText_ = nullptr;
-    uint32_t errorCode_ = 0;
-    char textBuffer_[257] = {};
-    int32_t deviceId_ = WAVE_MAPPER;
-    uint32_t deviceCountPlusOne_ = 1;
-    std::vector<WaveCaps> deviceNames_;
+    TDeviceList devices_;
+    TDeviceError error_;
 
     std::thread worker_;
     std::atomic<bool> endedByItself_{false};

@@ -31,14 +31,10 @@ uint32_t ChasedTempo(const SmfChaseState& chase) {
 
 TWinMidi::TWinMidi() : TWinMidi(SystemMidiServices()) {}
 
-TWinMidi::TWinMidi(const MidiServices& services) : services_(services) {
-    const uint32_t count = services_.midiOut.GetNumDevs();
-    deviceNames_.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (services_.midiOut.GetDevCaps(i, deviceNames_[i]) != MMSYSERR_NOERROR) deviceNames_[i].name[0] = '\0';
-    }
-    deviceCountPlusOne_ = count + 1;
-}
+TWinMidi::TWinMidi(const MidiServices& services)
+    : services_(services),
+      devices_(TDeviceList::Of<MidiOutCaps>(services.midiOut, kMapperName)),
+      error_([&system = services.midiOut] { return system.GetNumDevs(); }) {}
 
 TWinMidi::~TWinMidi() {
     uint32_t lastArmed = 0;
@@ -216,7 +212,7 @@ void TWinMidi::EndOfPlay() {
     if (notifyWindow_ != 0) services_.notify.Post(notifyWindow_, notifyMessage_, reinterpret_cast<uintptr_t>(this), 0);
 }
 
-MMRESULT TWinMidi::OpenDevice() { return services_.midiOut.Open(deviceId_, device_); }
+MMRESULT TWinMidi::OpenDevice() { return services_.midiOut.Open(devices_.Selected(), device_); }
 
 bool TWinMidi::BeginPeriodAndOpen() {
     if (!BeginTimerPeriod()) return Fail(kCantStartTimer);
@@ -225,24 +221,18 @@ bool TWinMidi::BeginPeriodAndOpen() {
     if (opened == MMSYSERR_NOERROR) return true;
     CancelTimer();
     EndTimerPeriod();
-    errorCode_ = opened;
+    error_.SetCode(opened);
     return false;
-}
-
-void TWinMidi::ClearError() {
-    errorText_ = nullptr;
-    errorCode_ = 0;
 }
 
 bool TWinMidi::Fail(const char* text) {
-    errorText_ = text;
-    errorCode_ = 1;
-    return false;
+    error_.SetCode(1);
+    return error_.Fail(text);
 }
 
 bool TWinMidi::Open(const uint8_t* image, uint32_t bytes) {
     std::lock_guard lock(guard_);
-    ClearError();
+    error_.Clear();
     if (state_ != Empty) return Fail(kInvalidState);
     std::unique_ptr<SmfFile> reader;
     const int code = SmfOpen(image, bytes, reader);
@@ -263,7 +253,7 @@ bool TWinMidi::Close() {
 }
 
 bool TWinMidi::CloseLocked() {
-    ClearError();
+    error_.Clear();
     if (state_ == Empty) return true;
     if (state_ == Paused || state_ == Playing) return Fail(kInvalidState);
     // The file goes first, so that whatever the device answers the sequencer
@@ -278,7 +268,7 @@ bool TWinMidi::CloseLocked() {
         Silence();
         const MMRESULT closed = device_->Close();
         if (closed != MMSYSERR_NOERROR) {
-            errorCode_ = closed;
+            error_.SetCode(closed);
             return false;
         }
         device_.reset();
@@ -292,7 +282,7 @@ bool TWinMidi::Play() {
 }
 
 bool TWinMidi::PlayLocked() {
-    ClearError();
+    error_.Clear();
     if (state_ != Loaded && state_ != Paused) return Fail(kInvalidState);
     if (!BeginPeriodAndOpen()) return false;
     StartAt(currentTick_);
@@ -316,7 +306,7 @@ bool TWinMidi::Pause() {
 }
 
 bool TWinMidi::PauseLocked() {
-    ClearError();
+    error_.Clear();
     if (state_ != Playing && state_ != Loaded) return Fail(kInvalidState);
     const bool sounding = device_ != nullptr;
     if (!BeginPeriodAndOpen()) return false;
@@ -334,7 +324,7 @@ bool TWinMidi::Stop() {
 }
 
 bool TWinMidi::StopLocked() {
-    ClearError();
+    error_.Clear();
     if (state_ != Paused && state_ != Playing) return true;
     CancelTimer();
     MMRESULT closed = MMSYSERR_NOERROR;
@@ -344,7 +334,7 @@ bool TWinMidi::StopLocked() {
         // refused to close is released when its object goes.
         std::unique_ptr<IMidiOutDevice> device = std::move(device_);
         closed = device->Close();
-        errorCode_ = closed;
+        error_.SetCode(closed);
     }
     EndTimerPeriod();
     state_ = Loaded;
@@ -353,7 +343,7 @@ bool TWinMidi::StopLocked() {
 
 void TWinMidi::Seek(uint32_t ms) {
     std::lock_guard lock(guard_);
-    ClearError();
+    error_.Clear();
     if (!reader_) {
         currentTick_ = 0;
         return;
@@ -390,47 +380,29 @@ uint32_t TWinMidi::MsToTicks(uint32_t ms) {
     return reader_ ? SmfMsToTicks(*reader_, ms) : 0;
 }
 
-const char* TWinMidi::GetDeviceName(uint32_t index) const {
-    if (index == 0) return kMapperName;
-    if (index >= deviceCountPlusOne_) return nullptr;
-    return deviceNames_[index - 1].name;
-}
-
 bool TWinMidi::SelectDevice(uint32_t index) {
     std::lock_guard lock(guard_);
-    ClearError();
+    error_.Clear();
     int32_t device = MIDI_MAPPER;
-    if (index != 0) {
-        if (index >= deviceCountPlusOne_) return false;
-        device = int32_t(index - 1);
-    }
-    if (device == deviceId_) return true;
+    if (!devices_.IdOf(index, device)) return false;
+    if (device == devices_.Selected()) return true;
     const State was = state_;
     if (was == Paused || was == Playing) StopLocked();
-    deviceId_ = device;
+    devices_.Select(device);
     // A failure to start again stays in the error fields.
     if (was == Playing) PlayLocked();
     else if (was == Paused) PauseLocked();
     return true;
 }
 
-uint32_t TWinMidi::ErrorCodeLocked() {
-    if (errorCode_ == MMSYSERR_BADDEVICEID && services_.midiOut.GetNumDevs() == 0) return MMSYSERR_NODRIVER;
-    return errorCode_;
-}
-
 uint32_t TWinMidi::GetErrorCode() {
     std::lock_guard lock(guard_);
-    return ErrorCodeLocked();
+    return error_.Code();
 }
 
 const char* TWinMidi::GetErrorText() {
     std::lock_guard lock(guard_);
-    if (errorText_ != nullptr) return errorText_;
-    const uint32_t code = ErrorCodeLocked();
-    if (code == 0) return nullptr;
-    GetMultimediaErrorText(code, textBuffer_, sizeof textBuffer_);
-    return textBuffer_;
+    return error_.Text();
 }
 
 void TWinMidi::SetNotify(NotifyWindow window, uint32_t message) {

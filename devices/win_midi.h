@@ -22,8 +22,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
+#include "devices/device_error.h"
+#include "devices/device_list.h"
 #include "devices/midi_file_reader.h"
 #include "platform/midi/midi_services.h"
 
@@ -48,8 +49,8 @@ public:
     uint32_t TicksToMs(uint32_t tick);
     uint32_t MsToTicks(uint32_t ms);
     // 0: "MIDI Mapper"; 1..count: the device's name; otherwise null.
-    const char* GetDeviceName(uint32_t index) const;
-    uint32_t GetDeviceCount() const { return deviceCountPlusOne_ - 1; }
+    const char* GetDeviceName(uint32_t index) const { return devices_.Name(index); }
+    uint32_t GetDeviceCount() const { return devices_.Count(); }
     // 0: the mapper; i: device i - 1.
     bool SelectDevice(uint32_t index);
     uint32_t GetErrorCode();
@@ -89,8 +90,6 @@ private:
     // The timer period begun and the device open, as playing and pausing
     // need them; on failure the error is set and neither is held.
     bool BeginPeriodAndOpen();
-    uint32_t ErrorCodeLocked();
-    void ClearError();
     bool Fail(const char* text);
 
     MidiServices services_;
@@ -100,14 +99,11 @@ private:
     std::atomic<State> state_{Empty};
     std::unique_ptr<IMidiOutDevice> device_;
     uint32_t endTick_ = 0;
-    int32_t deviceId_ = MIDI_MAPPER;
-    uint32_t deviceCountPlusOne_ = 1;
-    std::vector<MidiOutCaps> deviceNames_;
+    TDeviceList devices_;
     NotifyWindow notifyWindow_ = 0;
     uint32_t notifyMessage_ = 0;
-    const char* errorText_ = nullptr;
-    uint32_t errorCode_ = 0;
-    char textBuffer_[257] = {};
+    // A failure kept as a text carries the code 1.
+    TDeviceError error_;
     uint32_t division_ = 0;
     bool smpte_ = false;
     uint32_t smpteTicksPerSecond_ = 100;

@@ -1,9 +1,16 @@
 // What the virtual wave output and input have in common: the list of
-// devices, the formats they accept and the log of every open tried.
-// Not thread-safe by itself: the virtual systems hold their lock around it.
+// devices, the formats they accept and the log of every open tried; the
+// state a system shares with the devices it opened; the settings and
+// questions both systems answer; and what every virtual device does alike.
+// The list is not thread-safe by itself: everything else holds the shared
+// lock around it.
 #pragma once
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,4 +46,128 @@ private:
     std::vector<WaveFormat> accepted_;
     MMRESULT openFailure_ = MMSYSERR_NOERROR;
     std::vector<WaveOpenRecord> opens_;
+};
+
+// What one virtual system shares with the devices it opened (Device: the
+// direction's device): one lock for all of them, the list, and the devices
+// open now. A direction's own state derives from it.
+template <typename Device>
+struct VirtualWaveShared {
+    explicit VirtualWaveShared(std::vector<std::string> names) : list(std::move(names)) {}
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    VirtualWaveDeviceList list;
+    std::vector<Device*> open;
+};
+
+// The settings and questions of the device list, as both systems answer
+// them; the direction makes the shared state and opens its devices.
+template <typename Device>
+class VirtualWaveSystem {
+public:
+    void SetDevices(std::vector<std::string> names) {
+        std::lock_guard lock(core_->mutex);
+        core_->list.SetDevices(std::move(names));
+    }
+    // Empty: every PCM format of 8 or 16 bits is accepted.
+    void SetAcceptedFormats(std::vector<WaveFormat> formats) {
+        std::lock_guard lock(core_->mutex);
+        core_->list.SetAcceptedFormats(std::move(formats));
+    }
+    // Every following Open answers `code` (MMSYSERR_NOERROR: opens again).
+    void FailOpens(MMRESULT code) {
+        std::lock_guard lock(core_->mutex);
+        core_->list.FailOpens(code);
+    }
+    std::vector<WaveOpenRecord> Opens() {
+        std::lock_guard lock(core_->mutex);
+        return core_->list.Opens();
+    }
+    int OpenDevices() {
+        std::lock_guard lock(core_->mutex);
+        return static_cast<int>(core_->open.size());
+    }
+
+protected:
+    explicit VirtualWaveSystem(std::shared_ptr<VirtualWaveShared<Device>> core) : core_(std::move(core)) {}
+    ~VirtualWaveSystem() = default;
+
+    uint32_t CountDevices() {
+        std::lock_guard lock(core_->mutex);
+        return core_->list.Count();
+    }
+    MMRESULT DeviceCaps(uint32_t deviceId, WaveCaps& caps) {
+        std::lock_guard lock(core_->mutex);
+        return core_->list.Caps(deviceId, caps);
+    }
+
+    const std::shared_ptr<VirtualWaveShared<Device>> core_;
+};
+
+// What every virtual device does alike (Interface: IWaveOutDevice or
+// IWaveInDevice): its place in the open list, the header bookkeeping and
+// Close, each refused once the device is closed. The direction says
+// whether buffers are still on it, and its destructor calls Leave before
+// its own members go, so that no system call finds it half destroyed.
+template <typename Interface, typename Device>
+class VirtualWaveDevice : public Interface {
+public:
+    MMRESULT PrepareHeader(WaveHeader& header) override {
+        std::lock_guard lock(core_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        WaveHeaderBook::Prepare(header);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT UnprepareHeader(WaveHeader& header) override {
+        std::lock_guard lock(core_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
+        if (const MMRESULT refused = RefuseUnprepare()) return refused;
+        WaveHeaderBook::Unprepare(header);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Close() override {
+        std::lock_guard lock(core_->mutex);
+        if (!open_) return MMSYSERR_INVALHANDLE;
+        if (HoldsBuffers()) return WAVERR_STILLPLAYING;
+        Forget();
+        return MMSYSERR_NOERROR;
+    }
+
+protected:
+    // `self`: the device being made, as the open list names it.
+    VirtualWaveDevice(std::shared_ptr<VirtualWaveShared<Device>> core, Device* self)
+        : core_(std::move(core)), self_(self) {
+        core_->open.push_back(self_);
+    }
+
+    ~VirtualWaveDevice() override { Leave(); }
+
+    // Leaves the open list; the device answers as closed from then on.
+    void Leave() {
+        std::lock_guard lock(core_->mutex);
+        Forget();
+    }
+
+    // With the lock held.
+    virtual bool HoldsBuffers() const = 0;
+    // With the lock held: a fault asked for, or MMSYSERR_NOERROR.
+    virtual MMRESULT RefuseUnprepare() { return MMSYSERR_NOERROR; }
+
+    const std::shared_ptr<VirtualWaveShared<Device>> core_;
+    bool open_ = true;
+
+private:
+    void Forget() {
+        if (!open_) return;
+        open_ = false;
+        auto& open = core_->open;
+        open.erase(std::remove(open.begin(), open.end(), self_), open.end());
+        core_->changed.notify_all();
+    }
+
+    Device* const self_;
 };

@@ -1,58 +1,26 @@
 #include "platform/doubles/virtual_wave_in.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 
-class VirtualWaveInDevice;
+struct VirtualWaveInSystem::Shared : VirtualWaveShared<VirtualWaveInDevice> {
+    using VirtualWaveShared::VirtualWaveShared;
 
-struct VirtualWaveInSystem::Shared {
-    explicit Shared(std::vector<std::string> names) : list(std::move(names)) {}
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    VirtualWaveDeviceList list;
     MMRESULT startFailure = MMSYSERR_NOERROR;
     MMRESULT addFailure = MMSYSERR_NOERROR;
     int failingUnprepares = 0;
     MMRESULT unprepareFailure = MMSYSERR_NOERROR;
     VirtualWaveSignal signal;
     uint64_t framesDelivered = 0;
-    std::vector<VirtualWaveInDevice*> open;
 };
 
-class VirtualWaveInDevice final : public IWaveInDevice {
+class VirtualWaveInDevice final : public VirtualWaveDevice<IWaveInDevice, VirtualWaveInDevice> {
 public:
     VirtualWaveInDevice(std::shared_ptr<VirtualWaveInSystem::Shared> shared, const WaveFormat& format,
                         ThreadMessageQueue& queue)
-        : shared_(std::move(shared)), format_(format), queue_(queue) {
-        shared_->open.push_back(this);
-    }
+        : VirtualWaveDevice(shared, this), shared_(std::move(shared)), format_(format), queue_(queue) {}
 
-    ~VirtualWaveInDevice() override {
-        std::lock_guard lock(shared_->mutex);
-        Forget();
-    }
-
-    MMRESULT PrepareHeader(WaveHeader& header) override {
-        std::lock_guard lock(shared_->mutex);
-        if (!open_) return MMSYSERR_INVALHANDLE;
-        WaveHeaderBook::Prepare(header);
-        return MMSYSERR_NOERROR;
-    }
-
-    MMRESULT UnprepareHeader(WaveHeader& header) override {
-        std::lock_guard lock(shared_->mutex);
-        if (!open_) return MMSYSERR_INVALHANDLE;
-        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
-        if (shared_->failingUnprepares > 0) {
-            --shared_->failingUnprepares;
-            return shared_->unprepareFailure;
-        }
-        WaveHeaderBook::Unprepare(header);
-        return MMSYSERR_NOERROR;
-    }
+    ~VirtualWaveInDevice() override { Leave(); }
 
     MMRESULT AddBuffer(WaveHeader& header) override {
         std::lock_guard lock(shared_->mutex);
@@ -83,14 +51,6 @@ public:
         return MMSYSERR_NOERROR;
     }
 
-    MMRESULT Close() override {
-        std::lock_guard lock(shared_->mutex);
-        if (!open_) return MMSYSERR_INVALHANDLE;
-        if (!added_.empty()) return WAVERR_STILLPLAYING;
-        Forget();
-        return MMSYSERR_NOERROR;
-    }
-
     // With the shared lock held.
     uint32_t Deliver(uint32_t buffers) {
         if (!started_) return 0;
@@ -106,6 +66,14 @@ public:
     uint32_t Added() const { return started_ ? static_cast<uint32_t>(added_.size()) : 0; }
 
 private:
+    bool HoldsBuffers() const override { return !added_.empty(); }
+
+    MMRESULT RefuseUnprepare() override {
+        if (shared_->failingUnprepares == 0) return MMSYSERR_NOERROR;
+        --shared_->failingUnprepares;
+        return shared_->unprepareFailure;
+    }
+
     void Fill(WaveHeader& header) {
         const uint32_t frames = header.bufferLength / format_.blockAlign;
         uint8_t* out = header.data;
@@ -131,35 +99,23 @@ private:
         queue_.Post(MM_WIM_DATA, 0, reinterpret_cast<uintptr_t>(header));
     }
 
-    void Forget() {
-        if (!open_) return;
-        open_ = false;
-        auto& open = shared_->open;
-        open.erase(std::remove(open.begin(), open.end(), this), open.end());
-        shared_->changed.notify_all();
-    }
-
     std::shared_ptr<VirtualWaveInSystem::Shared> shared_;
     WaveFormat format_;
     ThreadMessageQueue& queue_;
     std::deque<WaveHeader*> added_;
     uint64_t frame_ = 0;
     bool started_ = false;
-    bool open_ = true;
 };
 
 VirtualWaveInSystem::VirtualWaveInSystem(std::vector<std::string> names)
-    : shared_(std::make_shared<Shared>(std::move(names))) {}
+    : VirtualWaveInSystem(std::make_shared<Shared>(std::move(names))) {}
 
-uint32_t VirtualWaveInSystem::GetNumDevs() {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->list.Count();
-}
+VirtualWaveInSystem::VirtualWaveInSystem(std::shared_ptr<Shared> shared)
+    : VirtualWaveSystem(shared), shared_(std::move(shared)) {}
 
-MMRESULT VirtualWaveInSystem::GetDevCaps(uint32_t deviceId, WaveCaps& caps) {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->list.Caps(deviceId, caps);
-}
+uint32_t VirtualWaveInSystem::GetNumDevs() { return CountDevices(); }
+
+MMRESULT VirtualWaveInSystem::GetDevCaps(uint32_t deviceId, WaveCaps& caps) { return DeviceCaps(deviceId, caps); }
 
 MMRESULT VirtualWaveInSystem::Open(int32_t deviceId, const WaveFormat& format, ThreadMessageQueue& queue,
                                    std::unique_ptr<IWaveInDevice>& device) {
@@ -168,21 +124,6 @@ MMRESULT VirtualWaveInSystem::Open(int32_t deviceId, const WaveFormat& format, T
     const MMRESULT result = shared_->list.TryOpen(deviceId, format, number);
     if (result == MMSYSERR_NOERROR) device = std::make_unique<VirtualWaveInDevice>(shared_, format, queue);
     return result;
-}
-
-void VirtualWaveInSystem::SetDevices(std::vector<std::string> names) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->list.SetDevices(std::move(names));
-}
-
-void VirtualWaveInSystem::SetAcceptedFormats(std::vector<WaveFormat> formats) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->list.SetAcceptedFormats(std::move(formats));
-}
-
-void VirtualWaveInSystem::FailOpens(MMRESULT code) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->list.FailOpens(code);
 }
 
 void VirtualWaveInSystem::FailStarts(MMRESULT code) {
@@ -220,16 +161,6 @@ bool VirtualWaveInSystem::WaitAdded(uint32_t buffers, std::chrono::milliseconds 
         for (VirtualWaveInDevice* device : shared_->open) added += device->Added();
         return added >= buffers;
     });
-}
-
-std::vector<WaveOpenRecord> VirtualWaveInSystem::Opens() {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->list.Opens();
-}
-
-int VirtualWaveInSystem::OpenDevices() {
-    std::lock_guard lock(shared_->mutex);
-    return static_cast<int>(shared_->open.size());
 }
 
 uint64_t VirtualWaveInSystem::FramesDelivered() {

@@ -20,7 +20,9 @@
 // capture its high byte + 128.
 using VirtualWaveSignal = std::function<int16_t(uint64_t frame, uint16_t channel)>;
 
-class VirtualWaveInSystem final : public IWaveInSystem {
+class VirtualWaveInDevice;
+
+class VirtualWaveInSystem final : public IWaveInSystem, public VirtualWaveSystem<VirtualWaveInDevice> {
 public:
     explicit VirtualWaveInSystem(std::vector<std::string> names = {});
 
@@ -29,9 +31,6 @@ public:
     MMRESULT Open(int32_t deviceId, const WaveFormat& format, ThreadMessageQueue& queue,
                   std::unique_ptr<IWaveInDevice>& device) override;
 
-    void SetDevices(std::vector<std::string> names);
-    void SetAcceptedFormats(std::vector<WaveFormat> formats);
-    void FailOpens(MMRESULT code);
     // Every following Start answers `code`.
     void FailStarts(MMRESULT code);
     // Every following AddBuffer answers `code`.
@@ -46,13 +45,13 @@ public:
     uint32_t Deliver(uint32_t buffers);
     // Waits until the started devices hold at least `buffers` added buffers.
     bool WaitAdded(uint32_t buffers, std::chrono::milliseconds timeout);
-    std::vector<WaveOpenRecord> Opens();
-    int OpenDevices();
     // Frames filled since the system was made, over all devices.
     uint64_t FramesDelivered();
 
     struct Shared;
 
 private:
+    explicit VirtualWaveInSystem(std::shared_ptr<Shared> shared);
+
     std::shared_ptr<Shared> shared_;
 };

@@ -1,55 +1,27 @@
 #include "platform/doubles/virtual_wave_out.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <map>
-#include <mutex>
 
-class VirtualWaveOutDevice;
+struct VirtualWaveOutSystem::Shared : VirtualWaveShared<VirtualWaveOutDevice> {
+    using VirtualWaveShared::VirtualWaveShared;
 
-struct VirtualWaveOutSystem::Shared {
-    explicit Shared(std::vector<std::string> names) : list(std::move(names)) {}
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    VirtualWaveDeviceList list;
     int failingWrites = 0;
     MMRESULT writeFailure = MMSYSERR_NOERROR;
     bool stalled = false;
     uint32_t positionType = TIME_BYTES;
     int resets = 0;
     std::map<int32_t, std::vector<uint8_t>> played;
-    std::vector<VirtualWaveOutDevice*> open;
 };
 
-class VirtualWaveOutDevice final : public IWaveOutDevice {
+class VirtualWaveOutDevice final : public VirtualWaveDevice<IWaveOutDevice, VirtualWaveOutDevice> {
 public:
     VirtualWaveOutDevice(std::shared_ptr<VirtualWaveOutSystem::Shared> shared, int32_t number,
                          const WaveFormat& format, AutoResetEvent& done)
-        : shared_(std::move(shared)), number_(number), format_(format), done_(done) {
-        shared_->open.push_back(this);
-    }
+        : VirtualWaveDevice(shared, this), shared_(std::move(shared)), number_(number), format_(format), done_(done) {}
 
-    ~VirtualWaveOutDevice() override {
-        std::lock_guard lock(shared_->mutex);
-        Forget();
-    }
-
-    MMRESULT PrepareHeader(WaveHeader& header) override {
-        std::lock_guard lock(shared_->mutex);
-        if (!open_) return MMSYSERR_INVALHANDLE;
-        WaveHeaderBook::Prepare(header);
-        return MMSYSERR_NOERROR;
-    }
-
-    MMRESULT UnprepareHeader(WaveHeader& header) override {
-        std::lock_guard lock(shared_->mutex);
-        if (!open_) return MMSYSERR_INVALHANDLE;
-        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
-        WaveHeaderBook::Unprepare(header);
-        return MMSYSERR_NOERROR;
-    }
+    ~VirtualWaveOutDevice() override { Leave(); }
 
     MMRESULT Write(WaveHeader& header) override {
         std::lock_guard lock(shared_->mutex);
@@ -93,14 +65,6 @@ public:
         return MMSYSERR_NOERROR;
     }
 
-    MMRESULT Close() override {
-        std::lock_guard lock(shared_->mutex);
-        if (!open_) return MMSYSERR_INVALHANDLE;
-        if (!queue_.empty()) return WAVERR_STILLPLAYING;
-        Forget();
-        return MMSYSERR_NOERROR;
-    }
-
     // With the shared lock held.
     uint64_t Play(uint64_t frames) {
         if (paused_ || shared_->stalled) return 0;
@@ -129,19 +93,13 @@ public:
     bool IsPaused() const { return paused_; }
 
 private:
+    bool HoldsBuffers() const override { return !queue_.empty(); }
+
     MMRESULT SetPaused(bool paused) {
         std::lock_guard lock(shared_->mutex);
         if (!open_) return MMSYSERR_INVALHANDLE;
         paused_ = paused;
         return MMSYSERR_NOERROR;
-    }
-
-    void Forget() {
-        if (!open_) return;
-        open_ = false;
-        auto& open = shared_->open;
-        open.erase(std::remove(open.begin(), open.end(), this), open.end());
-        shared_->changed.notify_all();
     }
 
     std::shared_ptr<VirtualWaveOutSystem::Shared> shared_;
@@ -152,21 +110,17 @@ private:
     uint64_t frontOffset_ = 0;
     uint64_t bytes_ = 0;
     bool paused_ = false;
-    bool open_ = true;
 };
 
 VirtualWaveOutSystem::VirtualWaveOutSystem(std::vector<std::string> names)
-    : shared_(std::make_shared<Shared>(std::move(names))) {}
+    : VirtualWaveOutSystem(std::make_shared<Shared>(std::move(names))) {}
 
-uint32_t VirtualWaveOutSystem::GetNumDevs() {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->list.Count();
-}
+VirtualWaveOutSystem::VirtualWaveOutSystem(std::shared_ptr<Shared> shared)
+    : VirtualWaveSystem(shared), shared_(std::move(shared)) {}
 
-MMRESULT VirtualWaveOutSystem::GetDevCaps(uint32_t deviceId, WaveCaps& caps) {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->list.Caps(deviceId, caps);
-}
+uint32_t VirtualWaveOutSystem::GetNumDevs() { return CountDevices(); }
+
+MMRESULT VirtualWaveOutSystem::GetDevCaps(uint32_t deviceId, WaveCaps& caps) { return DeviceCaps(deviceId, caps); }
 
 MMRESULT VirtualWaveOutSystem::Open(int32_t deviceId, const WaveFormat& format, AutoResetEvent& done,
                                     std::unique_ptr<IWaveOutDevice>& device) {
@@ -175,21 +129,6 @@ MMRESULT VirtualWaveOutSystem::Open(int32_t deviceId, const WaveFormat& format, 
     const MMRESULT result = shared_->list.TryOpen(deviceId, format, number);
     if (result == MMSYSERR_NOERROR) device = std::make_unique<VirtualWaveOutDevice>(shared_, number, format, done);
     return result;
-}
-
-void VirtualWaveOutSystem::SetDevices(std::vector<std::string> names) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->list.SetDevices(std::move(names));
-}
-
-void VirtualWaveOutSystem::SetAcceptedFormats(std::vector<WaveFormat> formats) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->list.SetAcceptedFormats(std::move(formats));
-}
-
-void VirtualWaveOutSystem::FailOpens(MMRESULT code) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->list.FailOpens(code);
 }
 
 void VirtualWaveOutSystem::FailWrites(int count, MMRESULT code) {
@@ -236,16 +175,6 @@ std::vector<uint8_t> VirtualWaveOutSystem::Played(int32_t number) {
     std::lock_guard lock(shared_->mutex);
     auto found = shared_->played.find(number);
     return found == shared_->played.end() ? std::vector<uint8_t>{} : found->second;
-}
-
-std::vector<WaveOpenRecord> VirtualWaveOutSystem::Opens() {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->list.Opens();
-}
-
-int VirtualWaveOutSystem::OpenDevices() {
-    std::lock_guard lock(shared_->mutex);
-    return static_cast<int>(shared_->open.size());
 }
 
 int VirtualWaveOutSystem::Resets() {

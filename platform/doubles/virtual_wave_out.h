@@ -17,7 +17,9 @@
 #include "platform/doubles/virtual_wave_devices.h"
 #include "platform/wave/wave_out.h"
 
-class VirtualWaveOutSystem final : public IWaveOutSystem {
+class VirtualWaveOutDevice;
+
+class VirtualWaveOutSystem final : public IWaveOutSystem, public VirtualWaveSystem<VirtualWaveOutDevice> {
 public:
     explicit VirtualWaveOutSystem(std::vector<std::string> names = {});
 
@@ -26,10 +28,6 @@ public:
     MMRESULT Open(int32_t deviceId, const WaveFormat& format, AutoResetEvent& done,
                   std::unique_ptr<IWaveOutDevice>& device) override;
 
-    void SetDevices(std::vector<std::string> names);
-    void SetAcceptedFormats(std::vector<WaveFormat> formats);
-    // Every following Open answers `code` (MMSYSERR_NOERROR: opens again).
-    void FailOpens(MMRESULT code);
     // The next `count` writes answer `code` and queue nothing.
     void FailWrites(int count, MMRESULT code);
     void SetStalled(bool stalled);
@@ -44,13 +42,13 @@ public:
     uint32_t Queued();
     // The bytes played so far on device `number` (the mapper plays on 0).
     std::vector<uint8_t> Played(int32_t number);
-    std::vector<WaveOpenRecord> Opens();
-    int OpenDevices();
     int Resets();
     bool Paused();
 
     struct Shared;
 
 private:
+    explicit VirtualWaveOutSystem(std::shared_ptr<Shared> shared);
+
     std::shared_ptr<Shared> shared_;
 };

@@ -81,6 +81,11 @@ MMRESULT OpenAlsaPcm(const std::string& device, snd_pcm_stream_t stream, const W
     return MMSYSERR_NOERROR;
 }
 
+void AlsaPcmCloser::operator()(snd_pcm_t* pcm) const {
+    snd_pcm_drop(pcm);
+    snd_pcm_close(pcm);
+}
+
 void AlsaPcmList::ListOnce() {
     if (listed_) return;
     entries_ = AlsaPcmDevices(stream_);
@@ -106,4 +111,13 @@ MMRESULT AlsaPcmList::DeviceName(int32_t deviceId, std::string& device) {
     std::lock_guard lock(mutex_);
     ListOnce();
     return AlsaPcmDeviceName(entries_, deviceId, device);
+}
+
+MMRESULT AlsaPcmList::Open(int32_t deviceId, const WaveFormat& format, AlsaPcmHandle& pcm, bool& canPause) {
+    std::string name;
+    if (const MMRESULT found = DeviceName(deviceId, name)) return found;
+    snd_pcm_t* opened = nullptr;
+    if (const MMRESULT result = OpenAlsaPcm(name, stream_, format, opened, canPause)) return result;
+    pcm.reset(opened);
+    return MMSYSERR_NOERROR;
 }

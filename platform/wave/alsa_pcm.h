@@ -1,14 +1,24 @@
-// ALSA PCM devices as the wave output and input list and open them: every
-// PCM device of every sound card, in card order, named "card: device" and
-// opened through the plug layer, which converts to what the card plays. The
-// mapper opens ALSA's default device, and only while some card exists.
+// ALSA PCM devices as the wave output and input list, open and run them:
+// every PCM device of every sound card, in card order, named "card: device"
+// and opened through the plug layer, which converts to what the card plays.
+// The mapper opens ALSA's default device, and only while some card exists.
 // alsa-lib's own error printing is silenced before the first ALSA call.
+//
+// An open PCM is held by an AlsaPcmHandle from the open on, and an open
+// device of either direction is an AlsaPcmDevice: its own thread moves the
+// frames, and a device whose thread cannot start closes its PCM and is
+// never handed out.
 #pragma once
 
 #include <alsa/asoundlib.h>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/multimedia/multimedia_result.h"
@@ -31,6 +41,12 @@ MMRESULT AlsaPcmDeviceName(const std::vector<AlsaPcmEntry>& entries, int32_t dev
 MMRESULT OpenAlsaPcm(const std::string& device, snd_pcm_stream_t stream, const WaveFormat& format,
                      snd_pcm_t*& pcm, bool& canPause);
 
+// Drops what is still in the ring and closes the PCM.
+struct AlsaPcmCloser {
+    void operator()(snd_pcm_t* pcm) const;
+};
+using AlsaPcmHandle = std::unique_ptr<snd_pcm_t, AlsaPcmCloser>;
+
 // One direction's devices as a wave system lists them: read again by each
 // Count, and before any other question only when never read. Thread-safe.
 class AlsaPcmList {
@@ -41,6 +57,8 @@ public:
     MMRESULT Caps(uint32_t deviceId, WaveCaps& caps);
     // The ALSA name to open for deviceId (WAVE_MAPPER: the default).
     MMRESULT DeviceName(int32_t deviceId, std::string& device);
+    // Opens deviceId with exactly this format (see OpenAlsaPcm).
+    MMRESULT Open(int32_t deviceId, const WaveFormat& format, AlsaPcmHandle& pcm, bool& canPause);
 
 private:
     // With the lock held: the list read by the last Count, or now.
@@ -50,4 +68,90 @@ private:
     std::mutex mutex_;
     std::vector<AlsaPcmEntry> entries_;
     bool listed_ = false;
+};
+
+// What an open wave device does alike in both directions (Interface is
+// IWaveOutDevice or IWaveInDevice): the PCM, the lock and wake-up that its
+// thread shares with the callers, the header bookkeeping, Close, and the
+// end of the thread before the PCM closes. The direction gives the
+// thread's work, Run, and says whether buffers are still on the device.
+// The direction's destructor calls Release before its own members go.
+template <typename Interface>
+class AlsaPcmDevice : public Interface {
+public:
+    ~AlsaPcmDevice() override { Release(); }
+
+    MMRESULT PrepareHeader(WaveHeader& header) override {
+        WaveHeaderBook::Prepare(header);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT UnprepareHeader(WaveHeader& header) override {
+        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
+        WaveHeaderBook::Unprepare(header);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Close() override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!pcm_) return MMSYSERR_INVALHANDLE;
+            if (HoldsBuffers()) return WAVERR_STILLPLAYING;
+        }
+        Release();
+        return MMSYSERR_NOERROR;
+    }
+
+    // Hands `make()` (a unique_ptr to the device) to `device` once its
+    // thread runs; MMSYSERR_NOMEM when it cannot be made or its thread
+    // cannot start, and then its PCM is closed already.
+    template <typename Make>
+    static MMRESULT Launch(Make make, std::unique_ptr<Interface>& device) {
+        try {
+            auto made = make();
+            AlsaPcmDevice& started = *made;
+            started.thread_ = std::thread([&started] { started.Work(); });
+            device = std::move(made);
+            return MMSYSERR_NOERROR;
+        } catch (const std::bad_alloc&) {
+            return MMSYSERR_NOMEM;
+        } catch (const std::system_error&) {
+            return MMSYSERR_NOMEM;
+        }
+    }
+
+protected:
+    AlsaPcmDevice(AlsaPcmHandle pcm, const WaveFormat& format) : pcm_(std::move(pcm)), format_(format) {}
+
+    // Ends the thread, then closes the PCM; a released device answers
+    // MMSYSERR_INVALHANDLE.
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+            wake_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+        std::lock_guard lock(mutex_);
+        pcm_.reset();
+    }
+
+    // On the thread, with the lock held, until quit_ is set.
+    virtual void Run(std::unique_lock<std::mutex>& lock) = 0;
+    // With the lock held.
+    virtual bool HoldsBuffers() const = 0;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    AlsaPcmHandle pcm_;
+    const WaveFormat format_;
+    bool quit_ = false;
+
+private:
+    void Work() {
+        std::unique_lock lock(mutex_);
+        Run(lock);
+    }
+
+    std::thread thread_;
 };

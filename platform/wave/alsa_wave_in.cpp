@@ -1,6 +1,5 @@
 #include "platform/wave/alsa_wave_in.h"
 
-#include <condition_variable>
 #include <deque>
 #include <thread>
 
@@ -10,23 +9,12 @@ namespace {
 // its buffers again.
 constexpr int kPollMs = 20;
 
-class AlsaWaveInDevice final : public IWaveInDevice {
+class AlsaWaveInDevice final : public AlsaPcmDevice<IWaveInDevice> {
 public:
-    AlsaWaveInDevice(snd_pcm_t* pcm, const WaveFormat& format, ThreadMessageQueue& queue)
-        : pcm_(pcm), format_(format), queue_(queue), thread_([this] { Capture(); }) {}
+    AlsaWaveInDevice(AlsaPcmHandle pcm, const WaveFormat& format, ThreadMessageQueue& queue)
+        : AlsaPcmDevice(std::move(pcm), format), queue_(queue) {}
 
     ~AlsaWaveInDevice() override { Release(); }
-
-    MMRESULT PrepareHeader(WaveHeader& header) override {
-        WaveHeaderBook::Prepare(header);
-        return MMSYSERR_NOERROR;
-    }
-
-    MMRESULT UnprepareHeader(WaveHeader& header) override {
-        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
-        WaveHeaderBook::Unprepare(header);
-        return MMSYSERR_NOERROR;
-    }
 
     MMRESULT AddBuffer(WaveHeader& header) override {
         if (!WaveHeaderBook::Prepared(header)) return WAVERR_UNPREPARED;
@@ -42,7 +30,7 @@ public:
     MMRESULT Start() override {
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
-        if (snd_pcm_start(pcm_) < 0) return MMSYSERR_ERROR;
+        if (snd_pcm_start(pcm_.get()) < 0) return MMSYSERR_ERROR;
         started_ = true;
         wake_.notify_all();
         return MMSYSERR_NOERROR;
@@ -52,36 +40,14 @@ public:
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
         started_ = false;
-        snd_pcm_drop(pcm_);
-        snd_pcm_prepare(pcm_);
+        snd_pcm_drop(pcm_.get());
+        snd_pcm_prepare(pcm_.get());
         while (!added_.empty()) GiveBack();
         return MMSYSERR_NOERROR;
     }
 
-    MMRESULT Close() override {
-        {
-            std::lock_guard lock(mutex_);
-            if (!pcm_) return MMSYSERR_INVALHANDLE;
-            if (!added_.empty()) return WAVERR_STILLPLAYING;
-        }
-        Release();
-        return MMSYSERR_NOERROR;
-    }
-
 private:
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-            wake_.notify_all();
-        }
-        if (thread_.joinable()) thread_.join();
-        if (pcm_) {
-            snd_pcm_drop(pcm_);
-            snd_pcm_close(pcm_);
-            pcm_ = nullptr;
-        }
-    }
+    bool HoldsBuffers() const override { return !added_.empty(); }
 
     // With the lock held: the oldest buffer goes back, as far as it is filled.
     void GiveBack() {
@@ -93,10 +59,10 @@ private:
         queue_.Post(MM_WIM_DATA, 0, reinterpret_cast<uintptr_t>(header));
     }
 
-    // The device's thread: reads captured frames into the oldest buffer,
-    // waiting for them outside the lock.
-    void Capture() {
-        std::unique_lock lock(mutex_);
+    // Reads captured frames into the oldest buffer, waiting for them outside
+    // the lock.
+    void Run(std::unique_lock<std::mutex>& lock) override {
+        snd_pcm_t* const pcm = pcm_.get();
         while (!quit_) {
             if (!started_ || added_.empty()) {
                 wake_.wait(lock, [&] { return quit_ || (started_ && !added_.empty()); });
@@ -105,13 +71,13 @@ private:
             WaveHeader& front = *added_.front();
             const uint32_t frames = (front.bufferLength - offset_) / format_.blockAlign;
             const snd_pcm_sframes_t read =
-                frames ? snd_pcm_readi(pcm_, front.data + offset_, frames) : snd_pcm_sframes_t{0};
+                frames ? snd_pcm_readi(pcm, front.data + offset_, frames) : snd_pcm_sframes_t{0};
             if (read > 0) {
                 offset_ += uint32_t(read) * format_.blockAlign;
-            } else if (read == -EAGAIN || (read < 0 && snd_pcm_recover(pcm_, int(read), 1) >= 0)) {
-                if (read != -EAGAIN) snd_pcm_start(pcm_);
+            } else if (read == -EAGAIN || (read < 0 && snd_pcm_recover(pcm, int(read), 1) >= 0)) {
+                if (read != -EAGAIN) snd_pcm_start(pcm);
                 lock.unlock();
-                snd_pcm_wait(pcm_, kPollMs);
+                snd_pcm_wait(pcm, kPollMs);
                 lock.lock();
                 continue;
             } else if (read < 0) {
@@ -124,16 +90,10 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    snd_pcm_t* pcm_;
-    WaveFormat format_;
     ThreadMessageQueue& queue_;
     std::deque<WaveHeader*> added_;
     uint32_t offset_ = 0;
     bool started_ = false;
-    bool quit_ = false;
-    std::thread thread_;
 };
 
 }  // namespace
@@ -146,13 +106,11 @@ MMRESULT AlsaWaveInSystem::GetDevCaps(uint32_t deviceId, WaveCaps& caps) {
 
 MMRESULT AlsaWaveInSystem::Open(int32_t deviceId, const WaveFormat& format, ThreadMessageQueue& queue,
                                 std::unique_ptr<IWaveInDevice>& device) {
-    std::string name;
-    if (const MMRESULT found = devices_.DeviceName(deviceId, name)) return found;
-    snd_pcm_t* pcm = nullptr;
+    AlsaPcmHandle pcm;
     bool canPause = false;
-    if (const MMRESULT opened = OpenAlsaPcm(name, SND_PCM_STREAM_CAPTURE, format, pcm, canPause)) return opened;
-    device = std::make_unique<AlsaWaveInDevice>(pcm, format, queue);
-    return MMSYSERR_NOERROR;
+    if (const MMRESULT opened = devices_.Open(deviceId, format, pcm, canPause)) return opened;
+    return AlsaWaveInDevice::Launch([&] { return std::make_unique<AlsaWaveInDevice>(std::move(pcm), format, queue); },
+                                   device);
 }
 
 IWaveInSystem& SystemWaveIn() {

@@ -1,7 +1,6 @@
 #include "platform/wave/alsa_wave_out.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <thread>
 
@@ -11,23 +10,12 @@ namespace {
 // its queue again.
 constexpr int kPollMs = 20;
 
-class AlsaWaveOutDevice final : public IWaveOutDevice {
+class AlsaWaveOutDevice final : public AlsaPcmDevice<IWaveOutDevice> {
 public:
-    AlsaWaveOutDevice(snd_pcm_t* pcm, bool canPause, const WaveFormat& format, AutoResetEvent& done)
-        : pcm_(pcm), canPause_(canPause), format_(format), done_(done), thread_([this] { Feed(); }) {}
+    AlsaWaveOutDevice(AlsaPcmHandle pcm, bool canPause, const WaveFormat& format, AutoResetEvent& done)
+        : AlsaPcmDevice(std::move(pcm), format), canPause_(canPause), done_(done) {}
 
     ~AlsaWaveOutDevice() override { Release(); }
-
-    MMRESULT PrepareHeader(WaveHeader& header) override {
-        WaveHeaderBook::Prepare(header);
-        return MMSYSERR_NOERROR;
-    }
-
-    MMRESULT UnprepareHeader(WaveHeader& header) override {
-        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
-        WaveHeaderBook::Unprepare(header);
-        return MMSYSERR_NOERROR;
-    }
 
     MMRESULT Write(WaveHeader& header) override {
         if (!WaveHeaderBook::Prepared(header)) return WAVERR_UNPREPARED;
@@ -42,7 +30,7 @@ public:
     MMRESULT Pause() override {
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
-        if (!paused_ && canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING) snd_pcm_pause(pcm_, 1);
+        if (!paused_ && canPause_ && snd_pcm_state(pcm_.get()) == SND_PCM_STATE_RUNNING) snd_pcm_pause(pcm_.get(), 1);
         paused_ = true;
         return MMSYSERR_NOERROR;
     }
@@ -50,7 +38,7 @@ public:
     MMRESULT Restart() override {
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
-        if (paused_ && snd_pcm_state(pcm_) == SND_PCM_STATE_PAUSED) snd_pcm_pause(pcm_, 0);
+        if (paused_ && snd_pcm_state(pcm_.get()) == SND_PCM_STATE_PAUSED) snd_pcm_pause(pcm_.get(), 0);
         paused_ = false;
         wake_.notify_all();
         return MMSYSERR_NOERROR;
@@ -59,8 +47,8 @@ public:
     MMRESULT Reset() override {
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
-        snd_pcm_drop(pcm_);
-        snd_pcm_prepare(pcm_);
+        snd_pcm_drop(pcm_.get());
+        snd_pcm_prepare(pcm_.get());
         for (WaveHeader* header : queue_) WaveHeaderBook::Done(*header);
         queue_.clear();
         offset_ = 0;
@@ -73,7 +61,7 @@ public:
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
         snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) delay = 0;
+        if (snd_pcm_delay(pcm_.get(), &delay) < 0 || delay < 0) delay = 0;
         const uint64_t frames = framesFed_ - std::min<uint64_t>(framesFed_, uint64_t(delay));
         if (time.type == TIME_SAMPLES) {
             time.value = frames;
@@ -84,35 +72,13 @@ public:
         return MMSYSERR_NOERROR;
     }
 
-    MMRESULT Close() override {
-        {
-            std::lock_guard lock(mutex_);
-            if (!pcm_) return MMSYSERR_INVALHANDLE;
-            if (!queue_.empty()) return WAVERR_STILLPLAYING;
-        }
-        Release();
-        return MMSYSERR_NOERROR;
-    }
-
 private:
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-            wake_.notify_all();
-        }
-        if (thread_.joinable()) thread_.join();
-        if (pcm_) {
-            snd_pcm_drop(pcm_);
-            snd_pcm_close(pcm_);
-            pcm_ = nullptr;
-        }
-    }
+    bool HoldsBuffers() const override { return !queue_.empty(); }
 
-    // The device's thread: moves queued bytes into the ring while not
-    // paused, waiting for room outside the lock.
-    void Feed() {
-        std::unique_lock lock(mutex_);
+    // Moves queued bytes into the ring while not paused, waiting for room
+    // outside the lock.
+    void Run(std::unique_lock<std::mutex>& lock) override {
+        snd_pcm_t* const pcm = pcm_.get();
         while (!quit_) {
             if (paused_ || queue_.empty()) {
                 wake_.wait(lock, [&] { return quit_ || (!paused_ && !queue_.empty()); });
@@ -121,16 +87,16 @@ private:
             WaveHeader& front = *queue_.front();
             const uint32_t frames = (front.bufferLength - offset_) / format_.blockAlign;
             const snd_pcm_sframes_t written =
-                frames ? snd_pcm_writei(pcm_, front.data + offset_, frames) : snd_pcm_sframes_t{0};
+                frames ? snd_pcm_writei(pcm, front.data + offset_, frames) : snd_pcm_sframes_t{0};
             if (written > 0) {
                 offset_ += uint32_t(written) * format_.blockAlign;
                 framesFed_ += uint64_t(written);
             } else if (written == -EAGAIN) {
                 lock.unlock();
-                snd_pcm_wait(pcm_, kPollMs);
+                snd_pcm_wait(pcm, kPollMs);
                 lock.lock();
                 continue;
-            } else if (written < 0 && snd_pcm_recover(pcm_, int(written), 1) < 0) {
+            } else if (written < 0 && snd_pcm_recover(pcm, int(written), 1) < 0) {
                 // A device that cannot recover plays nothing more; the user
                 // of the device sees a stall and restarts it.
                 lock.unlock();
@@ -147,18 +113,12 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    snd_pcm_t* pcm_;
-    bool canPause_;
-    WaveFormat format_;
+    const bool canPause_;
     AutoResetEvent& done_;
     std::deque<WaveHeader*> queue_;
     uint32_t offset_ = 0;
     uint64_t framesFed_ = 0;
     bool paused_ = false;
-    bool quit_ = false;
-    std::thread thread_;
 };
 
 }  // namespace
@@ -171,13 +131,11 @@ MMRESULT AlsaWaveOutSystem::GetDevCaps(uint32_t deviceId, WaveCaps& caps) {
 
 MMRESULT AlsaWaveOutSystem::Open(int32_t deviceId, const WaveFormat& format, AutoResetEvent& done,
                                  std::unique_ptr<IWaveOutDevice>& device) {
-    std::string name;
-    if (const MMRESULT found = devices_.DeviceName(deviceId, name)) return found;
-    snd_pcm_t* pcm = nullptr;
+    AlsaPcmHandle pcm;
     bool canPause = false;
-    if (const MMRESULT opened = OpenAlsaPcm(name, SND_PCM_STREAM_PLAYBACK, format, pcm, canPause)) return opened;
-    device = std::make_unique<AlsaWaveOutDevice>(pcm, canPause, format, done);
-    return MMSYSERR_NOERROR;
+    if (const MMRESULT opened = devices_.Open(deviceId, format, pcm, canPause)) return opened;
+    return AlsaWaveOutDevice::Launch(
+        [&] { return std::make_unique<AlsaWaveOutDevice>(std::move(pcm), canPause, format, done); }, device);
 }
 
 IWaveOutSystem& SystemWaveOut() {

@@ -3,6 +3,7 @@
 // fails with the no-driver result.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "devices/wave_file_recorder.h"
@@ -55,6 +56,14 @@ TEST(WaveAlsa, FormatsOutsidePcmOfEightOrSixteenBitsAreRefusedBeforeOpening) {
     inconsistent.avgBytesPerSec = 1;
     EXPECT_EQ(OpenAlsaPcm("null", SND_PCM_STREAM_PLAYBACK, inconsistent, pcm, canPause), WAVERR_BADFORMAT);
     EXPECT_EQ(pcm, nullptr);
+}
+
+TEST(WaveAlsa, ADeviceThatCannotBeMadeAnswersNoMemoryAndIsNotHandedOut) {
+    std::unique_ptr<IWaveOutDevice> device;
+    const MMRESULT result = AlsaPcmDevice<IWaveOutDevice>::Launch(
+        []() -> std::unique_ptr<AlsaPcmDevice<IWaveOutDevice>> { throw std::bad_alloc(); }, device);
+    EXPECT_EQ(result, MMSYSERR_NOMEM);
+    EXPECT_EQ(device, nullptr);
 }
 
 }  // namespace

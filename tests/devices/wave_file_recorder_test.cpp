@@ -213,6 +213,17 @@ TEST(WaveFileRecorder, ADeviceThatFailsAfterADeviceChangeClosesTheFile) {
     EXPECT_EQ(rig.in.OpenDevices(), 0);
 }
 
+TEST(WaveFileRecorder, ADeviceThatFailsToStartAfterAChangeIsStillTheOneChosen) {
+    // The recorder window shows the chosen device even when it did not start.
+    Rig rig;
+    TWaveFileRecorder recorder(rig.in);
+    ASSERT_TRUE(recorder.StartDevice(22050, 1, 16));
+    rig.in.FailOpens(MMSYSERR_ALLOCATED);
+    EXPECT_TRUE(recorder.SelectDevice(2));
+    EXPECT_EQ(recorder.GetSelectedDevice(), 2u);
+    EXPECT_EQ(recorder.Recorder().GetSelectedDevice(), 2u);
+}
+
 TEST(WaveFileRecorder, NoInputDeviceAndABadPath) {
     VirtualWaveInSystem none;
     TWaveFileRecorder recorder(none);

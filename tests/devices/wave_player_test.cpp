@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,12 +29,14 @@ struct Rig {
     explicit Rig(std::vector<std::string> devices = {"Card A", "Card B"}) : out(std::move(devices)) {}
 
     // A 44100 Hz stereo 16-bit file of `seconds`; returns its sample bytes.
-    std::vector<uint8_t> OpenStereo(double seconds, int frames = -1) {
+    // The player reads with `reader` when one is given.
+    std::vector<uint8_t> OpenStereo(double seconds, int frames = -1, std::unique_ptr<TWaveReader> reader = nullptr) {
         const int count = frames >= 0 ? frames : int(44100 * seconds);
         testsig::Samples samples = testsig::channel_pattern(size_t(count), 2);
         path = dir.file("44100-2-16.wav");
         testsig::write_bytes(path, testsig::pcm16_wav(samples, 2, 44100));
-        player = std::make_unique<TWavePlayer>(out, notify);
+        player = reader ? std::make_unique<TWavePlayer>(out, notify, std::move(reader))
+                        : std::make_unique<TWavePlayer>(out, notify);
         player->SetNotify(kWindow, kPlayEnd);
         EXPECT_TRUE(player->Open(path.c_str()));
         const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
@@ -397,5 +402,106 @@ TEST(WavePlayer, ARefusedWriteIsPlayedLaterNotSkipped) {
     ASSERT_TRUE(rig.PlayOut());
     EXPECT_EQ(rig.out.Played(0), bytes);
 }
+
+// A reader whose next read, once armed, waits until the test lets it go.
+// A control call that needed the worker's lock during that read would wait
+// with it, and the read would then give up waiting and say so.
+class HeldBackReader final : public TWaveReader {
+public:
+    uint32_t Read(void* buffer, uint32_t frames) override {
+        {
+            std::unique_lock lock(mutex_);
+            if (armed_) {
+                armed_ = false;
+                reading_ = true;
+                changed_.notify_all();
+                // Only a player that waits on its reading runs this out.
+                gaveUp_ = !changed_.wait_for(lock, 10s, [&] { return released_; });
+            }
+        }
+        return TWaveReader::Read(buffer, frames);
+    }
+
+    void Arm() {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+    }
+    bool WaitUntilReading() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return reading_; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool GaveUp() {
+        std::lock_guard lock(mutex_);
+        return gaveUp_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool reading_ = false;
+    bool released_ = false;
+    bool gaveUp_ = false;
+};
+
+struct CallDuringARead {
+    const char* name;
+    // Made while the worker reads the buffer after the first 250 ms.
+    std::function<void(TWavePlayer&)> call;
+    // What the device plays in all, in frames of the 3 s file.
+    std::vector<std::pair<size_t, size_t>> played;
+};
+
+class WavePlayerReadingOutsideItsLock : public ::testing::TestWithParam<CallDuringARead> {};
+
+TEST_P(WavePlayerReadingOutsideItsLock, AControlCallAnswersWhileTheWorkerReads) {
+    const CallDuringARead& c = GetParam();
+    Rig rig;
+    auto owned = std::make_unique<HeldBackReader>();
+    HeldBackReader& reader = *owned;
+    const auto bytes = rig.OpenStereo(3.0, -1, std::move(owned));
+    ASSERT_TRUE(rig.player->Play());
+    ASSERT_TRUE(rig.out.WaitQueued(TWavePlayer::kBufferCount, 10s));
+    reader.Arm();
+    rig.Pass(11025);  // one buffer done: the worker reads the next one
+    ASSERT_TRUE(reader.WaitUntilReading());
+    c.call(*rig.player);
+    reader.Release();
+    EXPECT_FALSE(reader.GaveUp());
+    if (rig.player->GetState() == TWavePlayer::Paused) {
+        ASSERT_TRUE(rig.player->Play());
+    }
+    ASSERT_TRUE(rig.PlayOut());
+    std::vector<uint8_t> expected;
+    for (const auto& [first, end] : c.played) expected = Join(expected, Frames(bytes, first, end));
+    EXPECT_EQ(rig.out.Played(0), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, WavePlayerReadingOutsideItsLock,
+    ::testing::Values(
+        CallDuringARead{"GetPosition", [](TWavePlayer& player) { EXPECT_EQ(player.GetPosition(), 250u); },
+                        {{0, 132300}}},
+        CallDuringARead{"Pause",
+                        [](TWavePlayer& player) {
+                            EXPECT_TRUE(player.Pause());
+                            EXPECT_EQ(player.GetPosition(), 250u);
+                        },
+                        {{0, 132300}}},
+        // The buffer read for the old place is dropped, never played.
+        CallDuringARead{"SetPosition", [](TWavePlayer& player) { player.SetPosition(500); },
+                        {{0, 11025}, {22050, 132300}}},
+        CallDuringARead{"SetRangeEnd",
+                        [](TWavePlayer& player) {
+                            player.SetRangeEnd(2100);
+                            EXPECT_EQ(player.GetRangeEnd(), 2100u);
+                        },
+                        {{0, 92610}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

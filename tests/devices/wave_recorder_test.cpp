@@ -183,4 +183,14 @@ TEST(WaveRecorder, SelectDeviceRestartsARunningRecorderOnTheNewDevice) {
     EXPECT_EQ(in.OpenDevices(), 0);
 }
 
+TEST(WaveRecorder, TheChosenDeviceStaysReadableAndARefusedIndexLeavesIt) {
+    VirtualWaveInSystem in({"Mic", "Line"});
+    TWaveRecorder recorder(100, in);
+    EXPECT_EQ(recorder.GetSelectedDevice(), 0u);
+    for (const auto& [index, chosen] : {std::pair{2u, 2u}, {3u, 2u}, {1u, 1u}, {0u, 0u}}) {
+        recorder.SelectDevice(index);
+        EXPECT_EQ(recorder.GetSelectedDevice(), chosen) << index;
+    }
+}
+
 }  // namespace
