@@ -4,11 +4,6 @@
 #include "engine/notes_local.h"
 #include "engine/notes_peak.h"
 
-int32_t notes_min_duration(const AlgorithmData& settings)
-{
-    return (settings.get(apMinNoteDuration) * 22050) / 1000;
-}
-
 void notes_determine(hfnmap& nmap, const AlgorithmData& settings)
 {
     notes_check_step(nmap);
