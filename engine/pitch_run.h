@@ -1,7 +1,7 @@
 // One pitch analysis run: the working state it owns and the services every
 // pitch method draws on (the sample window it reads through, the progress
-// step after each frame). The methods keep nothing of their own between
-// frames: everything that changes while a block is analysed lives here.
+// step after each frame). Apart from the GS document it fills and the audio
+// it reads, a method writes only here and on its own stack.
 //
 // hprocess makes one run per conversion and pitch_process hands it to the
 // method. A run belongs to one thread at a time; runs on different threads

@@ -55,8 +55,8 @@ extern const double sensors_gain;
 // The bank designed with damping 0.02 and no tuning offset, cleared; built
 // by the first call, on any thread.
 const SensorsBank& sensors_standard_bank();
-// A run's start: the block position (the samples still missing in the
-// current block, 1..11) 11, the bank a copy of the standard design.
+// Prepares a run's resonators: the bank a copy of the standard design, the
+// block position (the samples still missing in the current block, 1..11) 11.
 void sensors_init(SensorsBank& bank, int32_t& block_pos);
 // Fills every coefficient of the bank for damping a and a tuning offset of r
 // semitones; the arithmetic in double precision, each coefficient a float.
