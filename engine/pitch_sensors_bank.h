@@ -7,8 +7,9 @@
 //
 // The design is built once, on first use, and only read afterwards; every
 // analysis run works on its own copy of the bank and its own block position
-// (see pitch_run.h), on its own thread. Single precision throughout; every float operation happens in one fixed
-// order per resonator, so results are bit-exact between builds.
+// (see pitch_run.h), on its own thread. Single precision throughout; every
+// float operation happens in one fixed order per resonator, so results are
+// bit-exact between builds.
 #pragma once
 
 #include <cstdint>
