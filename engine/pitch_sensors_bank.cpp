@@ -118,7 +118,10 @@ void sensors_clear(SensorsBank& bank) {
     }
 }
 
-void sensors_step(SensorsBank& bank, int32_t& block_pos, float x) {
+void sensors_step(SensorsBank& given, int32_t& block_pos, float x) {
+    // Every bank is aligned as its type says; told so, the compiler reads
+    // and writes whole aligned vectors, as it did for a bank at a fixed place.
+    SensorsBank& bank = *static_cast<SensorsBank*>(__builtin_assume_aligned(&given, alignof(SensorsBank)));
     const int q = --block_pos;
     if (q > 0) {
         accumulate(bank, q, x);
