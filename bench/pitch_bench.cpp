@@ -6,9 +6,8 @@
 // Run: build/release/bench/pitch_bench
 #include "engine/algorithm_data.h"
 #include "engine/hfguess.h"
-#include "engine/pitch_fft_tables.h"
 #include "engine/pitch_frame.h"
-#include "engine/pitch_sensors_bank.h"
+#include "engine/process_init_tables.h"
 #include "engine/pitch_test_audio.h"
 #include "support/signals.h"
 
@@ -50,8 +49,7 @@ testsig::Samples music() {
 }  // namespace
 
 int main() {
-    fft_init_tables();
-    sensors_init();
+    process_init_tables();
     auto audio = pitchtest::audio_of(music());
     AlgorithmData settings;  // the default time tick
     std::printf("Pitch methods, time tick %d ms, %.0f s of audio per run\n", settings.get(apTimeTick), audio_seconds);
@@ -62,7 +60,8 @@ int main() {
         double used = 0.0;
         do {
             hfguess gs;
-            if (pitch_process(gs, *audio, settings, 0, -1) != 0) {
+            PitchRun run;  // as each conversion makes its own
+            if (pitch_process(run, gs, *audio, settings, 0, -1) != 0) {
                 std::fprintf(stderr, "%s: the block was rejected\n", method.name);
                 return 1;
             }

@@ -19,10 +19,17 @@ hstring join_path(const hstring& directory, const hstring& name) {
     return hstring(directory.c_str(), "/", name.c_str());
 }
 
-// Temporary-file state of the process.
-std::mutex temp_lock;
-hstring temp_dir("");
-int32_t temp_counter = 0;
+// Temporary-file state of the process, made on first use.
+struct temp_state {
+    std::mutex lock;
+    hstring dir{""};
+    int32_t counter = 0;
+};
+
+temp_state& temp_files() {
+    static temp_state state;
+    return state;
+}
 
 enum class presence { absent, present, unknown };
 
@@ -93,18 +100,20 @@ void split_path(const hstring& path, hstring& drive, hstring& directory, hstring
 }
 
 void set_temp_dir(const hstring& directory) {
-    std::lock_guard<std::mutex> hold(temp_lock);
-    temp_dir = directory;
+    temp_state& temp = temp_files();
+    std::lock_guard<std::mutex> hold(temp.lock);
+    temp.dir = directory;
 }
 
 std::unique_ptr<htempfile> make_temp_file(const hstring& prefix, const hstring& extension) {
-    std::lock_guard<std::mutex> hold(temp_lock);
+    temp_state& temp = temp_files();
+    std::lock_guard<std::mutex> hold(temp.lock);
     for (;;) {
-        ++temp_counter;
-        if (temp_counter == 10000) throw "Too many temporary files";
-        const hstring file_name(prefix.c_str(), hstring(temp_counter).c_str(),
+        ++temp.counter;
+        if (temp.counter == 10000) throw "Too many temporary files";
+        const hstring file_name(prefix.c_str(), hstring(temp.counter).c_str(),
                                 hstring(".", extension.c_str()).c_str());
-        hfile file(temp_dir, file_name);
+        hfile file(temp.dir, file_name);
         const presence seen = look_up(file.path().c_str());
         if (seen == presence::present) continue;
         if (seen == presence::unknown) throw "Can not create temporary file";
@@ -121,10 +130,11 @@ std::unique_ptr<htempfile> make_temp_file(const hstring& prefix, const hstring& 
 }
 
 void remove_temp_files(const hstring& prefix, const hstring& extension) {
-    std::lock_guard<std::mutex> hold(temp_lock);
+    temp_state& temp = temp_files();
+    std::lock_guard<std::mutex> hold(temp.lock);
     const std::string head = prefix.to_ansi();
     const std::string tail = hstring(".", extension.c_str()).to_ansi();
-    const std::string where = temp_dir.length() ? temp_dir.to_ansi() : std::string(".");
+    const std::string where = temp.dir.length() ? temp.dir.to_ansi() : std::string(".");
     DIR* dir = opendir(where.c_str());
     if (!dir) return;
     std::vector<std::string> doomed;

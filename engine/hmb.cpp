@@ -9,10 +9,14 @@
 
 namespace {
 
-std::atomic<hmb_realloc_function> realloc_function{nullptr};
+// The installed allocation seam; null for the standard realloc.
+std::atomic<hmb_realloc_function>& realloc_function() {
+    static std::atomic<hmb_realloc_function> installed{nullptr};
+    return installed;
+}
 
 void* reallocate(void* block, size_t bytes) {
-    hmb_realloc_function f = realloc_function.load(std::memory_order_relaxed);
+    hmb_realloc_function f = realloc_function().load(std::memory_order_relaxed);
     return f ? f(block, bytes) : std::realloc(block, bytes);
 }
 
@@ -28,7 +32,7 @@ void hmb_alloc_error(int64_t n) {
 }
 
 void hmb_set_realloc(hmb_realloc_function function) {
-    realloc_function.store(function, std::memory_order_relaxed);
+    realloc_function().store(function, std::memory_order_relaxed);
 }
 
 hmb::hmb(int32_t capacity) {

@@ -12,6 +12,8 @@
 #include "engine/notes_midi.h"
 #include "engine/pitch_frame.h"
 
+#include <memory>
+
 namespace {
 
 // The document a stage reads; a slot holding something else cannot be a
@@ -79,7 +81,8 @@ void hprocess::audio_to_gs(hslot& source, hslot& target, const AlgorithmData& se
     hfguess& gs = target_document(target, &hslot::gs);
     hwav& audio = source_document(source.wav());
     process_status("Processing Audio->GS:\n");
-    if (pitch_process(gs, audio, settings, source.start, source.end) != 0)
+    const auto run = std::make_unique<PitchRun>();
+    if (pitch_process(*run, gs, audio, settings, source.start, source.end) != 0)
         throw "Audio block selected for conversion is bad or too short";
     process_status("Processing Audio done.\n");
 }

@@ -7,8 +7,10 @@
 // successful run and otherwise kept until the hprocess is destroyed. The
 // stages report only through the engine's hooks; failures are thrown texts.
 //
-// Runs on the caller's thread; the engine's tables and work arrays are
-// process-wide, so only one conversion may run at a time.
+// Runs on the caller's thread. Each conversion makes its own pitch analysis
+// state and the engine's tables are read-only, so conversions of different
+// slots may run on different threads at once; they share the engine's hooks
+// and progress counters.
 #pragma once
 
 #include "engine/hslot.h"

@@ -5,11 +5,6 @@
 #include "engine/notes_peak.h"
 #include "engine/notes_silence.h"
 
-int32_t notes_min_duration(const AlgorithmData& settings)
-{
-    return (settings.get(apMinNoteDuration) * 22050) / 1000;
-}
-
 void notes_determine(hfnmap& nmap, const AlgorithmData& settings)
 {
     notes_check_step(nmap);

@@ -12,9 +12,6 @@
 #include "engine/algorithm_data.h"
 #include "engine/hfnmap.h"
 
-// The minimal note duration of the settings in samples: 882 for 40 ms.
-int32_t notes_min_duration(const AlgorithmData& settings);
-
 // A note method other than Local or Peak throws "Unknown Note Determination
 // method set"; a map with frames and a frame step that is not positive
 // throws "Bad frame step in note map".

@@ -29,7 +29,7 @@ std::array<int32_t, semitone_bands> notes_bass_shifts(int32_t pitch_method, cons
         const int32_t percent = settings.get(pitch_method == pmSensors ? apSensorsBassShift : apAdvSensorsBassShift);
         const double x = percent * 0.04;
         for (int k = 0; k < semitone_bands; ++k)
-            shifts[k] = static_cast<int32_t>(22050 * x / (0.25132 * note_frequency[k]));
+            shifts[k] = static_cast<int32_t>(22050 * x / (0.25132 * fft_tables().note_frequency[k]));
     }
     return shifts;
 }

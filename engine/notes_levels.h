@@ -23,7 +23,7 @@ std::array<int16_t, semitone_bands> notes_equaliser_gains(const AlgorithmData& s
 // levels move later (halving per octave from the FFT percentage), Sensors
 // and Advanced Sensors levels move earlier (inversely to the band's
 // frequency), any other method does not shift. The Sensors shifts read
-// note_frequency, so fft_init_tables must have run.
+// the FFT tables' note_frequency.
 std::array<int32_t, semitone_bands> notes_bass_shifts(int32_t pitch_method, const AlgorithmData& settings);
 
 // Adds the gains to every frame. The sum saturates at the 16-bit range, so

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/notes_determine.h"
+#include "engine/notes_duration.h"
 #include "engine/notes_frames.h"
 #include "engine/notes_velocity.h"
 

@@ -6,7 +6,7 @@
 #include "engine/algorithm_data.h"
 #include "engine/hfguess.h"
 #include "engine/hooks.h"
-#include "engine/pitch_frame.h"
+#include "engine/pitch_run.h"
 #include "engine/rt_ts107.h"
 
 namespace {
@@ -18,14 +18,14 @@ constexpr double tuning_pass_seconds = 2.0;
 // tuning at tuneUpdatesLeft ticks with a peak, or the block ends, without
 // the harmonic filter and the monophonic rule; then starts the bands afresh
 // while the tuning and its sums keep what the pass learnt.
-void learn_tuning(TRealTimeTS107& detector, hfguess& gs, hwav& audio, int32_t start) {
+void learn_tuning(PitchRun& run, TRealTimeTS107& detector, hfguess& gs, hwav& audio, int32_t start) {
     const bool filter = detector.harmonicFilter;
     const bool monophonic = detector.monophonic;
     detector.harmonicFilter = false;
     detector.SetMonophonic(false);
     detector.tuneUpdatesLeft = adv_sensors_tuning_ticks(detector.sampleRate, detector.tickLength);
     for (int32_t i = 0; i < gs.count && detector.tuneUpdatesLeft != 0; ++i) {
-        const int32_t* samples = pitch_read(audio, start + int64_t{i} * gs.step, gs.step);
+        const int32_t* samples = pitch_read(run, audio, start + int64_t{i} * gs.step, gs.step);
         for (int32_t k = 0; k < gs.step && detector.tuneUpdatesLeft != 0; ++k) detector.ProcessSample(samples[k]);
     }
     detector.ClearBands();
@@ -56,7 +56,8 @@ void adv_sensors_frame_levels(const bool* sounding, const float* levels, bool* a
     }
 }
 
-int32_t pitch_adv_sensors(hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start, int32_t) {
+int32_t pitch_adv_sensors(PitchRun& run, hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start,
+                          int32_t) {
     TRealTimeTS107 detector(pitch_rate, reference_band);
     const bool monophonic = settings.get(apAdvSensorsMonophonic) != 0;
     detector.SetAutoTune(settings.get(apAdvSensorsAutoTune) != 0);
@@ -77,14 +78,14 @@ int32_t pitch_adv_sensors(hfguess& gs, hwav& audio, const AlgorithmData& setting
     const float* levels = detector.levelsOut;
     const int32_t bands = std::min(detector.bandCount, semitone_bands);
 
-    if (detector.autoTune) learn_tuning(detector, gs, audio, start);
+    if (detector.autoTune) learn_tuning(run, detector, gs, audio, start);
 
     bool allowed[semitone_bands];
     TprocRtTS107NoteHandler handler(sounding, allowed, bands);
     detector.noteHandler = &handler;
     std::fill(allowed, allowed + semitone_bands, true);
     for (int32_t i = 0; i < gs.count; ++i) {
-        const int32_t* samples = pitch_read(audio, start + int64_t{i} * gs.step, gs.step);
+        const int32_t* samples = pitch_read(run, audio, start + int64_t{i} * gs.step, gs.step);
         for (int32_t k = 0; k < gs.step; ++k) detector.ProcessSample(samples[k]);
         adv_sensors_frame_levels(sounding, levels, allowed, bands, gs.frame(i).level);
         pitch_tick(gs, i);

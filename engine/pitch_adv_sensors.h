@@ -16,6 +16,7 @@
 class hfguess;
 class hwav;
 struct AlgorithmData;
+struct PitchRun;
 
 // The level of a band the detector does not hold: (int)(500 x ln(1e-10f)).
 inline constexpr int16_t adv_sensors_floor_level = -11512;
@@ -51,4 +52,5 @@ void adv_sensors_frame_levels(const bool* sounding, const float* levels, bool* a
                               int16_t* level);
 
 // The method entry called by pitch_process, with its contract; always 0.
-int32_t pitch_adv_sensors(hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start, int32_t end);
+int32_t pitch_adv_sensors(PitchRun& run, hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start,
+                          int32_t end);

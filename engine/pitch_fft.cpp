@@ -4,25 +4,23 @@
 #include "engine/hooks.h"
 #include "engine/pitch_fft_tables.h"
 #include "engine/pitch_fft_transform.h"
-#include "engine/pitch_frame.h"
 #include "engine/pitch_levels.h"
+#include "engine/pitch_run.h"
 
 namespace {
-
-// Transform input, transform and power spectrum of one octave at a time.
-alignas(16) float fft_work[fft_max_points];
 
 // Samples of the longest transform: 4096 points of 4 summed samples.
 inline constexpr int32_t frame_samples = 16384;
 
 }  // namespace
 
-int32_t pitch_fft(hfguess& gs, hwav& audio, const AlgorithmData&, int32_t start, int32_t) {
+int32_t pitch_fft(PitchRun& run, hfguess& gs, hwav& audio, const AlgorithmData&, int32_t start, int32_t) {
+    float* const fft_work = run.fft_work;
     FftBandBins bins[fft_band_count];
     for (int band = 12; band < fft_band_count; ++band) bins[band] = fft_band_bins(band);
 
     for (int32_t i = 0; i < gs.count; ++i) {
-        const int32_t* samples = pitch_read(audio, start + int64_t{i} * gs.step, frame_samples);
+        const int32_t* samples = pitch_read(run, audio, start + int64_t{i} * gs.step, frame_samples);
         int16_t* level = gs.frame(i).level;
         for (int band = 0; band < 12; ++band) level[band] = fft_unanalysed_level;
         for (int octave = 1; octave <= 6; ++octave) {

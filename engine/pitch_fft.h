@@ -2,7 +2,7 @@
 // transform per octave from 65 Hz up, each starting at the frame's first
 // sample, longer and over summed samples for the lower octaves; a band's
 // level is 500 × ln of the normalised power of its bins. The lowest octave
-// is not analysed (level −5000). Needs fft_init_tables().
+// is not analysed (level −5000). Works in the run's FFT work area.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 class hfguess;
 class hwav;
 struct AlgorithmData;
+struct PitchRun;
 
 // The method entry called by pitch_process, with its contract.
-int32_t pitch_fft(hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start, int32_t end);
+int32_t pitch_fft(PitchRun& run, hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start,
+                  int32_t end);

@@ -34,17 +34,17 @@ inline float window_point(const int32_t* samples, int t) {
 // The 4096-point transforms place each point at its bit-reversed index
 // straight away (the 12-bit reversal of i + 2048 is that of i plus 1).
 template <int group, bool bit_reversed>
-void window_points(const int32_t* samples, float* out, int n) {
+void window_points(const FftTables& tables, const int32_t* samples, float* out, int n) {
     const int h = n / 2;
     // Angle index (i × 16384) / n, n dividing 16384.
     const int angle_stride = 16384 / n;
     for (int i = 0; i < h; ++i) {
-        const float q = 1.0f + fft_cos_at(i * angle_stride);
+        const float q = 1.0f + fft_cos_at(tables, i * angle_stride);
         const float low = window_point<group>(samples, i) * (2.0f - q);
         const float high = window_point<group>(samples, i + h) * q;
         if constexpr (bit_reversed) {
-            out[fft_rev12[i]] = low;
-            out[fft_rev12[i] + 1] = high;
+            out[tables.fft_rev12[i]] = low;
+            out[tables.fft_rev12[i] + 1] = high;
         } else {
             out[i] = low;
             out[i + h] = high;
@@ -65,9 +65,9 @@ inline void butterfly(float* x, int l, int m, int a, float c, float s) {
     x[m] = xm - u;
 }
 
-void stage(float* x, int n, int a) {
-    const float* tc = fft_twiddle_cos + fft_twiddle_offset(a);
-    const float* ts = fft_twiddle_sin + fft_twiddle_offset(a);
+void stage(const FftTables& tables, float* x, int n, int a) {
+    const float* tc = tables.fft_twiddle_cos + fft_twiddle_offset(a);
+    const float* ts = tables.fft_twiddle_sin + fft_twiddle_offset(a);
     const int half = a / 2;
     for (int g = 0; g < n; g += 2 * a) {
         const float x0 = x[g];
@@ -108,27 +108,30 @@ void stage(float* x, int n, int a) {
 }  // namespace
 
 void fft_window(const int32_t* samples, float* out, int n, int c) {
+    const FftTables& tables = fft_tables();
     if (c == 14)
-        window_points<4, true>(samples, out, n);
+        window_points<4, true>(tables, samples, out, n);
     else if (c == 13)
-        window_points<2, true>(samples, out, n);
+        window_points<2, true>(tables, samples, out, n);
     else if (c == 12)
-        window_points<1, true>(samples, out, n);
+        window_points<1, true>(tables, samples, out, n);
     else {
-        window_points<1, false>(samples, out, n);
+        window_points<1, false>(tables, samples, out, n);
         fft_bit_reverse(out, n, c);
     }
 }
 
 void fft_bit_reverse(float* values, int n, int bits) {
+    const int32_t* const rev12 = fft_tables().fft_rev12;
     const int shift = 12 - bits;
     for (int i = 0; i < n; ++i) {
-        const int r = fft_rev12[i] >> shift;
+        const int r = rev12[i] >> shift;
         if (r > i) std::swap(values[i], values[r]);
     }
 }
 
 void fft_power(float* x, int n, int bits) {
+    const FftTables& tables = fft_tables();
     // The pairs and the quads of each run of four points, in one pass.
     for (int i = 0; i < n; i += 4) {
         const float p0 = x[i] + x[i + 1];
@@ -140,7 +143,7 @@ void fft_power(float* x, int n, int bits) {
         x[i + 2] = p0 - p2;
         x[i + 3] = p1 - p3;
     }
-    for (int b = 2; b < bits; ++b) stage(x, n, 1 << b);
+    for (int b = 2; b < bits; ++b) stage(tables, x, n, 1 << b);
     // Bins 1 .. n / 2 − 1 take their partners from the upper half, which
     // this loop does not write.
     int k = 1;

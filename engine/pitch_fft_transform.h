@@ -2,8 +2,8 @@
 // bit-reversal permutation and the fast Hartley transform with its power
 // spectrum. Single precision throughout; every float operation happens in
 // the one order that defines the stored levels, so results are bit-exact
-// between builds. They read the process-wide tables of pitch_fft_tables.h
-// (fft_init_tables() must have run) and are otherwise pure.
+// between builds. They read the shared tables of pitch_fft_tables.h and are
+// otherwise pure: safe on any number of threads at once.
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,6 @@
 #include "engine/pitch_fft.h"
 #include "engine/pitch_sensors.h"
 
-hmb pitch_sample_window(66000);
-
 namespace {
 
 struct PitchMethodEntry {
@@ -30,11 +28,8 @@ constexpr PitchMethodEntry pitch_methods[] = {
 
 int64_t pitch_frame_step(int32_t tick) { return (int64_t{tick} * pitch_rate) / 1000 / 5 * 5; }
 
-int32_t pitch_frames_per_tick(int64_t step) {
-    return step > 0 && step <= pitch_rate ? static_cast<int32_t>(pitch_rate / step) : 0;
-}
-
-int32_t pitch_process(hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start, int32_t end) {
+int32_t pitch_process(PitchRun& run, hfguess& gs, hwav& audio, const AlgorithmData& settings, int32_t start,
+                      int32_t end) {
     const int64_t total = audio.total();
     const int64_t last = end == -1 ? total : end;
     const int64_t step = pitch_frame_step(settings.get(apTimeTick));
@@ -53,25 +48,8 @@ int32_t pitch_process(hfguess& gs, hwav& audio, const AlgorithmData& settings, i
     const int32_t code = settings.get(apPitchMethod);
     gs.block.pitch_method = code;
     for (const PitchMethodEntry& method : pitch_methods)
-        if (method.code == code) return method.run(gs, audio, settings, start, static_cast<int32_t>(last));
+        if (method.code == code) return method.run(run, gs, audio, settings, start, static_cast<int32_t>(last));
     throw "Unknown processing method called";
 }
 
-int32_t pitch_oscillators(hfguess&, hwav&, const AlgorithmData&, int32_t, int32_t) { return 0; }
-
-void pitch_tick(hfguess& gs, int32_t i) {
-    const int32_t per_tick = pitch_frames_per_tick(gs.step);
-    if (per_tick == 0 || i % per_tick != 0) return;
-    process_info("+");
-    ++process_ticks_done;
-    process_call_tick_hook();
-}
-
-void process_call_tick_hook() {
-    if (process_tick_hook) process_tick_hook();
-}
-
-const int32_t* pitch_read(hwav& audio, int64_t index, int32_t count) {
-    audio.get(pitch_sample_window, static_cast<int32_t>(index), count);
-    return reinterpret_cast<const int32_t*>(pitch_sample_window.buf());
-}
+int32_t pitch_oscillators(PitchRun&, hfguess&, hwav&, const AlgorithmData&, int32_t, int32_t) { return 0; }

@@ -12,7 +12,7 @@ FftBandBins fft_band_bins(int band) {
     // The bin width doubles per octave from a float, in single precision.
     float width = 0.3364563f;
     for (int o = 0; o <= band / 12; ++o) width *= 2.0f;
-    const double f = note_frequency[band];
+    const double f = fft_tables().note_frequency[band];
     return {static_cast<int>(std::ceil(0.98 * f / width)), static_cast<int>(std::floor(1.02 * f / width))};
 }
 

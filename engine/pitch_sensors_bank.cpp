@@ -1,15 +1,12 @@
 #include "engine/pitch_sensors_bank.h"
 
 #include <cmath>
+#include <memory>
 
-SensorsBank sensors_bank;
-int32_t sensors_block_pos = sensors_block;
-float sensors_decay;
-double sensors_gain;
+const float sensors_decay = sensors_init_constants().decay;
+const double sensors_gain = sensors_init_constants().gain;
 
 namespace {
-
-[[maybe_unused]] const bool constants_ready = (sensors_init_constants(), true);
 
 // Four resonators at once; each lane does exactly the scalar operations of
 // its own resonator.
@@ -53,15 +50,24 @@ void finish_block(SensorsBank& bank, float x) {
 
 }  // namespace
 
-void sensors_init_constants() {
-    sensors_decay = 0.007f / (0.007f + 0.0004988662f);
-    sensors_gain = std::sqrt(1.0 - static_cast<double>(sensors_decay));
+SensorsConstants sensors_init_constants() {
+    const float decay = 0.007f / (0.007f + 0.0004988662f);
+    return {decay, std::sqrt(1.0 - static_cast<double>(decay))};
 }
 
-void sensors_init() {
-    sensors_block_pos = sensors_block;
-    sensors_design(sensors_bank, 0.02, 0.0);
-    sensors_clear(sensors_bank);
+const SensorsBank& sensors_standard_bank() {
+    static const std::unique_ptr<const SensorsBank> bank = [] {
+        auto designed = std::make_unique<SensorsBank>();
+        sensors_design(*designed, 0.02, 0.0);
+        sensors_clear(*designed);
+        return designed;
+    }();
+    return *bank;
+}
+
+void sensors_init(SensorsBank& bank, int32_t& block_pos) {
+    block_pos = sensors_block;
+    bank = sensors_standard_bank();
 }
 
 void sensors_design(SensorsBank& bank, double a, double r) {
@@ -112,16 +118,22 @@ void sensors_clear(SensorsBank& bank) {
     }
 }
 
-void sensors_step(float x) {
-    const int q = --sensors_block_pos;
+void sensors_step(SensorsBank& given, int32_t& block_pos, float x) {
+    // Every bank is aligned as its type says; told so, the compiler reads
+    // and writes whole aligned vectors, as it did for a bank at a fixed place.
+    SensorsBank& bank = *static_cast<SensorsBank*>(__builtin_assume_aligned(&given, alignof(SensorsBank)));
+    const int q = --block_pos;
     if (q > 0) {
-        accumulate(sensors_bank, q, x);
+        accumulate(bank, q, x);
         return;
     }
-    finish_block(sensors_bank, x);
-    sensors_block_pos = sensors_block;
+    finish_block(bank, x);
+    block_pos = sensors_block;
 }
 
-void sensors_feed(const int32_t* samples, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) sensors_step(static_cast<float>(samples[i]));
+void sensors_feed(SensorsBank& bank, int32_t& block_pos, const int32_t* samples, int32_t count) {
+    // A local position stays in a register across the bank's stores.
+    int32_t position = block_pos;
+    for (int32_t i = 0; i < count; ++i) sensors_step(bank, position, static_cast<float>(samples[i]));
+    block_pos = position;
 }

@@ -5,9 +5,11 @@
 // every eleventh sample moves the two-value state one block on and updates
 // the smoothed energy.
 //
-// Process-wide like every table of the engine: one analysis at a time.
-// Single precision throughout; every float operation happens in one fixed
-// order per resonator, so results are bit-exact between builds.
+// The design is built once, on first use, and only read afterwards; every
+// analysis run works on its own copy of the bank and its own block position
+// (see pitch_run.h), on its own thread. Single precision throughout; every
+// float operation happens in one fixed order per resonator, so results are
+// bit-exact between builds.
 #pragma once
 
 #include <cstdint>
@@ -40,24 +42,29 @@ struct SensorsBank {
     alignas(32) float energy[sensors_lanes];
 };
 
-extern SensorsBank sensors_bank;
-// Samples still missing in the current block (1..11); 11 between blocks.
-extern int32_t sensors_block_pos;
 // Per-block decay D of the smoothed energy and the gain K = sqrt(1 − D).
-extern float sensors_decay;
-extern double sensors_gain;
+struct SensorsConstants {
+    float decay;
+    double gain;
+};
+// Computes D and K.
+SensorsConstants sensors_init_constants();
+// D and K, set from sensors_init_constants() during static initialisation.
+extern const float sensors_decay;
+extern const double sensors_gain;
 
-// Computes sensors_decay and sensors_gain; runs during static initialisation.
-void sensors_init_constants();
-// Start-up: block position 11, the bank designed (damping 0.02, no tuning
-// offset) and cleared.
-void sensors_init();
+// The bank designed with damping 0.02 and no tuning offset, cleared; built
+// by the first call, on any thread.
+const SensorsBank& sensors_standard_bank();
+// Prepares a run's resonators: the bank a copy of the standard design, the
+// block position (the samples still missing in the current block, 1..11) 11.
+void sensors_init(SensorsBank& bank, int32_t& block_pos);
 // Fills every coefficient of the bank for damping a and a tuning offset of r
 // semitones; the arithmetic in double precision, each coefficient a float.
 void sensors_design(SensorsBank& bank, double damping, double offset);
 // Zeroes the states, accumulators and energies; leaves the block position.
 void sensors_clear(SensorsBank& bank);
-// Feeds one sample to all resonators of sensors_bank.
-void sensors_step(float x);
+// Feeds one sample to all resonators of the bank.
+void sensors_step(SensorsBank& bank, int32_t& block_pos, float x);
 // sensors_step for each of count int32 samples, in order.
-void sensors_feed(const int32_t* samples, int32_t count);
+void sensors_feed(SensorsBank& bank, int32_t& block_pos, const int32_t* samples, int32_t count);

@@ -4,6 +4,6 @@
 #include "engine/pitch_sensors_bank.h"
 
 void process_init_tables() {
-    fft_init_tables();
-    sensors_init();
+    fft_tables();
+    sensors_standard_bank();
 }

@@ -1,5 +1,7 @@
-// Start-up of the engine: the FFT tables, then the Sensors resonator bank.
-// Each program calls it once before its first conversion.
+// Start-up of the engine: builds its read-only tables (the FFT tables, then
+// the Sensors design) at once rather than at the first analysis that needs
+// them. Optional: each table is also built on its first use, on any thread;
+// a program calls it at start so that its first conversion does not wait.
 #pragma once
 
 void process_init_tables();

@@ -7,7 +7,6 @@
 #include "engine/notes_determine.h"
 #include "engine/notes_levels.h"
 #include "engine/notes_midi.h"
-#include "engine/pitch_fft_tables.h"
 
 namespace {
 
@@ -24,8 +23,6 @@ struct cursor {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool tables = (fft_init_tables(), true);
-    (void)tables;
     cursor in{data, size};
     AlgorithmData settings;
     settings.params[apNoteMethod].set(in.in_range(1, 2));

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/pitch_fft_tables.h"
 
 namespace {
 
@@ -20,10 +19,7 @@ void fill_numbered(hfnmap& nmap, int32_t count, int32_t step, int32_t pitch_meth
             nmap.frame(i).level[k] = static_cast<int16_t>(i);
 }
 
-class NotesLevels : public testing::Test {
-protected:
-    static void SetUpTestSuite() { fft_init_tables(); }
-};
+class NotesLevels : public testing::Test {};
 
 TEST_F(NotesLevels, EqualiserGains)
 {

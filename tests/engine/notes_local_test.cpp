@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/notes_determine.h"
+#include "engine/notes_duration.h"
 #include "note_map_fixture.h"
 
 namespace {

@@ -58,7 +58,8 @@ protected:
         settings.params[apTimeTick].value = s.tick;
         auto audio = pitchtest::audio_of(samples);
         auto gs = std::make_unique<hfguess>();
-        EXPECT_EQ(pitch_process(*gs, *audio, settings, 0, -1), 0);
+        PitchRun run;
+        EXPECT_EQ(pitch_process(run, *gs, *audio, settings, 0, -1), 0);
         return gs;
     }
 };
@@ -339,8 +340,9 @@ TEST_F(AdvSensors, ACancelFromTheTickHookStopsTheRunAndKeepsTheFramesWritten) {
     settings.params[apAdvSensorsHarmFilter].value = 0;
     auto audio = pitchtest::audio_of(testsig::sine(440.0, 3.0));
     hfguess gs;
+    PitchRun run;
     try {
-        pitch_process(gs, *audio, settings, 0, -1);
+        pitch_process(run, gs, *audio, settings, 0, -1);
         FAIL();
     } catch (const char* text) {
         EXPECT_STREQ(text, "The operation was canceled by user.");

@@ -1,6 +1,5 @@
 #include "engine/pitch_fft.h"
 
-#include "engine/pitch_fft_tables.h"
 #include "engine/pitch_method_signals.h"
 #include "engine/pitch_reference.h"
 #include "support/signals.h"
@@ -14,10 +13,7 @@ namespace {
 
 using pitchtest::analyse;
 
-class PitchFft : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { fft_init_tables(); }
-};
+class PitchFft : public ::testing::Test {};
 
 TEST_F(PitchFft, SilenceGivesTheFloorOfEachOctave) {
     const auto gs = analyse(pmFFT, testsig::silence(0.5));
@@ -68,10 +64,7 @@ TEST_F(PitchFft, LevelsEqualTheScalarReferenceBitForBit) {
     }
 }
 
-class PitchFftTone : public ::testing::TestWithParam<pitchtest::Tone> {
-protected:
-    static void SetUpTestSuite() { fft_init_tables(); }
-};
+class PitchFftTone : public ::testing::TestWithParam<pitchtest::Tone> {};
 
 TEST_P(PitchFftTone, FullScaleSinePeaksInItsBand) {
     const auto tone = GetParam();

@@ -31,10 +31,7 @@ bool same_bits(const std::vector<float>& a, const float* b) {
     return std::memcmp(a.data(), b, a.size() * sizeof(float)) == 0;
 }
 
-class FftTransform : public ::testing::TestWithParam<Octave> {
-protected:
-    static void SetUpTestSuite() { fft_init_tables(); }
-};
+class FftTransform : public ::testing::TestWithParam<Octave> {};
 
 TEST_P(FftTransform, WindowAndPowerEqualTheScalarReferenceBitForBit) {
     const Octave o = GetParam();
@@ -62,7 +59,7 @@ TEST_P(FftTransform, PowerIsTwiceTheSquaredDftOfTheWindowedPoints) {
     std::vector<float> natural(o.n);
     std::vector<float> x(o.n);
     fft_window(samples.data(), x.data(), o.n, o.c);
-    for (int t = 0; t < o.n; ++t) natural[fft_rev12[t] >> (12 - o.bits)] = x[t];
+    for (int t = 0; t < o.n; ++t) natural[fft_tables().fft_rev12[t] >> (12 - o.bits)] = x[t];
     fft_power(x.data(), o.n, o.bits);
 
     std::vector<double> dft(o.n / 2);
@@ -74,8 +71,8 @@ TEST_P(FftTransform, PowerIsTwiceTheSquaredDftOfTheWindowedPoints) {
             // Angle 2 × 3.1415 × r / n is table index r × 16384 / n; the
             // second half of the turn mirrors the first.
             const int m = (r <= o.n / 2 ? r : o.n - r) * 16384 / o.n;
-            const double sine = r <= o.n / 2 ? fft_sin_at(m) : -fft_sin_at(m);
-            re += natural[t] * fft_cos_at(m);
+            const double sine = r <= o.n / 2 ? fft_sin_at(fft_tables(), m) : -fft_sin_at(fft_tables(), m);
+            re += natural[t] * fft_cos_at(fft_tables(), m);
             im -= natural[t] * sine;
         }
         dft[k] = 2.0 * (re * re + im * im);
@@ -88,7 +85,6 @@ INSTANTIATE_TEST_SUITE_P(Octaves, FftTransform, ::testing::ValuesIn(octaves),
                          [](const auto& info) { return std::string("c").append(std::to_string(info.param.c)); });
 
 TEST(FftWindow, FirstPointOfEachHalfHasWeightZeroAndTwo) {
-    fft_init_tables();
     for (const Octave& o : octaves) {
         const std::vector<int32_t> samples(16384, 1000);
         std::vector<float> x(o.n);
@@ -100,7 +96,6 @@ TEST(FftWindow, FirstPointOfEachHalfHasWeightZeroAndTwo) {
 }
 
 TEST(FftWindow, ConsumesOnlyItsSamples) {
-    fft_init_tables();
     for (const Octave& o : octaves) {
         std::vector<int32_t> samples = noise(16384, 3);
         std::vector<float> a(o.n), b(o.n);
@@ -112,7 +107,6 @@ TEST(FftWindow, ConsumesOnlyItsSamples) {
 }
 
 TEST(FftBitReverse, IsItsOwnInverseAndMovesEachEntryToItsReversedIndex) {
-    fft_init_tables();
     for (int bits = 1; bits <= 12; ++bits) {
         const int n = 1 << bits;
         std::vector<float> v(n);

@@ -3,8 +3,6 @@
 #include "engine/algorithm_data.h"
 #include "engine/hfguess.h"
 #include "engine/hooks.h"
-#include "engine/pitch_fft_tables.h"
-#include "engine/pitch_sensors_bank.h"
 #include "engine/pitch_test_audio.h"
 #include "support/signals.h"
 
@@ -27,10 +25,6 @@ void count_tick() {
 
 class PitchFrame : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        fft_init_tables();
-        sensors_init();
-    }
     void SetUp() override {
         info_text.clear();
         tick_calls = 0;
@@ -51,6 +45,7 @@ protected:
         settings.params[apTimeTick].value = tick;
         return settings;
     }
+    PitchRun analysis;
 };
 
 TEST_F(PitchFrame, StepIsTheTickInSamplesRoundedDownToFive) {
@@ -88,7 +83,7 @@ TEST_F(PitchFrame, BlockRules) {
     for (const auto& row : rows) {
         hfguess gs;
         process_ticks_done = -7;
-        EXPECT_EQ(pitch_process(gs, *audio, settings_for(pmOscillators), row.start, row.end), row.result)
+        EXPECT_EQ(pitch_process(analysis, gs, *audio, settings_for(pmOscillators), row.start, row.end), row.result)
             << row.start << ".." << row.end;
         EXPECT_EQ(gs.count, row.count) << row.start << ".." << row.end;
         EXPECT_EQ(gs.step, 440) << "the step is stored before the checks";
@@ -105,7 +100,7 @@ TEST_F(PitchFrame, TicksWithoutAFrameGridAreRejected) {
     auto audio = pitchtest::audio_of(testsig::silence(2.0));
     for (int32_t tick : {0, -1, -200, 1001, 5000, INT32_MAX, INT32_MIN}) {
         hfguess gs;
-        EXPECT_EQ(pitch_process(gs, *audio, settings_for(pmSensors, tick), 0, -1), 1) << tick;
+        EXPECT_EQ(pitch_process(analysis, gs, *audio, settings_for(pmSensors, tick), 0, -1), 1) << tick;
         EXPECT_EQ(gs.count, 0);
         EXPECT_EQ(gs.step, 0) << "no step is stored without a frame grid";
         EXPECT_EQ(process_ticks_total, -7);
@@ -113,7 +108,7 @@ TEST_F(PitchFrame, TicksWithoutAFrameGridAreRejected) {
     // Ticks outside 7..200 that still give a grid are analysed.
     for (int32_t tick : {1, 1000}) {
         hfguess gs;
-        EXPECT_EQ(pitch_process(gs, *audio, settings_for(pmOscillators, tick), 0, -1), 0) << tick;
+        EXPECT_EQ(pitch_process(analysis, gs, *audio, settings_for(pmOscillators, tick), 0, -1), 0) << tick;
         EXPECT_EQ(gs.count, 44100 / pitch_frame_step(tick));
     }
 }
@@ -121,7 +116,7 @@ TEST_F(PitchFrame, TicksWithoutAFrameGridAreRejected) {
 TEST_F(PitchFrame, FramesAreLaidOutFromTheBlockStart) {
     auto audio = pitchtest::audio_of(testsig::silence(1.0));
     hfguess gs;
-    ASSERT_EQ(pitch_process(gs, *audio, settings_for(pmOscillators, 7), 1000, 2000), 0);
+    ASSERT_EQ(pitch_process(analysis, gs, *audio, settings_for(pmOscillators, 7), 1000, 2000), 0);
     ASSERT_EQ(gs.count, 6);  // 1000 / 150
     EXPECT_EQ(gs.step, 150);
     EXPECT_EQ(gs.block.pitch_method, pmOscillators);
@@ -139,7 +134,7 @@ TEST_F(PitchFrame, FramesAreLaidOutFromTheBlockStart) {
 TEST_F(PitchFrame, ProgressMarksOncePerSecondOfAudio) {
     auto audio = pitchtest::audio_of(testsig::silence(20.0));
     hfguess gs;
-    ASSERT_EQ(pitch_process(gs, *audio, settings_for(pmSensors), 0, 440000), 0);
+    ASSERT_EQ(pitch_process(analysis, gs, *audio, settings_for(pmSensors), 0, 440000), 0);
     ASSERT_EQ(gs.count, 1000);
     EXPECT_EQ(info_text, std::string(20, '+') + "\n");  // after frames 0, 50, ..., 950
     EXPECT_EQ(tick_calls, 20);
@@ -150,8 +145,8 @@ TEST_F(PitchFrame, ProgressMarksOncePerSecondOfAudio) {
 TEST_F(PitchFrame, ShortBlocksTickOncePerStartedSecond) {
     auto audio = pitchtest::audio_of(testsig::silence(1.0));
     hfguess gs;
-    ASSERT_EQ(pitch_process(gs, *audio, settings_for(pmFFT), 0, 440 * 51), 1);  // past the end
-    ASSERT_EQ(pitch_process(gs, *audio, settings_for(pmFFT), 0, 440 * 49), 0);
+    ASSERT_EQ(pitch_process(analysis, gs, *audio, settings_for(pmFFT), 0, 440 * 51), 1);  // past the end
+    ASSERT_EQ(pitch_process(analysis, gs, *audio, settings_for(pmFFT), 0, 440 * 49), 0);
     EXPECT_EQ(info_text, "+\n");
     EXPECT_EQ(process_ticks_done, 1);
     EXPECT_EQ(process_ticks_total, 1);  // (49 / 50 + 1) × 1.1 = 1.1
@@ -162,7 +157,7 @@ TEST_F(PitchFrame, UnknownMethodCodesThrow) {
     for (int32_t code : {0, 5, -1}) {
         hfguess gs;
         try {
-            pitch_process(gs, *audio, settings_for(code), 0, -1);
+            pitch_process(analysis, gs, *audio, settings_for(code), 0, -1);
             FAIL() << code;
         } catch (const char* text) {
             EXPECT_STREQ(text, "Unknown processing method called");
@@ -176,7 +171,7 @@ TEST_F(PitchFrame, AThrowingTickHookStopsTheRunAndKeepsTheFramesWritten) {
     hfguess gs;
     throw_at_tick = 2;  // after frame 50
     try {
-        pitch_process(gs, *audio, settings_for(pmSensors), 0, -1);
+        pitch_process(analysis, gs, *audio, settings_for(pmSensors), 0, -1);
         FAIL();
     } catch (const char* text) {
         EXPECT_STREQ(text, "The operation was canceled by user.");
@@ -207,7 +202,7 @@ TEST_F(PitchFrame, TheFrameLoopAllocatesNothing) {
             hfguess gs;
             allocations = 0;
             hmb_set_realloc(counting_realloc);
-            pitch_process(gs, *audio, settings_for(method), 0, ends[run]);
+            pitch_process(analysis, gs, *audio, settings_for(method), 0, ends[run]);
             hmb_set_realloc(nullptr);
             counts[run] = allocations;
         }

@@ -1,7 +1,5 @@
 #include "engine/pitch_levels.h"
 
-#include "engine/pitch_fft_tables.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +7,7 @@
 
 namespace {
 
-class PitchLevels : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { fft_init_tables(); }
-};
+class PitchLevels : public ::testing::Test {};
 
 TEST_F(PitchLevels, BandBinsRepeatInEveryOctave) {
     const FftBandBins by_position[12] = {{48, 49}, {51, 52}, {54, 55}, {57, 58}, {61, 62}, {64, 66},

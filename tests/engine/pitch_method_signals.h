@@ -20,12 +20,19 @@ inline AlgorithmData settings_for(int32_t method, int32_t tick = 20) {
     return settings;
 }
 
-// Analyses all of `samples` with the method; the GS data it made.
-inline std::unique_ptr<hfguess> analyse(int32_t method, std::vector<int16_t> samples, int32_t tick = 20) {
+// Analyses all of `samples` with the method in `run`; the GS data it made.
+inline std::unique_ptr<hfguess> analyse(PitchRun& run, int32_t method, std::vector<int16_t> samples,
+                                        int32_t tick = 20) {
     auto gs = std::make_unique<hfguess>();
     auto audio = audio_of(std::move(samples));
-    EXPECT_EQ(pitch_process(*gs, *audio, settings_for(method, tick), 0, -1), 0);
+    EXPECT_EQ(pitch_process(run, *gs, *audio, settings_for(method, tick), 0, -1), 0);
     return gs;
+}
+
+// The same in a run of its own.
+inline std::unique_ptr<hfguess> analyse(int32_t method, std::vector<int16_t> samples, int32_t tick = 20) {
+    PitchRun run;
+    return analyse(run, method, std::move(samples), tick);
 }
 
 // The first band of the highest level among bands first..83.

@@ -1,9 +1,7 @@
 // The host's other thread polls the progress counters while an analysis runs
 // (the interactive program's progress window does this without a lock).
 #include "engine/hooks.h"
-#include "engine/pitch_fft_tables.h"
 #include "engine/pitch_method_signals.h"
-#include "engine/pitch_sensors_bank.h"
 #include "support/signals.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +12,13 @@
 namespace {
 
 TEST(PitchProgress, CountersCanBePolledFromAnotherThread) {
-    fft_init_tables();
-    sensors_init();
     auto audio = pitchtest::audio_of(testsig::sine(440.0, 30.0));
     hfguess gs;
+    PitchRun run;
     std::atomic<bool> finished{false};
     int32_t result = -1;
     std::thread worker([&] {
-        result = pitch_process(gs, *audio, pitchtest::settings_for(pmSensors), 0, -1);
+        result = pitch_process(run, gs, *audio, pitchtest::settings_for(pmSensors), 0, -1);
         finished = true;
     });
     int32_t seen = 0;

@@ -21,7 +21,7 @@ std::vector<float> window(const int32_t* samples, int n, int c) {
     while ((1 << bits) < n) ++bits;
     for (int i = 0; i < h; ++i) {
         const int m = (i * 16384) / n;
-        const float cosine = m == 0 ? 1.0f : fft_cos[m - 1];
+        const float cosine = m == 0 ? 1.0f : fft_tables().fft_cos[m - 1];
         const float q = 1.0f + cosine;
         int r_low = 0, r_high = 0;
         for (int b = 0; b < bits; ++b) {
@@ -56,7 +56,7 @@ void power(std::vector<float>& x, int bits) {
             for (int j = 1; j <= a / 2; ++j) {
                 const int l = g + j, m = g + a - j;
                 const int angle = j * 8192 / a;
-                const float c = fft_cos[angle - 1], s = fft_sin[angle - 1];
+                const float c = fft_tables().fft_cos[angle - 1], s = fft_tables().fft_sin[angle - 1];
                 const float u = x[m + a] * c - x[l + a] * s;
                 const float v = x[l + a] * c + x[m + a] * s;
                 const float xl = x[l], xm = x[m];

@@ -13,7 +13,11 @@ namespace {
 
 class SensorsBankTest : public ::testing::Test {
 protected:
-    void SetUp() override { sensors_init(); }
+    void SetUp() override { sensors_init(sensors_bank, sensors_block_pos); }
+    void sensors_step(float x) { ::sensors_step(sensors_bank, sensors_block_pos, x); }
+
+    SensorsBank sensors_bank;
+    int32_t sensors_block_pos = 0;
 };
 
 TEST(SensorsConstants, DecayAndGainAreSetBeforeStartUp) {

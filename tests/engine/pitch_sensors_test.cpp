@@ -17,7 +17,7 @@ using pitchtest::analyse;
 
 class PitchSensors : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sensors_init(); }
+    PitchRun run;
 };
 
 testsig::Samples noisy_chord(double seconds) {
@@ -38,10 +38,10 @@ TEST_F(PitchSensors, SilenceGivesMinus2302Everywhere) {
 
 TEST_F(PitchSensors, LevelsEqualTheScalarReferenceBitForBit) {
     const testsig::Samples audio = noisy_chord(1.0);
-    sensors_clear(sensors_bank);
-    pitchref::Bank reference = pitchref::copy_of(sensors_bank);
+    sensors_clear(run.sensors_bank);
+    pitchref::Bank reference = pitchref::copy_of(run.sensors_bank);
     // Tick 7: frames of 150 samples end inside blocks.
-    const auto gs = analyse(pmSensors, audio, 7);
+    const auto gs = analyse(run, pmSensors, audio, 7);
     ASSERT_EQ(gs->count, 147);
     const double c = 0.00152 / (4.0 * std::pow(std::pow(2.0, 1.0 / 12.0) - 1.0, 2.0) + 0.0016);
     for (int32_t i = 0; i < gs->count; ++i) {
@@ -69,10 +69,10 @@ TEST_F(PitchSensors, LevelsEqualTheScalarReferenceBitForBit) {
 // next: the same stretch analysed again gives the same levels.
 TEST_F(PitchSensors, TheSameStretchTwiceGivesTheSameLevels) {
     const testsig::Samples audio = noisy_chord(0.5);
-    const auto first = analyse(pmSensors, audio, 7);  // 73 × 150 samples: ends inside a block
-    EXPECT_NE(sensors_block_pos, 11);
-    sensors_step(1.0f);  // and leave the position elsewhere again
-    const auto second = analyse(pmSensors, audio, 7);
+    const auto first = analyse(run, pmSensors, audio, 7);  // 73 × 150 samples: ends inside a block
+    EXPECT_NE(run.sensors_block_pos, 11);
+    sensors_step(run.sensors_bank, run.sensors_block_pos, 1.0f);  // and leave the position elsewhere again
+    const auto second = analyse(run, pmSensors, audio, 7);
     ASSERT_EQ(first->count, second->count);
     for (int32_t i = 0; i < first->count; ++i)
         ASSERT_EQ(std::memcmp(first->frame(i).level, second->frame(i).level, sizeof(hguess::level)), 0) << i;
@@ -82,15 +82,12 @@ TEST_F(PitchSensors, TheSameStretchTwiceGivesTheSameLevels) {
 // block boundary, so each frame's energies hold all of its samples.
 TEST_F(PitchSensors, DefaultTickFramesEndOnBlockBoundaries) {
     for (int frames : {1, 2, 37}) {
-        analyse(pmSensors, testsig::silence(frames * 440 / 22050.0 + 1e-9));
-        EXPECT_EQ(sensors_block_pos, 11) << frames;
+        analyse(run, pmSensors, testsig::silence(frames * 440 / 22050.0 + 1e-9));
+        EXPECT_EQ(run.sensors_block_pos, 11) << frames;
     }
 }
 
-class PitchSensorsTone : public ::testing::TestWithParam<pitchtest::Tone> {
-protected:
-    static void SetUpTestSuite() { sensors_init(); }
-};
+class PitchSensorsTone : public ::testing::TestWithParam<pitchtest::Tone> {};
 
 TEST_P(PitchSensorsTone, FullScaleSinePeaksInItsBandAboveItsNeighbours) {
     const auto tone = GetParam();
