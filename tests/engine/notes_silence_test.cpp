@@ -20,6 +20,7 @@
 #include "engine/notes_determine.h"
 #include "engine/notes_levels.h"
 #include "engine/pitch_frame.h"
+#include "engine/pitch_run.h"
 #include "engine/process_init_tables.h"
 #include "note_map_fixture.h"
 #include "pitch_test_audio.h"
@@ -74,7 +75,8 @@ TEST_F(NotesSilence, SilenceLevelsAreWhatEachPitchMethodWritesForZeros)
         settings.params[apPitchMethod].set(method);
         auto audio = pitchtest::audio_of(testsig::silence(1.0));
         hfguess gs;
-        ASSERT_EQ(pitch_process(gs, *audio, settings, 0, -1), 0);
+        PitchRun run;
+        ASSERT_EQ(pitch_process(run, gs, *audio, settings, 0, -1), 0);
         const auto silence = pitch_silence_levels(method);
         ASSERT_TRUE(silence);
         ASSERT_GT(gs.count, 0);
