@@ -76,7 +76,7 @@ TEST_P(AudioStreamCdaChunks, ReadsTheTrackWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AudioStreamCdaChunks, testing::Values(1u, 1000u, kFrame, kFrame * kBlock + 1, 300000u));
 
-TEST(AudioStreamCda, SeekInsideABlock) {
+TEST(AudioStreamCda, SeekInsideABlockServesTheRestOfItFromOneRead) {
     Disc disc(0, 200);
     const uint32_t at = kFrame * kBlock + 100;
     ASSERT_TRUE(disc.stream->Seek(at));
@@ -116,7 +116,7 @@ void PrintTo(const RetryCase& c, std::ostream* out) { *out << c.name; }
 
 class AudioStreamCdaRetries : public testing::TestWithParam<RetryCase> {};
 
-TEST_P(AudioStreamCdaRetries, ThreeTriesPerBlock) {
+TEST_P(AudioStreamCdaRetries, ABlockGetsThreeTriesBeforeTheStreamEnds) {
     CdImage image;
     image.failingReads = {{kBlock, GetParam().failures}};
     Disc disc(0, 60, image);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioStreamCdaRetries,
                                          RetryCase{"ThreeFailures", 3, false}),
                          [](const auto& info) { return info.param.name; });
 
-TEST(AudioStreamCda, SeekWhoseReadFailsThreeTimes) {
+TEST(AudioStreamCda, SeekWhoseReadFailsThreeTimesFailsAndCanBeRetried) {
     CdImage image;
     image.failingReads = {{10, 3}};
     Disc disc(0, 60, image);
@@ -204,7 +204,7 @@ struct ScriptedDrive {
     testing::NiceMock<ScriptedKit> kit;
 };
 
-TEST(AudioStreamCda, FramesAtTheLibrarysDataOffset) {
+TEST(AudioStreamCda, TakesTheFramesAtTheLibrarysDataOffset) {
     ScriptedDrive drive;
     testing::InSequence order;
     EXPECT_CALL(drive.kit, ReadAudio).WillOnce(Answer(2, int32_t{kFrame} * 20, 0x33));

@@ -304,7 +304,7 @@ TEST(FileCda, NoDriveStillCountsTheUse) {
     EXPECT_EQ(drive.kit().Counts().closes, 0);
 }
 
-TEST(CdLibrary, BigEndian32) {
+TEST(CdLibrary, ReadsFourBytesMostSignificantFirst) {
     const uint8_t bytes[4] = {0x12, 0x34, 0x56, 0x78};
     EXPECT_EQ(GetBigEndian32(bytes), 0x12345678u);
     const uint8_t high[4] = {0xFF, 0, 0, 1};

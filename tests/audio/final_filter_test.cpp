@@ -20,7 +20,7 @@ std::vector<uint8_t> ReadBytes(IAudioReader& reader, uint32_t frames, size_t fra
     return out;
 }
 
-TEST(FinalFilter, EightBitOutput) {
+TEST(FinalFilter, EightBitOutputIsTheHighByteMadeUnsigned) {
     auto filter = CreateFinalFilter(
         std::make_unique<VectorSampleStream>(std::vector<int32_t>{-32768, 0, 32767, -1, 255, 256}, 1), 1, 8);
     EXPECT_EQ(filter->Describe(), "VectorSampleStream -> TFinalFilterMono__8bits");
@@ -60,7 +60,7 @@ TEST(FinalFilter, ExtraChannelsRepeatTheFirstOnes) {
     EXPECT_EQ(samples, (std::vector<int16_t>{1, 2, 3, 1, 2, 4, 5, 6, 4, 5}));
 }
 
-TEST(FinalFilter, KindTable) {
+TEST(FinalFilter, ChoosesItsKindByChannelsAndBits) {
     struct Case {
         uint32_t stage, target;
         uint16_t bits;

@@ -26,7 +26,7 @@ struct Case {
 
 class InterpolationTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(InterpolationTable, OutputsAndLength) {
+TEST_P(InterpolationTable, EachKindGivesItsSamplesAndLengthThenEnds) {
     const Case& c = GetParam();
     auto filter = CreateInterpolationFilter(Frames(c.input), c.source, c.target);
     EXPECT_EQ(filter->Describe(), std::string("VectorSampleStream -> ") + c.name);

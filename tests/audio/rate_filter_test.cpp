@@ -18,7 +18,7 @@ std::unique_ptr<VectorSampleStream> Frames(std::vector<int32_t> samples, uint32_
     return std::make_unique<VectorSampleStream>(std::move(samples), channels);
 }
 
-TEST(Gcd, ByRepeatedRemainders) {
+TEST(Gcd, GivesTheGreatestCommonDivisorEvenWithAZero) {
     EXPECT_EQ(Gcd(44100, 0), 44100u);
     EXPECT_EQ(Gcd(0, 22050), 22050u);
     EXPECT_EQ(Gcd(48000, 22050), 150u);
@@ -28,7 +28,7 @@ TEST(Gcd, ByRepeatedRemainders) {
     EXPECT_EQ(Gcd(4294967295u, 65537), 65537u);
 }
 
-TEST(AverageFilter, KindsAndRounding) {
+TEST(AverageFilter, EachKindAveragesByShiftOrByDivisionTowardZero) {
     struct Case {
         uint32_t n;
         std::vector<int32_t> input;
@@ -83,7 +83,7 @@ TEST(DecimationFilter, OnlyWhollyCoveredOutputsAreDelivered) {
     EXPECT_TRUE(ReadAll(*filter, 4).empty());
 }
 
-TEST(DecimationFilter, KindByRatioAndChannels) {
+TEST(DecimationFilter, ChoosesItsKindByRatioAndChannels) {
     struct Case {
         uint32_t source, target, channels;
         const char* name;
@@ -142,7 +142,7 @@ TEST(DecimationFilter, EndIsStickyUntilASeek) {
     EXPECT_EQ(ReadAll(*filter, 5), (std::vector<int32_t>{400, 1000, 400, 1000}));
 }
 
-TEST(DecimationFilter, SeekIntoAStraddlingFrame) {
+TEST(DecimationFilter, SeekCanStartHalfwayThroughAnInputFrame) {
     // Output 1 of 3 : 2 starts halfway through input frame 1.
     auto filter = CreateDecimationFilter(Frames({300, 600, 1200, 0, 3, 6}), 3, 2);
     ASSERT_TRUE(filter->Seek(1));

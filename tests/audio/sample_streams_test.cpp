@@ -63,7 +63,7 @@ TEST(LongStream, IsDeletedThroughItsInterface) {
     EXPECT_TRUE(gone);
 }
 
-TEST(ChannelReader, KindsByChannelCount) {
+TEST(ChannelReader, ChoosesItsKindByChannelCount) {
     MemoryAudioStream bytes(std::vector<uint8_t>(12, 128));
     EXPECT_EQ(CreateChannelReader(CreateLongStream(bytes, 8), 1)->Describe(),
               "TLongStream__8bits -> TMonoReader");
@@ -85,7 +85,7 @@ TEST(ChannelReader, PartialTrailingFrameIsConsumedButNotCounted) {
     EXPECT_EQ(ReadAll(*reader, 5), (std::vector<int32_t>{6, 7, 8}));
 }
 
-TEST(ChannelReader, StereoSeekAndLength) {
+TEST(ChannelReader, StereoCountsAndSeeksWholeFrames) {
     auto reader = CreateChannelReader(std::make_unique<VectorLongStream>(std::vector<int32_t>{1, 2, 3, 4, 5}), 2);
     EXPECT_EQ(reader->GetLength(), 2u);
     ASSERT_TRUE(reader->Seek(1));
@@ -101,7 +101,7 @@ struct AverageCase {
 
 class AverageReaderTest : public ::testing::TestWithParam<AverageCase> {};
 
-TEST_P(AverageReaderTest, GroupMeanWithItsRounding) {
+TEST_P(AverageReaderTest, EachKindGivesTheGroupMeanWithItsRounding) {
     const AverageCase& c = GetParam();
     auto reader = CreateAverageReader(std::make_unique<VectorLongStream>(c.input), c.n);
     EXPECT_EQ(reader->Describe(), std::string("VectorLongStream -> ") + c.name);
@@ -182,7 +182,7 @@ TEST(CompressReader, FoldsExactly) {
     }
 }
 
-TEST(CompressReader, SeekAndLength) {
+TEST(CompressReader, KeepsTheSourcesLengthAndSeeksByFrame) {
     std::vector<int32_t> frames{0, 1, 2, 10, 11, 12, 20, 21, 22};
     TCompressReader reader(std::make_unique<VectorSampleStream>(frames, 3), 2);
     EXPECT_EQ(reader.Describe(), "VectorSampleStream -> TCompressReader (3 -> 2)");

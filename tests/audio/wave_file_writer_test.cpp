@@ -95,7 +95,7 @@ TEST(WaveFileWriter, OpenWhileOpenKeepsTheOpenFile) {
     EXPECT_EQ(testsig::read_bytes(dir.file("a.wav")).size(), 49u);
 }
 
-TEST(WaveFileWriter, FilesThatCannotBeCreatedOrWritten) {
+TEST(WaveFileWriter, FilesThatCannotBeCreatedOrWrittenFailToOpenWithTheirTexts) {
     testsig::TempDir dir;
     TWaveFileWriter writer;
     EXPECT_FALSE(writer.Open(dir.file("no/such/dir.wav").c_str(), 8000, 1, 8));
@@ -106,7 +106,7 @@ TEST(WaveFileWriter, FilesThatCannotBeCreatedOrWritten) {
     EXPECT_EQ(writer.Write("x", 1), 0u);
 }
 
-TEST(WaveFileWriter, CloseTwiceAndResetAndReplacingAFile) {
+TEST(WaveFileWriter, ReplacesAFileAndSurvivesASecondCloseAndAReset) {
     testsig::TempDir dir;
     const std::string path = dir.file("again.wav");
     testsig::write_bytes(path, std::vector<uint8_t>(5000, 0x55));

@@ -88,7 +88,7 @@ TEST(WaveReaderCda, TrackMissingFromTheTableIsUnsupported) {
     EXPECT_EQ(reader.ErrorText(), text::kUnsupportedFormat);
 }
 
-TEST(WaveReaderCda, BadOrMissingTrackFile) {
+TEST(WaveReaderCda, BadOrMissingTrackFileIsRefusedWithoutLoadingTheDrive) {
     ScopedImageDrive drive(cd_image({0}, 1000));
     std::vector<uint8_t> shortFormat = cda_track_file(1);
     shortFormat[16] = 23;
@@ -137,7 +137,7 @@ TEST(WaveReaderCda, ConvertsLikeTheSameAudioInAWavFile) {
 
 // The way a user without a drive runs the programs: the environment names
 // the image's description file.
-TEST(WaveReaderCda, ImageDriveNamedByTheEnvironment) {
+TEST(WaveReaderCda, ReadsFromTheImageDriveTheEnvironmentNames) {
     const testsig::Samples audio = TrackAudio();
     TrackFile track(cda_track_file(2));
     testsig::write_bytes(track.dir.file("disc.raw"), DiscAudio(audio));

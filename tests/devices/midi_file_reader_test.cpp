@@ -161,7 +161,7 @@ TEST(MidiFileReader, OpenCopiesTheImage) {
     EXPECT_EQ(SmfClose(std::move(file)), SmfSuccess);
 }
 
-TEST(MidiFileReader, HeaderFieldsAndLength) {
+TEST(MidiFileReader, OpenGivesTheHeaderAndLengthAndLeavesTheStreamAtItsEnd) {
     auto file = OpenOk(SmallSong());
     EXPECT_EQ(file->format, 1u);
     EXPECT_EQ(file->trackCount, 2u);
@@ -224,7 +224,7 @@ struct SmpteCase {
     uint32_t tick, ms;
 };
 
-TEST(MidiFileReader, SmpteDivisions) {
+TEST(MidiFileReader, SmpteDivisionsConvertAtTheirFrameRates) {
     const SmpteCase cases[] = {{0xE728, 2500, 2500}, {0xE350, 2400, 1000}, {0xE264, 3000, 1000}};
     for (const SmpteCase& c : cases) {
         MidiImage image(c.division);
@@ -289,7 +289,7 @@ TEST(MidiFileReader, BadDeltaInALaterTrackFailsTheNextEvent) {
     EXPECT_EQ(SmfOpen(bytes.data(), uint32_t(bytes.size()), file), SmfInvalidFile);
 }
 
-TEST(MidiFileReader, RunningStatusAndMaskedDataBytes) {
+TEST(MidiFileReader, RunningStatusIsFollowedAndDataBytesAreMasked) {
     auto file = OpenOk(OneTrack(96, {0x00, 0x90, 0xBC, 0xFF, 0x10, 0x3E, 0x20, 0x00, 0xC3, 0x85, 0x00, 0xFF, 0x2F, 0x00}));
     SmfChaseState state;
     SmfChase(*file, 0, state);
@@ -404,7 +404,7 @@ struct VarLenCase {
     uint32_t used, value;
 };
 
-TEST(MidiFileReader, ReadVarLen) {
+TEST(MidiFileReader, ReadVarLenAcceptsOnlyCompleteValuesOfThirtyTwoBits) {
     const VarLenCase cases[] = {
         {{0x00}, 1, 0},
         {{0x7F}, 1, 127},
@@ -430,7 +430,7 @@ TEST(MidiFileReader, ReadVarLen) {
     EXPECT_EQ(SmfReadVarLen(stopsShort, 1, value), 0u);
 }
 
-TEST(MidiFileReader, ErrorTexts) {
+TEST(MidiFileReader, EachCodeHasItsTextAndOthersTheGeneralOne) {
     const std::pair<int, const char*> cases[] = {
         {0, "Success."},
         {1, "Invalid MIDI file."},

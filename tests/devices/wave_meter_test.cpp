@@ -31,7 +31,7 @@ struct Constants {
     float b, inverse, offset;
 };
 
-TEST(WaveMeter, ConstantsPerRate) {
+TEST(WaveMeter, ConstantsAreDerivedFromTheRate) {
     // Computed step by step in single precision; the values are given to 8
     // digits, so a float comparison within 4 ulps holds them.
     for (const Constants& c : {Constants{44100, 0.99773753f, 441.9942f, -116.76289f},

@@ -80,7 +80,7 @@ MidiImage NoteAt96(int tempo) {
     return image;
 }
 
-TEST_F(WinMidiTest, DeviceNamesAndSelection) {
+TEST_F(WinMidiTest, ListsDeviceNamesCutToFitAndSelectsOnlyListedOnes) {
     VirtualMidiServices other({"Short", "A very long device name that is cut at the end"});
     TWinMidi named(other.services());
     EXPECT_STREQ(named.GetDeviceName(0), "MIDI Mapper");
@@ -155,7 +155,7 @@ TEST_F(WinMidiTest, ATempoOfZeroPlaysAsTheDefault) {
     EXPECT_EQ(Messages(resume), rest);
 }
 
-TEST_F(WinMidiTest, SmpteTime) {
+TEST_F(WinMidiTest, SmpteFilesPlayInFrameTimeAndIgnoreTempo) {
     MidiImage image(0xE728);  // 25 frames of 40 ticks: 1000 ticks per second
     image.track().on(250, 0, 60, 1).tempo(0, 1000000).on(750, 0, 61, 1).end(0);
     ASSERT_TRUE(Load(image));
@@ -305,7 +305,7 @@ TEST_F(WinMidiTest, PauseFromLoadedOpensTheDeviceAhead) {
     EXPECT_EQ(mm.timers.HeldPeriods(), 0);
 }
 
-TEST_F(WinMidiTest, StateErrors) {
+TEST_F(WinMidiTest, OutOfStateCallsAreRefusedAndTheNextCallClearsTheError) {
     ASSERT_TRUE(Load(NoteAt96(0)));
     const std::vector<uint8_t> other = NoteAt96(1000000).bytes();
     EXPECT_FALSE(midi.Open(other.data(), uint32_t(other.size())));
@@ -330,7 +330,7 @@ TEST_F(WinMidiTest, StateErrors) {
     EXPECT_EQ(midi.GetErrorText(), nullptr);
 }
 
-TEST_F(WinMidiTest, NotAMidiFile) {
+TEST_F(WinMidiTest, NotAMidiFileIsRefusedAndLeavesItEmpty) {
     const std::vector<uint8_t> junk = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     EXPECT_FALSE(midi.Open(junk.data(), uint32_t(junk.size())));
     EXPECT_STREQ(midi.GetErrorText(), "Invalid MIDI file.");
@@ -340,7 +340,7 @@ TEST_F(WinMidiTest, NotAMidiFile) {
     EXPECT_EQ(midi.MsToTicks(500), 0u);
 }
 
-TEST_F(WinMidiTest, TickConversionsOfTheLoadedFile) {
+TEST_F(WinMidiTest, TickConversionsFollowTheLoadedFile) {
     ASSERT_TRUE(Load(NoteAt96(0)));
     EXPECT_EQ(midi.TicksToMs(96), 500u);
     EXPECT_EQ(midi.MsToTicks(500), 96u);
@@ -371,7 +371,7 @@ TEST_F(WinMidiTest, OpenFailureKeepsTheDeviceCode) {
     EXPECT_EQ(mm.timers.HeldPeriods(), 0);
 }
 
-TEST_F(WinMidiTest, TimerFaults) {
+TEST_F(WinMidiTest, TimerFaultsRefuseToPlayAndHoldNothing) {
     ASSERT_TRUE(Load(NoteAt96(0)));
     mm.timers.FailBeginPeriod(true);
     EXPECT_FALSE(midi.Play());

@@ -104,7 +104,7 @@ TEST(WinMidiThreads, PlaysToTheEndOnTheTimerThreadWhilePolled) {
     EXPECT_EQ(mm.midiOut.OpenDevices(), 0);
 }
 
-TEST(WinMidiThreads, MixedControlWhilePlayingOnTheTimerThread) {
+TEST(WinMidiThreads, AFinalPlayEndsAfterRandomControlOnTheTimerThread) {
     RealTimers mm;
     TWinMidi midi(mm.services());
     midi.SetNotify(kWindow, kPlayEnd);
@@ -134,7 +134,7 @@ TEST(WinMidiThreads, MixedControlWhilePlayingOnTheTimerThread) {
     EXPECT_TRUE(midi.Close());
 }
 
-TEST(WinMidiThreads, DestroyedWhilePlayingOnTheTimerThread) {
+TEST(WinMidiThreads, DestroyingWhilePlayingOnTheTimerThreadLeavesNoDeviceOpen) {
     RealTimers mm;
     const std::vector<uint8_t> song = NoteRun(50, 1);
     std::mt19937 random(9);

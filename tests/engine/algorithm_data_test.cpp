@@ -58,7 +58,7 @@ TEST_P(Param, TableRowMatches) {
     EXPECT_STREQ(info.message, r.message);
 }
 
-TEST_P(Param, DefaultAndBothEndsOfTheRange) {
+TEST_P(Param, TakesItsDefaultAndBothEndsOfTheRange) {
     const Row& r = GetParam();
     AlgorithmData d;
     EXPECT_EQ(d.params[r.id].id, r.id);
@@ -129,7 +129,7 @@ TEST(AlgorithmData, SetEqAndGetEqRoundTrip) {
     for (int16_t c : d.eq) EXPECT_EQ(c, 0);
 }
 
-TEST(AlgorithmData, FreshRecordBlob) {
+TEST(AlgorithmData, FreshRecordBlobHoldsTheDefaults) {
     const auto blob = AlgorithmData().to_blob();
     ASSERT_EQ(blob.size(), 312u);
     for (const Row& r : rows) {

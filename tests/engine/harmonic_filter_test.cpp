@@ -35,7 +35,7 @@ const THarmonicCoefficients defaults = harmonic_coefficients(1000, 750, 500, 250
 // Printed coefficients are given to five significant digits.
 constexpr float printed = 5e-6f;
 
-TEST(HarmonicCoefficients, DefaultWeights) {
+TEST(HarmonicCoefficients, DefaultWeightsHaveTheirExactAndPrintedValues) {
     const THarmonicCoefficients& c = defaults;
     // Exact in binary: 0.25, 0.5, 0.75 and their squares.
     EXPECT_EQ(c.boundSlack[0], 0.25f);
@@ -115,7 +115,7 @@ TEST(HarmonicFilter, BandsWithoutHarmonicsKeepTheirEnergy) {
     EXPECT_NEAR(r.levels[80], 1.0f, 1e-5f);
 }
 
-TEST(HarmonicFilter, WorkedBoundExample) {
+TEST(HarmonicFilter, BoundFollowsTheWorkedExample) {
     // 2nd harmonic at half the fundamental's amplitude, the others as the
     // template expects: (0.25 a + 0.5 a)^2 = 0.5625 a^2.
     Bands e{};

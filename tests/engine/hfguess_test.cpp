@@ -44,7 +44,7 @@ Bytes gs_image(int32_t count, int32_t step, const std::vector<hguess>& frames, i
     return out;
 }
 
-TEST(HfguessTest, AllocFramesWithAndWithoutFill) {
+TEST(HfguessTest, AllocFramesFillsTheFramesOrOnlyReservesThem) {
     hfguess gs;
     gs.step = 440;
     gs.alloc_frames(3, true);
@@ -141,7 +141,7 @@ TEST(HfguessTest, VersionDecidesAndTheHeaderTextDoesNot) {
     EXPECT_EQ(2, gs.load(dir.file("v221.gs").c_str()));
 }
 
-TEST(HfguessTest, MissingFileAndUncreatableFile) {
+TEST(HfguessTest, MissingOrUncreatableFileGivesCodeOne) {
     TempDir dir;
     hfguess gs;
     EXPECT_EQ(1, gs.load(dir.file("absent.gs").c_str()));

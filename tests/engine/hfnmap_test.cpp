@@ -184,7 +184,7 @@ TEST(HfnmapTest, AddMarkerMarksAndRecordsInFrames) {
     EXPECT_EQ(0, m.voice);
 }
 
-TEST(HfnmapTest, MeasureOfSilentLevels) {
+TEST(HfnmapTest, MeasureOfSilentLevelsGivesTheSilentEnergyAndNoRise) {
     hfnmap map;
     map.step = 440;
     map.alloc_frames(3, true);

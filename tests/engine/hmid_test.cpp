@@ -142,7 +142,7 @@ TEST(Hmid, ConductorCarriesMetreKeyAndTempo)
     EXPECT_EQ(conductor_events(image_bytes(m)), expected);
 }
 
-TEST(Hmid, DenominatorLogarithmByHalving)
+TEST(Hmid, DenominatorIsWrittenAsItsBaseTwoLogarithm)
 {
     const struct {
         int32_t denominator;
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Tracks, HmidChannel,
                                     std::to_string(info.param.channel);
                          });
 
-TEST(Hmid, TrackChannels)
+TEST(Hmid, TracksTakeTheirChannelsButTenAvoidsThePercussion)
 {
     EXPECT_EQ(hmid_track_channel(1), 1);
     EXPECT_EQ(hmid_track_channel(9), 9);
@@ -261,7 +261,7 @@ TEST(Hmid, EventsThatCannotBeWrittenAreRefusedAndLeaveTheTrack)
     EXPECT_EQ(image_bytes(m).size(), 59u) << "a refused event wrote bytes";
 }
 
-TEST(Hmid, DeltaBytes)
+TEST(Hmid, DeltasAreWrittenAsVariableLengthQuantities)
 {
     hmid m;
     m.delta(1, 16384);

@@ -188,7 +188,7 @@ TEST(HwavTest, SampleMovesTheWindowOnlyAsFarAsNeededWhenNear) {
     EXPECT_EQ(1'000'000, a.window_end());
 }
 
-TEST(HwavTest, RequestLongerThanHalfAWindowFromTheStart) {
+TEST(HwavTest, RequestLongerThanHalfAWindowIsServedInPieces) {
     // Served in pieces; the last piece lies inside the window already.
     const auto samples = numbered(1'000'000);
     Opened o = open_on(samples);

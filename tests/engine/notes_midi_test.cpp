@@ -63,7 +63,7 @@ std::string thrown_text(auto&& f)
     return "";
 }
 
-TEST(NotesVelocity, VelocityBytesAndNoteOnVelocities)
+TEST(NotesVelocity, LevelsGiveTheirVelocityBytesAndNoteOnVelocities)
 {
     const struct {
         int32_t level;
@@ -82,7 +82,7 @@ TEST(NotesVelocity, VelocityBytesAndNoteOnVelocities)
     }
 }
 
-TEST(NotesMidi, SamplesPerTick)
+TEST(NotesMidi, SamplesPerTickFollowTheTempo)
 {
     EXPECT_EQ(notes_samples_per_tick(120), 91.875f);
     EXPECT_EQ(notes_samples_per_tick(30), 367.5f);
@@ -155,7 +155,7 @@ TEST(NotesMidi, EventsOfOneTrackKeepNoteListOrderAtEqualTimes)
                      0x0A, 0x80, 66, 0x00}));
 }
 
-TEST(NotesMidi, ProgramChangeOnlyWhereThePatchChanges)
+TEST(NotesMidi, ProgramChangesGoOutOnlyWhereThePatchChanges)
 {
     hfnmap nmap;
     nmap.notes.append(note(0, 0, 40, 0, 5, 1));
@@ -286,7 +286,7 @@ protected:
     testsig::TempDir dir;
 };
 
-TEST_F(NotesMidiIndependentReader, EmptyNoteMap)
+TEST_F(NotesMidiIndependentReader, EmptyNoteMapReadsBackAsTheConductorTrackAlone)
 {
     hfnmap nmap;
     hmid mid;
@@ -304,7 +304,7 @@ TEST_F(NotesMidiIndependentReader, EmptyNoteMap)
               "0 end_of_track\n");
 }
 
-TEST_F(NotesMidiIndependentReader, NotesOnManyTracksWithPatchesAndMetre)
+TEST_F(NotesMidiIndependentReader, NotesOnManyTracksReadBackWithTheirPatchesAndMetre)
 {
     hfnmap nmap;
     nmap.notes.append(note(0, 0, 0, -5000, 0, 2));
@@ -365,7 +365,7 @@ TEST_F(NotesMidiIndependentReader, NotesOnManyTracksWithPatchesAndMetre)
     EXPECT_EQ(dump, expected);
 }
 
-TEST_F(NotesMidiIndependentReader, FourByteDeltasAtTheFastestTempo)
+TEST_F(NotesMidiIndependentReader, FourByteDeltasAtTheFastestTempoReadBack)
 {
     hfnmap nmap;
     nmap.notes.append(note(0, 100000000, 45, 0, 0, 1));
@@ -382,7 +382,7 @@ TEST_F(NotesMidiIndependentReader, FourByteDeltasAtTheFastestTempo)
     EXPECT_NE(dump.find("0 set_tempo 240000\n"), std::string::npos) << dump;
 }
 
-TEST_F(NotesMidiIndependentReader, NotesDeterminedFromASyntheticNoteMap)
+TEST_F(NotesMidiIndependentReader, NotesDeterminedFromASyntheticNoteMapReadBack)
 {
     // Eighteen peaks sounding together over a held chord, then a re-attack:
     // the Peak method gives voices 1..18 on tracks 1..10.

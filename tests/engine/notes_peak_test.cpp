@@ -118,7 +118,7 @@ TEST(NotesPeak, BackwardGrowthTakesEarlierFramesNearTheLoudestLevel)
     expect_record(only_record_of(all, 40), hfnote::voiced_marker, 3, 7, 0, 1);
 }
 
-TEST(NotesPeak, MarkersOfMinimalDuration)
+TEST(NotesPeak, TwoFramesMakeAMarkerAndThreeAVoicedOne)
 {
     // Two frames (882 samples, the minimal duration): a marker, but too short
     // for the voice pass. Three frames: voiced.

@@ -113,11 +113,11 @@ Samples busy_signal(int rate, double seconds) {
     return sweep;
 }
 
-TEST(TS107Step, BitIdenticalToTheReferenceAt22050) {
+TEST(TS107Step, IsBitIdenticalToTheReferenceAt22050) {
     expect_same_as_reference(22050, busy_signal(22050, 2.0));
 }
 
-TEST(TS107Step, BitIdenticalToTheReferenceWhenTicksFallInsideBlocks) {
+TEST(TS107Step, IsBitIdenticalToTheReferenceWhenTicksFallInsideBlocks) {
     // At 44100 Hz a block is 44 samples and a tick 441: a redesign by the
     // tuning step takes effect in the middle of a block.
     auto probe = detector(44100);
@@ -304,7 +304,7 @@ TEST(TS107Tick, UpdatesLeftNeverGoesBelowZero) {
     EXPECT_EQ(d->tuneUpdatesLeft, 0);
 }
 
-TEST(TS107Tick, AdaptiveLevelOnSilence) {
+TEST(TS107Tick, AdaptiveLevelOnSilenceFallsToTheFloor) {
     auto d = detector();
     d->SetRelativeThreshold(0.3f);
     tick_with(*d, std::vector<float>(ts107_bands, 0.0f));

@@ -12,7 +12,7 @@ namespace {
 
 std::unique_ptr<TRealTimeTS107> detector() { return std::make_unique<TRealTimeTS107>(22050, 45); }
 
-TEST(RealTimeTS107, TimingAt22050) {
+TEST(RealTimeTS107, TimingAt22050TruncatesToWholeSamples) {
     auto d = detector();
     EXPECT_EQ(d->bandCount, 88);
     EXPECT_EQ(d->sampleRate, 22050);
@@ -24,7 +24,7 @@ TEST(RealTimeTS107, TimingAt22050) {
     EXPECT_EQ(d->tickCountdown, 220);
 }
 
-TEST(RealTimeTS107, DerivedConstantsAt22050) {
+TEST(RealTimeTS107, DerivedConstantsAt22050MatchThePrintedValues) {
     auto d = detector();
     // The printed constants carry seven or more significant digits; each
     // field is compared to within one unit of its last printed digit.
@@ -68,7 +68,7 @@ TEST(RealTimeTS107, ResonanceOfABandIsAtItsCentre) {
     EXPECT_NEAR(best, 4.0f, 0.05f);
 }
 
-TEST(RealTimeTS107, DefaultSettings) {
+TEST(RealTimeTS107, StartsWithTheDefaultSettings) {
     auto d = detector();
     EXPECT_EQ(d->noteHandler, nullptr);
     EXPECT_TRUE(d->autoTune);
@@ -149,7 +149,7 @@ TEST(RealTimeTS107, RefusesSampleRatesTooLowForABlock) {
     EXPECT_NE(lowest.SinKernel(45, 0), 0);
 }
 
-TEST(RealTimeTS107, PeakFactor) {
+TEST(RealTimeTS107, SetPeakFactorFollowsTheBandwidth) {
     auto d = detector();
     d->SetPeakFactor(0.06f, 0.5f);
     EXPECT_NEAR(d->peakFactor, 1.4625255f, 1e-7f);
@@ -250,7 +250,7 @@ TEST(RealTimeTS107, HarmonicWeightsAreStoredRawAndComputedClamped) {
     EXPECT_EQ(d->harmonic.boundSlack[2], -249.0f);  // q = 250
 }
 
-TEST(RealTimeTS107, ThresholdSetters) {
+TEST(RealTimeTS107, ThresholdSettersMoveTheLevelOnlyWithoutAdaptiveLevel) {
     auto d = detector();
     const float before = d->levelThreshold;
     d->SetRelativeThreshold(0.3f);  // adaptive: the next tick sets the threshold

@@ -34,7 +34,7 @@ CdHandle OpenLba(ImageCdKit& kit) {
     return drive;
 }
 
-TEST(ImageCdKit, TableOfContentsInLbaForm) {
+TEST(ImageCdKit, GivesTheTableOfContentsInLbaForm) {
     ImageCdKit kit(TwoTracks(), nullptr);
     const CdHandle drive = OpenLba(kit);
     ASSERT_NE(drive, 0u);
@@ -50,7 +50,7 @@ TEST(ImageCdKit, TableOfContentsInLbaForm) {
     EXPECT_EQ(toc[4 + 3 * 8], 0);
 }
 
-TEST(ImageCdKit, TableOfContentsOnlyAfterAskingForLba) {
+TEST(ImageCdKit, GivesTheTableOfContentsOnlyAfterAskingForLba) {
     ImageCdKit kit(TwoTracks(), nullptr);
     const CdHandle drive = kit.OpenDrive(CdDriveRequest{});
     CdToc toc = {};
@@ -87,7 +87,7 @@ TEST(ImageCdKit, ListsOneDriveThatOpensOnlyAsListed) {
     EXPECT_NE(kit.OpenDrive(CdDriveRequest{}), 0u);
 }
 
-TEST(ImageCdKit, InjectedFaults) {
+TEST(ImageCdKit, InjectedFaultsHideTheDriveOrTheTable) {
     CdImage image = TwoTracks();
     image.noDrive = true;
     ImageCdKit none(image, nullptr);

@@ -74,7 +74,7 @@ TEST(VirtualTimerService, EventsArmedByCallbacksFireInTheSameAdvance) {
     EXPECT_EQ(timers.Delays(), (std::vector<uint32_t>{5, 7, 7, 7}));
 }
 
-TEST(VirtualTimerService, KilledAndFailedEvents) {
+TEST(VirtualTimerService, KilledAndFailedEventsNeverFire) {
     VirtualClock clock;
     VirtualTimerService timers(clock);
     Log log;
@@ -91,7 +91,7 @@ TEST(VirtualTimerService, KilledAndFailedEvents) {
     EXPECT_EQ(log.Ids(), (std::vector<uint32_t>{next}));
 }
 
-TEST(VirtualTimerService, PeriodsAndCaps) {
+TEST(VirtualTimerService, ReportsCapsAndCountsHeldPeriods) {
     VirtualClock clock;
     VirtualTimerService timers(clock);
     TimerCaps caps{};
@@ -140,7 +140,7 @@ struct SelfKill {
     }
 };
 
-TEST(ThreadTimerService, KillFromInsideACallback) {
+TEST(ThreadTimerService, ACallbackCanKillAnotherEventWithoutWaiting) {
     ThreadTimerService timers;
     SelfKill self{&timers};
     self.other = timers.SetEvent(30, 1, &SelfKill::Run, uintptr_t(&self), TIME_ONESHOT);
