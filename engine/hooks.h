@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 template <class... Args>
 class process_hook {
@@ -28,25 +29,25 @@ public:
 
     // The hook becomes receiver, called with context; null removes it.
     void install(function receiver, void* context) {
-        binding_.store(receiver ? std::make_shared<const binding>(binding{receiver, context, nullptr}) : nullptr);
+        replace(receiver ? std::make_shared<const binding>(binding{receiver, context, nullptr}) : nullptr);
     }
     // The hook becomes a function that takes no context; null removes it.
     process_hook& operator=(plain_function receiver) {
-        binding_.store(receiver ? std::make_shared<const binding>(binding{nullptr, nullptr, receiver}) : nullptr);
+        replace(receiver ? std::make_shared<const binding>(binding{nullptr, nullptr, receiver}) : nullptr);
         return *this;
     }
 
-    explicit operator bool() const { return binding_.load() != nullptr; }
+    explicit operator bool() const { return current() != nullptr; }
     friend bool operator==(const process_hook& hook, std::nullptr_t) { return !hook; }
 
     // Calls the hook when one is installed; what it throws passes on.
     void operator()(Args... args) const {
-        const std::shared_ptr<const binding> current = binding_.load();
-        if (!current) return;
-        if (current->plain)
-            current->plain(args...);
+        const std::shared_ptr<const binding> hook = current();
+        if (!hook) return;
+        if (hook->plain)
+            hook->plain(args...);
         else
-            current->receiver(current->context, args...);
+            hook->receiver(hook->context, args...);
     }
 
 private:
@@ -55,9 +56,20 @@ private:
         void* context;
         plain_function plain;
     };
-    // Replaced whole, so a caller never sees one hook's function with
-    // another's context.
-    std::atomic<std::shared_ptr<const binding>> binding_;
+    // The binding is replaced whole, so a caller never sees one hook's
+    // function with another's context. The lock guards only the copy of the
+    // pointer, never a call.
+    std::shared_ptr<const binding> current() const {
+        std::lock_guard<std::mutex> lock(guard_);
+        return binding_;
+    }
+    void replace(std::shared_ptr<const binding> next) {
+        std::lock_guard<std::mutex> lock(guard_);
+        binding_.swap(next);
+    }
+
+    mutable std::mutex guard_;
+    std::shared_ptr<const binding> binding_;
 };
 
 // Information texts (the source's info line, progress marks, settings lines).
