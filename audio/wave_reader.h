@@ -6,9 +6,10 @@
 // width (8, 16 or 32 bits), after which Read delivers interleaved frames in
 // that format and Seek moves by output frame.
 //
-// Nothing throws: a failing call returns false (or 0 frames) and leaves one
-// of the texts below as ErrorText(). Each text exists once, so users may
-// compare the pointer as well as the characters.
+// Nothing throws: a failing call returns false (or 0 frames) and leaves its
+// failure as ErrorCode(), and one of the texts below as ErrorText(). Users
+// tell failures apart by the code; the text is what they show. Each text
+// exists once, so the pointer may be compared as well as the characters.
 //
 // States: empty -> Identify -> identified -> Prepare -> prepared. A failed
 // Prepare leaves the reader identified, so another format may be tried;
@@ -16,12 +17,12 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "audio/audio_interfaces.h"
 
-class TFileCDA;
-class TFileMPEG;
+class IWaveFormatReader;
 class TFileWAV;
 
 namespace wave_reader_text {
@@ -36,6 +37,41 @@ inline constexpr char kUnknownExtension[] = "Unknown audio file extension.";
 inline constexpr char kBadFile[] = "Bad audio file.";
 inline constexpr char kUnsupportedFormat[] = "Unsupported audio file format.";
 }  // namespace wave_reader_text
+
+// The failures of the wave reader, one for each text, in the same order.
+enum TWaveReaderError : uint8_t {
+    wrNone = 0,
+    wrAlreadyIdentified,
+    wrNotIdentified,
+    wrInvalidRate,
+    wrInvalidChannels,
+    wrInvalidBits,
+    wrOpenFailed,
+    wrNoMemory,
+    wrUnknownExtension,
+    wrBadFile,
+    wrUnsupportedFormat,
+};
+
+// The texts of the failures, indexed by TWaveReaderError.
+inline constexpr const char* const kWaveReaderErrorTexts[] = {
+    nullptr,
+    wave_reader_text::kAlreadyIdentified,
+    wave_reader_text::kNotIdentified,
+    wave_reader_text::kInvalidRate,
+    wave_reader_text::kInvalidChannels,
+    wave_reader_text::kInvalidBits,
+    wave_reader_text::kOpenFailed,
+    wave_reader_text::kNoMemory,
+    wave_reader_text::kUnknownExtension,
+    wave_reader_text::kBadFile,
+    wave_reader_text::kUnsupportedFormat,
+};
+
+// The text of a failure; null for wrNone.
+constexpr const char* WaveReaderErrorText(TWaveReaderError error) {
+    return error < std::size(kWaveReaderErrorTexts) ? kWaveReaderErrorTexts[error] : nullptr;
+}
 
 enum TAudioFileKind : uint8_t { afNone = 0, afWave = 1, afMPEG = 2, afCDA = 3 };
 
@@ -81,7 +117,7 @@ public:
 
     TAudioFileKind Kind() const { return kind_; }
     // The WAV file object while the kind is afWave, else null.
-    const TFileWAV* WaveFile() const { return waveFile_.get(); }
+    const TFileWAV* WaveFile() const;
     // Size of the opened file in bytes.
     uint32_t FileSize() const { return fileSize_; }
     // Length of the audio in frames at the file's own rate.
@@ -99,26 +135,13 @@ public:
     // Output channels x output bytes per sample.
     uint32_t OutputBlockAlign() const { return outputBlockAlign_; }
 
-    // Null or one of the texts of wave_reader_text.
-    const char* ErrorText() const { return errorText_; }
+    // The last failure; wrNone after a call that cleared it.
+    TWaveReaderError ErrorCode() const { return error_; }
+    // Null or one of the texts of wave_reader_text: the text of ErrorCode().
+    const char* ErrorText() const { return WaveReaderErrorText(error_); }
 
 private:
-    // A decoded stream for Prepare, with the channel count the chain reads
-    // from it, or the text that explains why there is none.
-    struct Source {
-        std::unique_ptr<IAudioStream> stream;
-        uint16_t channels = 0;
-        const char* error = nullptr;
-    };
-
-    bool Fail(const char* text);
-    bool IdentifyWave(const char* path);
-    bool TakeWave(std::unique_ptr<TFileWAV> wav);
-    bool IdentifyMpeg(const char* path, std::unique_ptr<TFileWAV> probe);
-    Source MakeWaveSource();
-    Source MakeMpegSource(uint16_t outputChannels);
-    bool IdentifyCda(const char* path);
-    Source MakeCdaSource();
+    bool Fail(TWaveReaderError error);
 
     bool prepared_ = false;
     bool identified_ = false;
@@ -128,9 +151,8 @@ private:
     std::unique_ptr<IAudioStream> stream_;
     std::unique_ptr<IAudioReader> chain_;
     TAudioFileKind kind_ = afNone;
-    std::unique_ptr<TFileWAV> waveFile_;
-    std::unique_ptr<TFileMPEG> mpegFile_;
-    std::unique_ptr<TFileCDA> cdaFile_;
+    // The file object of the identified kind.
+    std::unique_ptr<IWaveFormatReader> file_;
     uint32_t fileSize_ = 0;
     uint32_t frames_ = 0;
     uint32_t fileRate_ = 0;
@@ -141,5 +163,5 @@ private:
     uint16_t outputBits_ = 0;
     uint32_t outputBytesPerSecond_ = 0;
     uint32_t outputBlockAlign_ = 0;
-    const char* errorText_ = nullptr;
+    TWaveReaderError error_ = wrNone;
 };

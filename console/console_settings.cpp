@@ -25,9 +25,6 @@ const ini_binding ini_bindings[13] = {
 };
 
 void load_settings(hini& ini, AlgorithmData& data) {
-    process_status_hook = print_status;
-    process_info_hook = print_info;
-
     ini.set_name(settings_file_name);
     if (ini.load() != 0) process_info("WARNING: Tarnel.ini not found.\n");
 
@@ -44,7 +41,7 @@ void load_settings(hini& ini, AlgorithmData& data) {
     }
 
     load_freqcorr(data);
-    print(data);
+    print_settings(data);
     process_info("\n");
 }
 
@@ -88,7 +85,7 @@ const char* pitch_method_name(int32_t method) {
 
 }  // namespace
 
-void print(const AlgorithmData& data) {
+void print_settings(const AlgorithmData& data) {
     const int32_t pitch_method = data.get(apPitchMethod);
     const int32_t note_method = data.get(apNoteMethod);
 

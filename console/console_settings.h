@@ -22,10 +22,10 @@ extern const ini_binding ini_bindings[13];
 inline constexpr char settings_file_name[] = "tarnel.ini";
 inline constexpr char freqcorr_file_name[] = "freqcorr.set";
 
-// Installs the console printers as the engine's text hooks, reads the
-// settings file into ini and every bound parameter of data (warning about
-// each value out of range, which keeps its default), writes the values in
-// use back into ini, reads the equalizer file and prints the settings.
+// Reads the settings file into ini and every bound parameter of data
+// (warning about each value out of range, which keeps its default), writes
+// the values in use back into ini, reads the equalizer file and prints the
+// settings through the information hook.
 void load_settings(hini& ini, AlgorithmData& data);
 
 // The 84 equalizer coefficients from "freqcorr.set": pairs of band 1..84 and
@@ -36,4 +36,4 @@ void load_settings(hini& ini, AlgorithmData& data);
 void load_freqcorr(AlgorithmData& data);
 
 // The settings in use, one line each, through process_info.
-void print(const AlgorithmData& data);
+void print_settings(const AlgorithmData& data);

@@ -10,6 +10,7 @@
 #include "console/hini.h"
 #include "console/tarnel_names.h"
 #include "engine/algorithm_data.h"
+#include "engine/hooks.h"
 #include "engine/hprocess.h"
 #include "engine/hslot.h"
 #include "engine/process_init_tables.h"
@@ -26,8 +27,10 @@ struct tarnel_state {
     hprocess converter;
     hslot input;
     hslot output;
-    hslot x;
-    hslot y;
+    // The document made from the input on the way to the output, and the
+    // note map made from that one (command A).
+    hslot intermediate;
+    hslot intermediate_notes;
 
     void convert(hslot& source, hslot& target) { converter.convert(source, target, settings); }
 };
@@ -37,25 +40,25 @@ void name_slot(hslot& slot, const std::string& name, hdoctype type) {
     slot.type = type;
 }
 
-void dump(hslot& slot, const std::string& name) {
+void write_gs_dump(hslot& slot, const std::string& name) {
     hfguess* gs = slot.gs();
     if (!gs) throw "Nothing to write";
     write_dat(*gs, name.c_str());
 }
 
 // A file argument alone: the MIDI file goes into the current directory.
-void run_file(tarnel_state& s, const char* argument) {
+void run_file(tarnel_state& state, const char* argument) {
     check_name_length(argument);
     const std::string base = make_base_name(argument);
-    name_slot(s.input, input_name(argument, ".wav"), hdoc_audio);
-    name_slot(s.output, bare_name(base) + ".mid", hdoc_midi);
-    s.convert(s.input, s.output);
-    s.output.write_file();
+    name_slot(state.input, input_name(argument, ".wav"), hdoc_audio);
+    name_slot(state.output, bare_name(base) + ".mid", hdoc_midi);
+    state.convert(state.input, state.output);
+    state.output.write_file();
 }
 
 // A command and a file: the outputs go beside the input. Every name is set
 // before the first stage runs, so a name too long stops the run at once.
-void run_command(tarnel_state& s, const char* command, const char* argument) {
+void run_command(tarnel_state& state, const char* command, const char* argument) {
     check_name_length(argument);
     const std::string base = make_base_name(argument);
     const std::string dat = base + ".dat";
@@ -64,62 +67,62 @@ void run_command(tarnel_state& s, const char* command, const char* argument) {
 
     switch (letter) {
         case 'A':
-            name_slot(s.input, input_name(argument, ".wav"), hdoc_audio);
-            name_slot(s.x, base + ".gs", hdoc_gs);
-            name_slot(s.y, base + ".nt", hdoc_nmap);
-            name_slot(s.output, base + ".mid", hdoc_midi);
+            name_slot(state.input, input_name(argument, ".wav"), hdoc_audio);
+            name_slot(state.intermediate, base + ".gs", hdoc_gs);
+            name_slot(state.intermediate_notes, base + ".nt", hdoc_nmap);
+            name_slot(state.output, base + ".mid", hdoc_midi);
             check_name_length(dat);
-            s.convert(s.input, s.x);
-            s.x.write_file();
-            dump(s.x, dat);
-            s.convert(s.x, s.y);
-            s.y.write_file();
-            s.convert(s.y, s.output);
-            s.output.write_file();
+            state.convert(state.input, state.intermediate);
+            state.intermediate.write_file();
+            write_gs_dump(state.intermediate, dat);
+            state.convert(state.intermediate, state.intermediate_notes);
+            state.intermediate_notes.write_file();
+            state.convert(state.intermediate_notes, state.output);
+            state.output.write_file();
             break;
         case 'C':
             if (variant) {
-                name_slot(s.input, input_name(argument, ".gs"), hdoc_gs);
-                name_slot(s.output, base + ".nt", hdoc_nmap);
-                s.convert(s.input, s.output);
-                s.output.write_file();
+                name_slot(state.input, input_name(argument, ".gs"), hdoc_gs);
+                name_slot(state.output, base + ".nt", hdoc_nmap);
+                state.convert(state.input, state.output);
+                state.output.write_file();
             } else {
-                name_slot(s.input, input_name(argument, ".gs"), hdoc_gs);
+                name_slot(state.input, input_name(argument, ".gs"), hdoc_gs);
                 check_name_length(dat);
-                s.input.read_file();
-                dump(s.input, dat);
+                state.input.read_file();
+                write_gs_dump(state.input, dat);
             }
             break;
         case 'D':
-            name_slot(s.input, input_name(argument, ".wav"), hdoc_audio);
-            name_slot(s.x, base + ".gs", hdoc_gs);
-            name_slot(s.output, base + ".mid", hdoc_midi);
+            name_slot(state.input, input_name(argument, ".wav"), hdoc_audio);
+            name_slot(state.intermediate, base + ".gs", hdoc_gs);
+            name_slot(state.output, base + ".mid", hdoc_midi);
             check_name_length(dat);
-            s.convert(s.input, s.x);
-            dump(s.x, dat);
-            s.convert(s.x, s.output);
-            s.output.write_file();
+            state.convert(state.input, state.intermediate);
+            write_gs_dump(state.intermediate, dat);
+            state.convert(state.intermediate, state.output);
+            state.output.write_file();
             break;
         case 'R':
             if (variant)
-                name_slot(s.input, input_name(argument, ".nt"), hdoc_nmap);
+                name_slot(state.input, input_name(argument, ".nt"), hdoc_nmap);
             else
-                name_slot(s.input, input_name(argument, ".gs"), hdoc_gs);
-            name_slot(s.output, base + ".mid", hdoc_midi);
-            s.convert(s.input, s.output);
-            s.output.write_file();
+                name_slot(state.input, input_name(argument, ".gs"), hdoc_gs);
+            name_slot(state.output, base + ".mid", hdoc_midi);
+            state.convert(state.input, state.output);
+            state.output.write_file();
             break;
         case 'W':
-            name_slot(s.input, input_name(argument, ".wav"), hdoc_audio);
+            name_slot(state.input, input_name(argument, ".wav"), hdoc_audio);
             if (variant)
-                name_slot(s.x, base + ".nt", hdoc_nmap);
+                name_slot(state.intermediate, base + ".nt", hdoc_nmap);
             else
-                name_slot(s.x, base + ".gs", hdoc_gs);
-            name_slot(s.output, base + ".mid", hdoc_midi);
-            s.convert(s.input, s.x);
-            s.x.write_file();
-            s.convert(s.x, s.output);
-            s.output.write_file();
+                name_slot(state.intermediate, base + ".gs", hdoc_gs);
+            name_slot(state.output, base + ".mid", hdoc_midi);
+            state.convert(state.input, state.intermediate);
+            state.intermediate.write_file();
+            state.convert(state.intermediate, state.output);
+            state.output.write_file();
             break;
         default:
             // An unknown command does nothing and is no failure.
@@ -127,9 +130,9 @@ void run_command(tarnel_state& s, const char* command, const char* argument) {
     }
 }
 
-int finish_run(tarnel_state& s, int code) {
+int finish_run(tarnel_state& state, int code) {
     std::printf("Time spent ... %ld seconds !!\n", static_cast<long>(process_milliseconds() / 1000));
-    s.ini.save();  // a settings file that cannot be written is not reported
+    state.ini.save();  // a settings file that cannot be written is not reported
     std::fflush(stdout);
     return code;
 }
@@ -149,18 +152,20 @@ void print_usage() {
 int tarnel_main(int argc, const char* const* argv) {
     process_init_tables();
     SetUserAlertHook(print_alert);
+    process_status_hook = print_status;
+    process_info_hook = print_info;
     print_banner();
-    tarnel_state s;
+    tarnel_state state;
     int code = tarnel_exit_done;
     try {
-        load_settings(s.ini, s.settings);
+        load_settings(state.ini, state.settings);
         if (argc < 2) {
             print_usage();
             code = tarnel_exit_usage;
         } else if (argc == 2) {
-            run_file(s, argv[1]);
+            run_file(state, argv[1]);
         } else {
-            run_command(s, argv[1], argv[2]);
+            run_command(state, argv[1], argv[2]);
         }
     } catch (const char* text) {
         std::printf("ERROR: %s\n", text);
@@ -170,5 +175,5 @@ int tarnel_main(int argc, const char* const* argv) {
         std::fflush(stdout);
         return tarnel_exit_unexpected;
     }
-    return finish_run(s, code);
+    return finish_run(state, code);
 }

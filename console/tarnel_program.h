@@ -15,5 +15,6 @@ void print_banner();
 void print_usage();
 
 // The whole run on argv[1] (command or file) and argv[2] (file); further
-// arguments are ignored. Sets up the engine's tables first.
+// arguments are ignored. Sets up the engine's tables and installs the
+// console printers as the engine's text hooks first.
 int tarnel_main(int argc, const char* const* argv);

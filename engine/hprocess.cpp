@@ -42,19 +42,19 @@ void hprocess::convert(hslot& source, hslot& target, const AlgorithmData& settin
             switch (target.type) {
                 case hdoc_gs: audio_to_gs(source, target, settings); return;
                 case hdoc_nmap:
-                    work[0].type = hdoc_gs;
-                    audio_to_gs(source, work[0], settings);
-                    gs_to_nmap(work[0], target, settings);
-                    work[0].free_object();
+                    gs_work.type = hdoc_gs;
+                    audio_to_gs(source, gs_work, settings);
+                    gs_to_nmap(gs_work, target, settings);
+                    gs_work.free_object();
                     return;
                 case hdoc_midi:
-                    work[0].type = hdoc_gs;
-                    work[1].type = hdoc_nmap;
-                    audio_to_gs(source, work[0], settings);
-                    gs_to_nmap(work[0], work[1], settings);
-                    nmap_to_mid(work[1], target, settings);
-                    work[0].free_object();
-                    work[1].free_object();
+                    gs_work.type = hdoc_gs;
+                    nmap_work.type = hdoc_nmap;
+                    audio_to_gs(source, gs_work, settings);
+                    gs_to_nmap(gs_work, nmap_work, settings);
+                    nmap_to_mid(nmap_work, target, settings);
+                    gs_work.free_object();
+                    nmap_work.free_object();
                     return;
                 default: throw "Unknown target type";
             }
@@ -62,10 +62,10 @@ void hprocess::convert(hslot& source, hslot& target, const AlgorithmData& settin
             switch (target.type) {
                 case hdoc_nmap: gs_to_nmap(source, target, settings); return;
                 case hdoc_midi:
-                    work[1].type = hdoc_nmap;
-                    gs_to_nmap(source, work[1], settings);
-                    nmap_to_mid(work[1], target, settings);
-                    work[1].free_object();
+                    nmap_work.type = hdoc_nmap;
+                    gs_to_nmap(source, nmap_work, settings);
+                    nmap_to_mid(nmap_work, target, settings);
+                    nmap_work.free_object();
                     return;
                 default: throw "Unknown target type";
             }

@@ -31,5 +31,8 @@ public:
     void gs_to_nmap(hslot& source, hslot& target, const AlgorithmData& settings);
     void nmap_to_mid(hslot& source, hslot& target, const AlgorithmData& settings);
 
-    hslot work[2];
+    // The work slots: the GS data on the way from audio to a note map, and
+    // the note map on the way to MIDI.
+    hslot gs_work;
+    hslot nmap_work;
 };

@@ -1,6 +1,9 @@
 #include "engine/hslot.h"
 
 #include <cstring>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 #include "engine/hfguess.h"
 #include "engine/hfnmap.h"
@@ -9,7 +12,9 @@
 #include "engine/hwav.h"
 #include "engine/staged_file.h"
 
-hslot::~hslot() { free_object(); }
+hslot::hslot() = default;
+
+hslot::~hslot() = default;
 
 void hslot::set_name(const char* text) {
     const size_t length = std::strlen(text);
@@ -18,75 +23,90 @@ void hslot::set_name(const char* text) {
     has_name = 1;
 }
 
+void hslot::hold(holding document) {
+    held_ = std::move(document);
+    object = std::visit(
+        [](const auto& held) -> void* {
+            if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>)
+                return nullptr;
+            else
+                return held.get();
+        },
+        held_);
+    object_made = object ? 1 : 0;
+}
+
+hdoctype hslot::held_kind() const {
+    // In the order of the alternatives of holding.
+    constexpr hdoctype kinds[] = {hdoc_none, hdoc_midi, hdoc_audio, hdoc_gs, hdoc_nmap};
+    static_assert(std::size(kinds) == std::variant_size_v<holding>);
+    return kinds[held_.index()];
+}
+
 void hslot::create_object() {
-    if (object_made) free_object();
-    void* made = nullptr;
+    free_object();
+    holding made;
     // A document whose own buffers cannot be allocated is no object either.
     try {
         switch (type) {
-            case hdoc_midi: made = new hmid(); break;
-            case hdoc_audio: made = new hwav(hwav::default_rate); break;
-            case hdoc_gs: made = new hfguess(); break;
-            case hdoc_nmap: made = new hfnmap(); break;
+            case hdoc_midi: made = owner<hmid>(new hmid()); break;
+            case hdoc_audio: made = owner<hwav>(new hwav(hwav::default_rate)); break;
+            case hdoc_gs: made = owner<hfguess>(new hfguess()); break;
+            case hdoc_nmap: made = owner<hfnmap>(new hfnmap()); break;
             default: break;
         }
     } catch (...) {
-        made = nullptr;
+        made = std::monostate{};
     }
-    if (!made) throw "Memory allocation error";
-    object = made;
-    made_type_ = type;
-    object_made = 1;
+    if (std::holds_alternative<std::monostate>(made)) throw "Memory allocation error";
+    hold(std::move(made));
 }
 
-void hslot::free_object() {
-    if (object_made && !lent_) {
-        switch (made_type_) {
-            case hdoc_midi: delete static_cast<hmid*>(object); break;
-            case hdoc_audio: delete static_cast<hwav*>(object); break;
-            case hdoc_gs: delete static_cast<hfguess*>(object); break;
-            case hdoc_nmap: delete static_cast<hfnmap*>(object); break;
-            default: break;
-        }
-    }
-    object = nullptr;
-    object_made = 0;
-    made_type_ = hdoc_none;
-    lent_ = false;
-}
+void hslot::free_object() { hold(std::monostate{}); }
 
-void hslot::hold(void* document, hdoctype kind) {
+void hslot::lend(hwav& audio) {
     free_object();
-    type = kind;
-    object = document;
-    made_type_ = kind;
-    object_made = 1;
-    lent_ = true;
+    type = hdoc_audio;
+    hold(owner<hwav>(&audio, hslot_deleter<hwav>{false}));
 }
 
-void hslot::lend(hwav& audio) { hold(&audio, hdoc_audio); }
-void hslot::lend(hfguess& gs) { hold(&gs, hdoc_gs); }
+void hslot::lend(hfguess& gs) {
+    free_object();
+    type = hdoc_gs;
+    hold(owner<hfguess>(&gs, hslot_deleter<hfguess>{false}));
+}
 
 void* hslot::release() {
-    void* document = object_made ? object : nullptr;
-    object = nullptr;
-    object_made = 0;
-    made_type_ = hdoc_none;
-    lent_ = false;
+    void* document = std::visit(
+        [](auto& held) -> void* {
+            if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>)
+                return nullptr;
+            else
+                return held.release();
+        },
+        held_);
+    hold(std::monostate{});
     return document;
 }
 
-void* hslot::object_of(int32_t kind) const {
-    return object_made && made_type_ == kind ? object : nullptr;
+namespace {
+
+// The document of the alternative owner in holding h, or null.
+template <class Owner, class Holding>
+auto* held_as(const Holding& h) {
+    const Owner* owned = std::get_if<Owner>(&h);
+    return owned ? owned->get() : nullptr;
 }
 
-hmid* hslot::mid() const { return static_cast<hmid*>(object_of(hdoc_midi)); }
-hwav* hslot::wav() const { return static_cast<hwav*>(object_of(hdoc_audio)); }
-hfguess* hslot::gs() const { return static_cast<hfguess*>(object_of(hdoc_gs)); }
-hfnmap* hslot::nmap() const { return static_cast<hfnmap*>(object_of(hdoc_nmap)); }
+}  // namespace
+
+hmid* hslot::mid() const { return held_as<owner<hmid>>(held_); }
+hwav* hslot::wav() const { return held_as<owner<hwav>>(held_); }
+hfguess* hslot::gs() const { return held_as<owner<hfguess>>(held_); }
+hfnmap* hslot::nmap() const { return held_as<owner<hfnmap>>(held_); }
 
 void hslot::read_file() {
-    if (!object_of(type)) create_object();
+    if (!object_made || held_kind() != type) create_object();
     if (!has_name) throw "Read from no file";
     switch (type) {
         case hdoc_midi: throw "No MIDI file reading available";

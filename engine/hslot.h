@@ -3,12 +3,16 @@
 //
 // A slot names a file, carries the document type, may hold the document
 // object, and for audio sources carries the stretch of samples to analyse.
-// While object_made is 1 the slot owns its object and destroys it with
-// free_object (or its own destruction); a host that takes the object over
-// calls release. Not thread safe.
+// The object is held by a typed owner: one the slot made is destroyed as the
+// kind it was made as by free_object (or the slot's own destruction), one
+// lent to it is only let go, and one given up by release belongs to the
+// caller from then on. object and object_made show what the slot holds; only
+// the slot's calls change them. Not thread safe.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <variant>
 
 class hfguess;
 class hfnmap;
@@ -29,8 +33,17 @@ constexpr int32_t hslot_name_limit = 255;
 // Thrown when a name does not fit a slot.
 inline constexpr const char* hslot_name_too_long = "File name is longer than 255 characters";
 
+// Destroys a document a slot owns; one lent to it is only let go.
+template <class Document>
+struct hslot_deleter {
+    bool owned = true;
+    void operator()(Document* document) const {
+        if (owned) delete document;
+    }
+};
+
 struct hslot {
-    hslot() = default;
+    hslot();
     ~hslot();
     hslot(const hslot&) = delete;
     hslot& operator=(const hslot&) = delete;
@@ -46,12 +59,13 @@ struct hslot {
     // Destroys the object as the kind it was made as (a lent one is only let
     // go); object and object_made are cleared.
     void free_object();
-    // Holds a document its caller keeps owning, such as a window's audio or
-    // GS data, with the slot's type set to match.
+    // Frees any object, then holds a document its caller keeps owning, such
+    // as a window's audio or GS data, with the slot's type set to match.
     void lend(hwav& audio);
     void lend(hfguess& gs);
     // Gives the object up without destroying it, for a caller that takes it
-    // over; null when the slot holds none.
+    // over (a lent one goes back to its owner); null when the slot holds
+    // none. The slot is then empty.
     void* release();
     // Reads the named file into the slot's object (made first when missing)
     // and reports the status. Failures are thrown texts.
@@ -68,18 +82,23 @@ struct hslot {
     hfnmap* nmap() const;
 
     int32_t has_name = 0;
-    int32_t object_made = 0;
-    int32_t start = 0;  // first sample of the stretch (audio sources)
-    int32_t end = -1;   // sample after the stretch; -1: to the end of the audio
+    int32_t object_made = 0;  // 1 while the slot holds an object
+    int32_t start = 0;        // first sample of the stretch (audio sources)
+    int32_t end = -1;         // sample after the stretch; -1: to the end of the audio
     int32_t type = hdoc_none;
-    void* object = nullptr;
+    void* object = nullptr;   // the object held, whatever its kind
     char name[hslot_name_limit + 1] = {};
 
 private:
-    // The type the object was made as; it decides how it is destroyed, even
-    // when type is changed while the object exists.
-    int32_t made_type_ = hdoc_none;
-    bool lent_ = false;
-    void* object_of(int32_t kind) const;
-    void hold(void* document, hdoctype kind);
+    template <class Document>
+    using owner = std::unique_ptr<Document, hslot_deleter<Document>>;
+    // What the slot holds: nothing, or one document of the kinds in the
+    // order of their alternatives. The alternative decides how the document
+    // is let go, even when type is changed while it is held.
+    using holding = std::variant<std::monostate, owner<hmid>, owner<hwav>, owner<hfguess>, owner<hfnmap>>;
+
+    holding held_;
+    // The type of the document held; hdoc_none when there is none.
+    hdoctype held_kind() const;
+    void hold(holding document);
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/file_wav.h"
@@ -231,6 +232,44 @@ TEST(WaveReader, ExtensionsPickTheKindWhateverTheirCase) {
     EXPECT_EQ(reader.ErrorText(), text::kUnknownExtension);
 }
 
+// Users tell the failures apart by the code and show the text; each code
+// has its own text, in the order of the texts.
+TEST(WaveReader, EveryFailureCodeHasItsOwnText) {
+    const std::pair<TWaveReaderError, const char*> pairs[] = {
+        {wrNone, nullptr},
+        {wrAlreadyIdentified, text::kAlreadyIdentified},
+        {wrNotIdentified, text::kNotIdentified},
+        {wrInvalidRate, text::kInvalidRate},
+        {wrInvalidChannels, text::kInvalidChannels},
+        {wrInvalidBits, text::kInvalidBits},
+        {wrOpenFailed, text::kOpenFailed},
+        {wrNoMemory, text::kNoMemory},
+        {wrUnknownExtension, text::kUnknownExtension},
+        {wrBadFile, text::kBadFile},
+        {wrUnsupportedFormat, text::kUnsupportedFormat},
+    };
+    for (const auto& [code, message] : pairs) EXPECT_EQ(WaveReaderErrorText(code), message) << int{code};
+
+    testsig::TempDir dir;
+    const std::string bad = dir.file("bad.wav");
+    testsig::write_bytes(bad, {'R', 'I', 'F', 'F'});
+    const struct {
+        std::string path;
+        TWaveReaderError code;
+    } cases[] = {
+        {dir.file("a.mp4"), wrUnknownExtension},
+        {dir.file("missing.wav"), wrOpenFailed},
+        {dir.file("missing.mp3"), wrOpenFailed},
+        {bad, wrBadFile},
+    };
+    for (const auto& c : cases) {
+        TWaveReader reader;
+        EXPECT_FALSE(reader.Identify(c.path.c_str()));
+        EXPECT_EQ(reader.ErrorCode(), c.code) << c.path;
+        EXPECT_EQ(reader.ErrorText(), WaveReaderErrorText(c.code)) << c.path;
+    }
+}
+
 TEST(WaveReader, HostileHeadersGiveTheirTexts) {
     const auto fmt = testsig::pcm_format(1, 8000, 16);
     std::vector<uint8_t> hugeData = riff_wave({{"fmt ", fmt}, {"data", std::vector<uint8_t>(10)}});
@@ -407,6 +446,7 @@ TEST_F(PreparedReader, PrepareChecksTheOutputFormatAndKeepsTheFileIdentified) {
         EXPECT_EQ(reader_.OutputBlockAlign(), 0u);
     }
     ASSERT_TRUE(reader_.Prepare(11025, 2, 32));
+    EXPECT_EQ(reader_.ErrorCode(), wrNone);
     EXPECT_EQ(reader_.ErrorText(), nullptr);
     EXPECT_EQ(reader_.OutputBlockAlign(), 8u);
     EXPECT_EQ(reader_.OutputBytesPerSecond(), 88200u);

@@ -74,8 +74,8 @@ TEST_F(Pipeline, AudioToMidiRunsEveryStageInOrderAndFreesTheWorkSlots) {
               "Processing NMAP->MID:\nProcessing NMAP done.\n");
     ASSERT_NE(target.mid(), nullptr);
     EXPECT_STREQ(target.mid()->comment(), "Created by KUVO 2.7");
-    EXPECT_EQ(process.work[0].object_made, 0);
-    EXPECT_EQ(process.work[1].object_made, 0);
+    EXPECT_EQ(process.gs_work.object_made, 0);
+    EXPECT_EQ(process.nmap_work.object_made, 0);
 }
 
 TEST_F(Pipeline, AudioToNoteMapThroughWorkSlotZero) {
@@ -85,7 +85,7 @@ TEST_F(Pipeline, AudioToNoteMapThroughWorkSlotZero) {
     process.convert(source, target, settings);
     ASSERT_NE(target.nmap(), nullptr);
     EXPECT_GT(target.nmap()->count, 0);
-    EXPECT_EQ(process.work[0].object_made, 0);
+    EXPECT_EQ(process.gs_work.object_made, 0);
 }
 
 TEST_F(Pipeline, TargetHoldingAnObjectIsFilledInPlace) {
@@ -107,8 +107,8 @@ TEST_F(Pipeline, StretchShorterThanAFrameFailsAndKeepsTheWorkSlotsObject) {
     target.type = hdoc_midi;
     EXPECT_STREQ(thrown_by([&] { process.convert(source, target, settings); }),
                  "Audio block selected for conversion is bad or too short");
-    EXPECT_NE(process.work[0].gs(), nullptr);
-    EXPECT_EQ(process.work[1].object_made, 0);
+    EXPECT_NE(process.gs_work.gs(), nullptr);
+    EXPECT_EQ(process.nmap_work.object_made, 0);
 }
 
 struct SlotCase {
