@@ -83,8 +83,9 @@ private:
     class Scope;
 
     std::string Key(const std::string& sub_key) const;
-    // Starts a session when none is open (read_only: no lock needed to
-    // write). Returns the open image state.
+    // Begin reads the file under the lock when no session is open; End
+    // writes it when committing the outermost session changed it, and gives
+    // the failure's text.
     void Begin();
     std::string End(bool commit);
 

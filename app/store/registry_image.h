@@ -48,7 +48,8 @@ public:
 
 private:
     struct Entry {
-        std::string name;    // empty with raw lines whose name does not parse
+        bool named = false;  // the line's name parsed
+        std::string name;
         bool valid = false;  // false: raw holds the line as it was
         RegValue value;
         std::string raw;

@@ -1,0 +1,5 @@
+# The options record's serial form, the store file's format and its reading
+# and writing under the lock, the registry access's rules, the recognition
+# settings' value, and the tool-window state store.
+kuvo_test(gen_data_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/gen_data_test.cpp LIBS kuvo_store)
+kuvo_test(registry_image_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_image_test.cpp LIBS kuvo_store)
