@@ -162,6 +162,13 @@ TEST_F(PluginStoreTest, ADamagedStateFailsAndTheStatesAfterItAreNotLoaded) {
     }
 }
 
+TEST_F(PluginStoreTest, AStoredStateLongerThanItsBlockGivesItsFirstBytes) {
+    WriteStore("\"Equalizer Data\"=hex:42,42,42,42,43,43\n" + DwordLine("Equalizer Data Size", "00000006"));
+    Register();
+    store_.LoadAll();
+    EXPECT_EQ(equalizer_.Data().bytes, Equalizer::Filled(0x42).bytes);
+}
+
 TEST_F(PluginStoreTest, AFailedWriteThrowsTheWritingText) {
     WriteStore(DwordLine("Kept", "00000001"));
     const std::string before = ReadText();
