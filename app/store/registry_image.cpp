@@ -1,6 +1,5 @@
 #include "app/store/registry_image.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
