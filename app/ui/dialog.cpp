@@ -8,6 +8,9 @@ Dialog::Dialog(QWidget* parent) : FormOf<QDialog>(parent) {}
 
 int Dialog::showModal() {
     modal_ = true;
+    // Only the windows under the dialog wait for it, so the help window
+    // stays usable while a dialog asks.
+    if (windowModality() == Qt::NonModal) setWindowModality(Qt::WindowModal);
     const int result = exec();
     modal_ = false;
     return result;
