@@ -6,3 +6,4 @@ kuvo_test(registry_image_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_image_t
 kuvo_test(kuvo_reg_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/kuvo_reg_test.cpp LIBS kuvo_store)
 kuvo_test(algorithm_settings_store_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/algorithm_settings_store_test.cpp LIBS kuvo_store)
 kuvo_test(plugin_store_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_store_test.cpp LIBS kuvo_store)
+kuvo_test(hserialplus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hserialplus_test.cpp LIBS kuvo_store)
