@@ -15,6 +15,13 @@ MdiArea::MdiArea(QWidget* parent) : QMdiArea(parent) {
     setBackgroundTile(QImage());
 }
 
+MdiArea::~MdiArea() {
+    onActiveFormChange = nullptr;
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    QObject::disconnect(this, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : subWindowList()) QObject::disconnect(window, nullptr, this, nullptr);
+}
+
 QMdiSubWindow* MdiArea::addChild(QWidget* child) {
     QMdiSubWindow* window = addSubWindow(child);
     connect(window, &QObject::destroyed, this, [this] { activeFormChangedLater(); });

@@ -20,6 +20,9 @@ namespace ui {
 class MdiArea final : public QMdiArea {
 public:
     explicit MdiArea(QWidget* parent = nullptr);
+    // Leaves every signal first: the sub-windows are destroyed after this
+    // object has stopped being an MdiArea.
+    ~MdiArea() override;
 
     // Adds a document window; Qt makes its sub-window.
     QMdiSubWindow* addChild(QWidget* child);
