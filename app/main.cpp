@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/shell/about_box.h"
