@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -73,6 +74,7 @@ TMainForm::TMainForm(MainFormServices services) : services_(std::move(services))
     setCentralWidget(central);
     buildMenus();
     resize(871, 511 + menuBar()->sizeHint().height());
+    setKeyPreview(true);
     timer1_.setInterval(kLogoMs);
     connect(&timer1_, &QTimer::timeout, this, [this] { ui::guarded([this] { Timer1Timer(); }); });
 }
@@ -327,6 +329,15 @@ void TMainForm::onShow() {
     PluginStore.Register();
     if (loadPluginStates_) LoadPluginStates(TheKuvoReg, PluginStore);
     mdi_->setBackgroundTile(backGndImage_);
+}
+
+bool TMainForm::onKeyPreview(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+    for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QMdiSubWindow*>(widget)) return false;
+    }
+    services_.showHelpContents();
+    return true;
 }
 
 bool TMainForm::onCloseQuery() {

@@ -68,6 +68,9 @@ protected:
     void onCreate() override;
     void onShow() override;
     bool onCloseQuery() override;
+    // F1 in the main window itself is the menu's Help Topics; a document
+    // window's F1 opens its own context.
+    bool onKeyPreview(QKeyEvent* key) override;
     void onClose(ui::CloseAction& action) override;
     bool event(QEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/shell/kuvo_midi_out.h"
 #include "app/shell/main_form.h"
@@ -186,6 +187,12 @@ TEST_F(MainFormTest, HelpItemsOpenTheirContextsAndTheReadmesOpenFromTheProgramFo
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], form->ProgramDir() + "/readme.txt");
     EXPECT_EQ(opened[1], form->ProgramDir() + "/readmer.txt");
+}
+
+TEST_F(MainFormTest, F1InTheMainWindowOpensTheHelpContents) {
+    form->show();
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    EXPECT_EQ(helpContexts, (std::vector<int>{0}));
 }
 
 TEST_F(MainFormTest, ClosingWritesTheStoreOnceShown) {
