@@ -6,6 +6,13 @@ void NotifyQueue::Post(NotifyWindow window, uint32_t message, uintptr_t wParam, 
         queue_.push_back({window, message, wParam, lParam});
     }
     posted_.notify_all();
+    std::lock_guard hookLock(wakeUpMutex_);
+    if (wakeUp_) wakeUp_();
+}
+
+void NotifyQueue::SetWakeUp(std::function<void()> hook) {
+    std::lock_guard hookLock(wakeUpMutex_);
+    wakeUp_ = std::move(hook);
 }
 
 bool NotifyQueue::Take(PostedMessage& message) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -127,6 +128,23 @@ TEST(VirtualMidiOut, LongMessagesStayQueuedAWhile) {
     EXPECT_EQ(device->UnprepareHeader(header), MMSYSERR_NOERROR);
     EXPECT_TRUE(header.flags & MHDR_DONE);
     EXPECT_EQ(system.Records().back().bytes, (std::vector<uint8_t>(bytes, bytes + 3)));
+}
+
+TEST(NotifyQueue, WakesItsReaderAfterEachPostFromAnyThread) {
+    NotifyQueue queue;
+    std::atomic<int> wakeUps{0};
+    queue.SetWakeUp([&] { ++wakeUps; });
+    std::thread poster([&] {
+        queue.Post(3, 2026, 0, 0);
+        queue.Post(4, 2027, 0, 0);
+    });
+    poster.join();
+    EXPECT_EQ(wakeUps.load(), 2);
+    EXPECT_EQ(queue.TakeAll().size(), 2u);
+    queue.SetWakeUp(nullptr);
+    queue.Post(5, 2028, 0, 0);
+    EXPECT_EQ(wakeUps.load(), 2);
+    EXPECT_EQ(queue.TakeAll().size(), 1u);
 }
 
 TEST(NotifyQueue, PostOnlyQueues) {

@@ -1,0 +1,108 @@
+// kuvo, the interactive program: makes the process-wide objects and the
+// windows in their order, runs the event loop, and takes them down again in
+// an explicit order (the windows, then the shared MIDI player, then the
+// statics).
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/shell/about_box.h"
+#include "app/shell/help_window.h"
+#include "app/shell/kuvo_midi_out.h"
+#include "app/shell/logo_form.h"
+#include "app/shell/main_form.h"
+#include "app/shell/program_devices.h"
+#include "app/shell/shell_flags.h"
+#include "app/shell/version.h"
+#include "app/shell/wav_reload_dialog.h"
+#include "app/tools/equa_form.h"
+#include "app/tools/wave_rec_form.h"
+#include "app/ui/help_context.h"
+#include "app/ui/notices.h"
+#include "platform/multimedia/notify_post.h"
+
+namespace {
+
+bool unset(const char* name) {
+    const char* value = std::getenv(name);
+    return !value || !*value;
+}
+
+void startMixer() {
+    if (!QStandardPaths::findExecutable(QStringLiteral("pavucontrol")).isEmpty()) {
+        QProcess::startDetached(QStringLiteral("pavucontrol"), {});
+    } else if (!QStandardPaths::findExecutable(QStringLiteral("alsamixer")).isEmpty() &&
+               !QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty()) {
+        QProcess::startDetached(QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e"), QStringLiteral("alsamixer")});
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        std::fputs("kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)\n", stderr);
+        return 1;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kuvo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const std::unique_ptr<ProgramDevices> devices = ProgramDevices::FromEnvironment();
+    auto midiOut = std::make_unique<KuvoMidiOut>(devices->Midi());
+    ClearShellFlags();
+    ui::WindowRegistry windows;
+    auto notices = std::make_unique<ui::NoticePump>(SystemNotifyQueue(), windows);
+
+    TMainForm* mainForm = nullptr;
+    std::unique_ptr<THelpWindow> help;
+    std::unique_ptr<TAboutBox> about;
+    std::unique_ptr<TWavReloadDialog> reload;
+    TEquaForm* equalizer = nullptr;
+    TWaveRecForm* recorder = nullptr;
+    auto helpWindow = [&]() -> THelpWindow& {
+        if (!help) help = std::make_unique<THelpWindow>(mainForm->ProgramDir() + QStringLiteral("/help"));
+        return *help;
+    };
+    ui::HelpKeyFilter helpKeys([&](int context) { helpWindow().ShowContext(context); });
+
+    MainFormServices services{
+        *midiOut,
+        [&](int context) { helpWindow().ShowContext(context); },
+        [&] { helpWindow().ShowContents(); },
+        [&] { about->showModal(); },
+        [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())); },
+        startMixer,
+        [&] { return recorder; },
+        [&] { return equalizer; },
+    };
+    std::unique_ptr<TMainForm> main(ui::create<TMainForm>(std::move(services)));
+    mainForm = main.get();
+    // The splash shows itself at once and frees itself when it closes.
+    const QPointer<TLogoForm> splash(ui::create<TLogoForm>());
+    about.reset(ui::create<TAboutBox>(QString::fromLatin1(kFileVersion), mainForm));
+    equalizer = new TEquaForm(mainForm);
+    reload.reset(ui::create<TWavReloadDialog>(mainForm));
+    recorder = new TWaveRecForm(mainForm);
+
+    mainForm->show();
+    if (splash) splash->raise();  // stays above the main window also without a window manager
+    application.exec();
+
+    // The windows first (the tool windows with the main window), then the
+    // player, then the notices' pump; the statics go at exit.
+    reload.reset();
+    about.reset();
+    help.reset();
+    main.reset();
+    midiOut.reset();
+    notices.reset();
+    return 0;
+}

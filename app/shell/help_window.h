@@ -1,0 +1,29 @@
+// The program's help: a window showing our own HTML pages, one per help
+// context ("<context>.html" in the help folder, "index.html" the contents).
+// A context without a page shows the contents. GUI thread.
+#pragma once
+
+#include <QString>
+
+#include "app/ui/form.h"
+
+class QTextBrowser;
+
+class THelpWindow final : public ui::Form {
+public:
+    // `folder`: where the pages are.
+    explicit THelpWindow(const QString& folder, QWidget* parent = nullptr);
+
+    void ShowContext(int context);
+    void ShowContents();
+    // The page shown, as a file path (empty when none could be found).
+    QString PagePath() const { return page_; }
+    QString PageTitle() const;
+
+private:
+    void showPage(const QString& path);
+
+    QString folder_;
+    QString page_;
+    QTextBrowser* browser_;
+};

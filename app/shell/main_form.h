@@ -1,0 +1,113 @@
+// The main window "KUVO": the workspace of the document windows under the
+// menus and one of two tool bars (large or small icons), the status line with
+// the hints and the small equalizer picture, and the logo animated every
+// 150 ms. It reads the settings when made, applies the options, starts the
+// tool-window plugins when first shown and writes the settings when it
+// closes. The commands behind most buttons come with their windows; until
+// then they do nothing. GUI thread.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "app/shell/shell_settings.h"
+#include "app/ui/form.h"
+
+class KuvoMidiOut;
+class QAction;
+class QLabel;
+class QMenu;
+class TEquaForm;
+class TWaveRecForm;
+namespace ui {
+class MdiArea;
+class SpeedButton;
+}  // namespace ui
+
+// What the main window works with, handed in by the program.
+struct MainFormServices {
+    KuvoMidiOut& midiOut;
+    std::function<void(int)> showHelpContext;
+    std::function<void()> showHelpContents;
+    std::function<void()> showAbout;
+    std::function<void(const QString& path)> openDocument;  // the desktop's opener
+    std::function<void()> startMixer;
+    // The tool windows, made after the main window.
+    std::function<TWaveRecForm*()> recorderForm;
+    std::function<TEquaForm*()> equalizerForm;
+};
+
+class TMainForm final : public ui::FormOf<QMainWindow> {
+public:
+    static constexpr int kLogoMs = 150;
+
+    explicit TMainForm(MainFormServices services);
+    ~TMainForm() override;
+
+    // ApplyOptions: 0 on success, 1 after the message box.
+    int ApplyOptions();
+    // The program folder, as read at start.
+    const QString& ProgramDir() const { return programDir_; }
+    QAction* Item(const QString& name) const;
+    ui::SpeedButton* Button(const QString& name) const;
+    QString StatusText() const;
+    ui::MdiArea* Workspace() const { return mdi_; }
+    int LogoFrame(bool small) const { return small ? frameS_ : frame_; }
+    bool AnimationShown() const;
+    bool LargeBarShown() const;
+    void UpdateMenuItems();
+    // The logo animation's step (every 150 ms).
+    void Timer1Timer();
+
+protected:
+    void onCreate() override;
+    void onShow() override;
+    bool onCloseQuery() override;
+    // F1 in the main window itself is the menu's Help Topics; a document
+    // window's F1 opens its own context.
+    bool onKeyPreview(QKeyEvent* key) override;
+    void onClose(ui::CloseAction& action) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildMenus();
+    QWidget* buildBar(bool small);
+    QWidget* buildStatusPanel();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& hint,
+                     const std::function<void()>& handler);
+    void addButton(QWidget* bar, bool small, const QString& name, int glyph, const QString& hint,
+                   const std::function<void()>& handler);
+    void logoClick();
+    void showHint(const QString& hint);
+    void restorePlacement();
+    WindowPlacement placement() const;
+    void arrange();
+    void minimizeAll();
+    void openReadme(const char* name);
+
+    MainFormServices services_;
+    ui::MdiArea* mdi_ = nullptr;
+    QWidget* speedPanel_ = nullptr;
+    QWidget* speedPanelS_ = nullptr;
+    QLabel* animator_ = nullptr;
+    QLabel* animatorS_ = nullptr;
+    QLabel* logoPic_ = nullptr;
+    QLabel* logoPicS_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QLabel* smallEQImage_ = nullptr;
+    QImage backGndImage_;
+    QTimer timer1_;
+    int frame_ = 0;
+    int frameS_ = 0;
+    std::map<QString, QAction*> items_;
+    std::map<QString, ui::SpeedButton*> buttons_;
+    QString programDir_;
+    bool loadPluginStates_ = true;
+    std::optional<WindowPlacement> storedPlacement_;
+    bool closing_ = false;
+};

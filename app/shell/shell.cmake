@@ -1,0 +1,15 @@
+# Start-up and shut-down, the main window, splash, about box, reload
+# question, help window and the program's pictures and devices.
+list(APPEND sources
+  ${CMAKE_CURRENT_LIST_DIR}/version.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/program_folders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/program_devices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kuvo_midi_out.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_flags.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/logo_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wav_reload_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp)

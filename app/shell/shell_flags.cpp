@@ -1,0 +1,10 @@
+#include "app/shell/shell_flags.h"
+
+int32_t ActiveChildKind = ckNone;
+
+ShellFlags& GetShellFlags() {
+    static ShellFlags flags;
+    return flags;
+}
+
+void ClearShellFlags() { GetShellFlags() = ShellFlags{}; }

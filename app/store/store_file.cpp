@@ -1,0 +1,163 @@
+#include "app/store/store_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/staged_file.h"
+
+namespace {
+
+// How long a program waits for another one to finish with the store.
+constexpr int lock_wait_ms = 5000;
+constexpr int lock_poll_ms = 10;
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string failure(const std::string& what, const std::string& path, int error) {
+    return what + " " + path + ": " + std::strerror(error);
+}
+
+// Creates every missing folder of path, each 0700.
+bool make_folders(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash))) return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool write_all(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultStorePath() {
+    std::string base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.config";
+    }
+    return base + "/Kestrelvandomires/kuvo.reg";
+}
+
+StoreLock::~StoreLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+StoreLock::StoreLock(StoreLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+std::string StoreLock::acquire(const std::string& store_path, bool create) {
+    const std::string lock_path = store_path + ".lock";
+    if (create && !make_folders(folder_of(store_path))) return failure("Can not create the folder of", store_path, errno);
+    const int fd = ::open(lock_path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return failure("Can not lock the program store", store_path, errno);
+    for (int waited = 0;; waited += lock_poll_ms) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        const int error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) || waited >= lock_wait_ms) {
+            ::close(fd);
+            return failure("Can not lock the program store", store_path, error);
+        }
+        const timespec pause{0, lock_poll_ms * 1000000L};
+        ::nanosleep(&pause, nullptr);
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return {};
+}
+
+std::string StoreFile::load(RegistryImage& image) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            image = RegistryImage();
+            return {};
+        }
+        return failure("Can not read the program store", path_, errno);
+    }
+    struct stat st;
+    std::string text;
+    std::string error;
+    if (::fstat(fd, &st) != 0) {
+        error = failure("Can not read the program store", path_, errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = failure("Can not read the program store", path_, EINVAL);
+    } else if (st.st_size > store_file_limit) {
+        error = failure("Can not read the program store", path_, EFBIG);
+    } else {
+        text.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = failure("Can not read the program store", path_, errno);
+                break;
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        text.resize(done);
+    }
+    ::close(fd);
+    if (error.empty()) image = RegistryImage::parse(text);
+    return error;
+}
+
+std::string StoreFile::save(const RegistryImage& image) const {
+    const std::string folder = folder_of(path_);
+    if (!make_folders(folder)) return failure("Can not create the folder of the program store", path_, errno);
+    const std::string text = image.format();
+    int error = 0;
+    const bool saved = write_staged(path_.c_str(), [&](const char* staging) {
+        const int fd = ::open(staging, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = errno;
+            return false;
+        }
+        // The content must be on the disk before the name points at it.
+        bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+        if (!ok) error = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        return ok;
+    });
+    if (!saved) return failure("Can not write the program store", path_, error ? error : errno ? errno : EIO);
+    // Make the rename itself last; a failure here leaves a whole file anyway.
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}

@@ -1,0 +1,100 @@
+#include "app/ui/controls.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+
+#include "app/ui/guard.h"
+
+namespace ui {
+namespace {
+
+void run(const Handler& handler) {
+    if (handler) guarded(handler);
+}
+
+}  // namespace
+
+CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+    connect(this, &QCheckBox::toggled, this, [this] { run(onClick); });
+}
+
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::activated, this, [this] { run(onChange); });
+}
+
+TrackBar::TrackBar(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
+    connect(this, &QSlider::valueChanged, this, [this] { run(onChange); });
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {}
+
+void ProgressBar::setPosition(int position) { setValue(std::clamp(position, minimum(), maximum())); }
+
+SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
+    setText(QStringLiteral("0"));
+    connect(this, &QLineEdit::textChanged, this, [this] { run(onChange); });
+}
+
+void SpinEdit::setLimits(int minValue, int maxValue) {
+    minValue_ = minValue;
+    maxValue_ = maxValue;
+}
+
+int SpinEdit::pinned(long long value) const {
+    if (minValue_ == 0 && maxValue_ == 0) return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    return static_cast<int>(std::clamp<long long>(value, minValue_, maxValue_));
+}
+
+int SpinEdit::value() const {
+    bool ok = false;
+    const long long number = text().trimmed().toLongLong(&ok);
+    return ok ? pinned(number) : minValue_;
+}
+
+void SpinEdit::setValue(int number) { setText(QString::number(pinned(number))); }
+
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        setValue(value() + (event->key() == Qt::Key_Up ? 1 : -1));
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+
+void Gauge::setRange(int minValue, int maxValue) {
+    minValue_ = minValue;
+    maxValue_ = std::max(minValue, maxValue);
+    setProgress(progress_);
+}
+
+void Gauge::setProgress(int progress) {
+    progress_ = std::clamp(progress, minValue_, maxValue_);
+    update();
+}
+
+int Gauge::percentDone() const {
+    if (maxValue_ == minValue_) return 0;
+    return static_cast<int>((static_cast<long long>(progress_) - minValue_) * 100 /
+                            (static_cast<long long>(maxValue_) - minValue_));
+}
+
+void Gauge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    QRect done = rect();
+    done.setWidth(rect().width() * percentDone() / 100);
+    painter.fillRect(done, palette().highlight());
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(percentDone()));
+}
+
+SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(true);
+    connect(this, &QToolButton::clicked, this, [this] { run(onClick); });
+}
+
+}  // namespace ui

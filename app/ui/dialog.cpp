@@ -1,0 +1,43 @@
+#include "app/ui/dialog.h"
+
+#include <QAbstractButton>
+
+namespace ui {
+
+Dialog::Dialog(QWidget* parent) : FormOf<QDialog>(parent) {}
+
+int Dialog::showModal() {
+    modal_ = true;
+    // Only the windows under the dialog wait for it, so the help window
+    // stays usable while a dialog asks.
+    if (windowModality() == Qt::NonModal) setWindowModality(Qt::WindowModal);
+    const int result = exec();
+    modal_ = false;
+    return result;
+}
+
+void Dialog::setModalResult(int result) {
+    if (!modal_) {
+        close();
+        return;
+    }
+    CloseAction action;
+    if (!closeHandlers(action)) return;
+    QDialog::done(result);
+    if (action == CloseAction::Free) deleteLater();
+}
+
+void Dialog::bindModalResult(QAbstractButton* button, int result) {
+    QObject::connect(button, &QAbstractButton::clicked, this, [this, result] { setModalResult(result); });
+}
+
+void Dialog::closeEvent(QCloseEvent* event) {
+    if (!modal_) {
+        FormOf<QDialog>::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    setModalResult(mrCancel);
+}
+
+}  // namespace ui

@@ -1,0 +1,59 @@
+#include "app/ui/mdi_area.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <algorithm>
+
+#include "app/ui/guard.h"
+
+namespace ui {
+
+MdiArea::MdiArea(QWidget* parent) : QMdiArea(parent) {
+    connect(this, &QMdiArea::subWindowActivated, this, [this] { activeFormChanged(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { activeFormChanged(); });
+    setBackgroundTile(QImage());
+}
+
+MdiArea::~MdiArea() {
+    onActiveFormChange = nullptr;
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    QObject::disconnect(this, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : subWindowList()) QObject::disconnect(window, nullptr, this, nullptr);
+}
+
+QMdiSubWindow* MdiArea::addChild(QWidget* child) {
+    QMdiSubWindow* window = addSubWindow(child);
+    connect(window, &QObject::destroyed, this, [this] { activeFormChangedLater(); });
+    return window;
+}
+
+QList<QMdiSubWindow*> MdiArea::children() const {
+    QList<QMdiSubWindow*> list = subWindowList(QMdiArea::StackingOrder);
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+void MdiArea::setBackgroundTile(const QImage& tile) {
+    const QColor workspace = palette().color(QPalette::Dark);
+    if (tile.isNull()) {
+        setBackground(workspace);
+        return;
+    }
+    // The tile is drawn over the colour, so a tile with transparent parts
+    // still shows the workspace behind it.
+    QImage opaque(tile.size(), QImage::Format_RGB32);
+    opaque.fill(workspace);
+    QPainter(&opaque).drawImage(0, 0, tile);
+    setBackground(QBrush(QPixmap::fromImage(opaque)));
+}
+
+void MdiArea::activeFormChanged() {
+    if (onActiveFormChange) guarded(onActiveFormChange);
+}
+
+void MdiArea::activeFormChangedLater() {
+    QMetaObject::invokeMethod(this, [this] { activeFormChanged(); }, Qt::QueuedConnection);
+}
+
+}  // namespace ui

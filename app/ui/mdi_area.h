@@ -1,0 +1,41 @@
+// The main window's workspace for document windows.
+//
+// children() lists the document windows as the class library does: the
+// active (front) one first, then each one behind it (Qt's stacking list runs
+// from the back). OnActiveFormChange runs whenever the active document window
+// may have changed: a sub-window activated, the focus moved, or a document
+// window destroyed (after it has left the list). The background is tiled with
+// a picture over the workspace colour. GUI thread.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMdiArea>
+#include <functional>
+
+class QMdiSubWindow;
+
+namespace ui {
+
+class MdiArea final : public QMdiArea {
+public:
+    explicit MdiArea(QWidget* parent = nullptr);
+    // Leaves every signal first: the sub-windows are destroyed after this
+    // object has stopped being an MdiArea.
+    ~MdiArea() override;
+
+    // Adds a document window; Qt makes its sub-window.
+    QMdiSubWindow* addChild(QWidget* child);
+    QList<QMdiSubWindow*> children() const;
+    // The workspace colour, with `tile` repeated over it from the top left
+    // (an empty tile: the colour alone).
+    void setBackgroundTile(const QImage& tile);
+
+    std::function<void()> onActiveFormChange;
+
+private:
+    void activeFormChanged();
+    void activeFormChangedLater();
+};
+
+}  // namespace ui

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Drives the built kuvo on an X server of its own, as a user would: keys
+# through the XTEST extension, windows found by their names, and the store
+# file read back. Usage: kuvo_blackbox.sh KUVO (run under xvfb-run).
+set -uo pipefail
+kuvo=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+pid=""
+
+fail() { echo "FAIL: $* ($SECONDS s)"; failures=$((failures + 1)); }
+pass() { echo "ok: $* ($SECONDS s)"; }
+check() { # check DESCRIPTION COMMAND...
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# waits up to $2 seconds for a visible window named $1 (xdotool compares names
+# without case) other than the window $3; prints its id
+wait_window() {
+  local name=$1 seconds=${2:-10} other=${3:-none} id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | grep -vx -- "$other" | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+gone_window() { # waits up to $2 seconds for no visible window named $1
+  for _ in $(seq $(($2 * 10))); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+click_into() { # focuses a window by clicking inside it
+  xdotool mousemove --window "$1" "${2:-400}" "${3:-300}" click 1
+  sleep 0.3
+}
+
+store_of() { echo "$1/Kestrelvandomires/kuvo.reg"; }
+
+start() { # start CONFIG_HOME: runs kuvo, waits for its main window
+  XDG_CONFIG_HOME=$1 XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows"; return 1; }
+}
+close_splash() {
+  local splash
+  splash=$(wait_window "KUVO Splash" 1) && xdotool mousemove --window "$splash" 100 100 click 1 2>/dev/null
+  gone_window "KUVO Splash" 2
+}
+exit_by_menu() { # File > Exit, then the process ends with 0
+  click_into "$main"
+  xdotool key alt+f; sleep 0.3; xdotool key x
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid"; return 1; fi
+  wait "$pid"
+}
+
+# store_has STORE [NAME=VALUE...]: the store holds the default options, both
+# tool-window states with their sizes, and each value given (a value "-"
+# means the name must be absent).
+store_has() {
+  python3 - "$@" <<'PY'
+import re, sys
+path, wanted = sys.argv[1], sys.argv[2:]
+try:
+    text = open(path, encoding="utf-8").read().replace("\\\n  ", "")
+except OSError:
+    sys.exit(1)
+values = dict(re.findall(r'^"([^"]*)"=(.*)$', text, re.M))
+def blob(name):
+    v = values.get(name, "")
+    return v[4:].split(",") if v.startswith("hex:") else []
+options = ["1d", "00", "00", "00", "01", "00", "01", "01", "01", "01", "00", "01", "01"] + ["00"] * 11 + ["01"] * 3 + ["00"] * 57
+ok = (blob("Options") == options and values.get("Options Size") == "dword:00000054"
+      and len(blob("Wave Recording Data")) == 20 and values.get("Wave Recording Data Size") == "dword:00000014"
+      and len(blob("Equalizer Data")) == 4 and values.get("Equalizer Data Size") == "dword:00000004")
+for pair in wanted:
+    name, value = pair.split("=", 1)
+    ok = ok and (name not in values if value == "-" else values.get(name) == value)
+sys.exit(0 if ok else 1)
+PY
+}
+
+# --- without a display
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kuvo" 2>&1 >/dev/null); rc=$?
+check "without a display kuvo exits 1" [ $rc -eq 1 ]
+check "without a display kuvo prints one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 -a -n "$out" ]
+
+# --- a first start with an empty configuration folder
+config=$work/first
+mkdir -p "$config"
+XDG_CONFIG_HOME=$config XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" 2>"$work/stderr" &
+pid=$!
+splash=$(wait_window "KUVO Splash" 3); check "the splash shows at once" [ -n "$splash" ]
+main=$(wait_window KUVO 20); check "the main window KUVO shows" [ -n "$main" ]
+check "the splash is still there after 3 s" bash -c "sleep 2.5; xdotool search --onlyvisible --name '^KUVO Splash\$' >/dev/null"
+check "the splash is gone after about 4 s" gone_window "KUVO Splash" 3
+click_into "$main"
+xdotool key alt+h; sleep 0.3; xdotool key a
+about=$(wait_window About 5); check "Help > About shows the box About" [ -n "$about" ]
+xdotool key Escape
+check "Esc closes the about box" gone_window About 3
+click_into "$main"
+xdotool key F1
+check "F1 opens the help window" bash -c "timeout 5 xdotool search --sync --onlyvisible --name '^Kuvo Help\$' >/dev/null"
+help=$(wait_window "Kuvo Help" 1) && xdotool windowunmap "$help" 2>/dev/null
+xdotool windowmove "$main" 123 77; sleep 0.5
+check "File > Exit ends the program normally" exit_by_menu
+store=$(store_of "$config")
+check "the store holds the default options, the tool-window states, the window's place and no Settings" \
+  store_has "$store" Settings=- Left=dword:0000007b Top=dword:0000004d
+
+# --- a second start puts the window where it was left
+start "$config" && {
+  close_splash
+  geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
+  check "a second start puts the window where it was left" [ "$geometry" = "123,77" ]
+  check "the second start ends normally" exit_by_menu
+}
+
+# --- damaged stores start with the defaults and are written whole again
+key='[HKEY_CURRENT_USER\Software\Kestrelvandomires\KUVO 2.70]'
+damage() { # damage NAME LINES...
+  local name=$1; shift
+  local dir=$work/damaged-$name
+  mkdir -p "$dir/Kestrelvandomires"
+  { printf 'REGEDIT4\n\n%s\n' "$key"; printf '%s\n' "$@"; } >"$(store_of "$dir")"
+  echo "$dir"
+}
+big=hex:$(head -c $((10 * 1024 * 1024 / 3)) /dev/zero | od -An -v -tx1 -w1000000 | tr -s ' ' ',' | sed 's/^,//; s/,$//')
+declare -A cases=(
+  [short]="$(damage short '"Options"=hex:1d,00,00,00,00,00' '"Options Size"=dword:00000006')"
+  [huge-size]="$(damage huge-size '"Options"=hex:1d,00,00,00' '"Options Size"=dword:ee6b2800')"
+  [other-type]="$(damage other-type '"Options"="not a blob"' '"Options Size"=dword:00000054')"
+  [no-parse]="$(damage no-parse '"Options"=hex:1d,00,zz,,,' '"Options Size"=dword:00000054' 'this line does not parse')"
+  [ten-mb]="$(damage ten-mb "\"Options\"=$big" '"Options Size"=dword:00a00000')"
+)
+for name in "${!cases[@]}"; do
+  dir=${cases[$name]}
+  start "$dir" || continue
+  close_splash
+  check "a store with $name options starts and ends normally" exit_by_menu
+  check "after a store with $name options the next close writes a whole, valid file" store_has "$(store_of "$dir")"
+done
+
+# --- a store folder that cannot be made: the store's text at close, a normal end
+blocked=$work/blocked
+mkdir -p "$blocked"
+touch "$blocked/Kestrelvandomires"  # a file where the folder should be
+start "$blocked" && {
+  close_splash
+  click_into "$main"
+  xdotool key alt+f; sleep 0.3; xdotool key x
+  # the plugin states' text under "Error", then the store's own under "Kuvo"
+  seen=""
+  for _ in 1 2 3 4; do
+    box=$(wait_window '(Error|Kuvo)' 10 "$main") || break
+    seen="$seen $(xdotool getwindowname "$box")"
+    click_into "$box" 20 10; xdotool key Return; sleep 0.5
+  done
+  check "a store that cannot be written shows its text at close" [ "${seen##* }" = Kuvo ]
+  waited=0
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "the program ends after the store's message"; else
+    wait "$pid"; check "the program ends normally after the store's message" [ $? -eq 0 ]; fi
+}
+
+# --- two programs closed at once leave one whole store
+pair=$work/pair
+mkdir -p "$pair"
+start "$pair" && { first=$pid; firstMain=$main; }
+close_splash
+XDG_CONFIG_HOME=$pair XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" 2>/dev/null &
+second=$!
+sleep 1; close_splash
+secondMain=$(xdotool search --onlyvisible --name '^KUVO$' | grep -v "^$firstMain\$" | head -1)
+if [ -n "${firstMain:-}" ] && [ -n "$secondMain" ]; then
+  xdotool windowmove "$secondMain" 300 300; sleep 0.3
+  click_into "$firstMain" 200 200; xdotool key alt+f; sleep 0.2; xdotool key x
+  click_into "$secondMain" 200 200; xdotool key alt+f; sleep 0.2; xdotool key x
+  wait "$first"; rc1=$?; wait "$second"; rc2=$?
+  check "two programs closed at once both end normally" [ $rc1 -eq 0 -a $rc2 -eq 0 ]
+  check "two programs closed at once leave one whole store" store_has "$(store_of "$pair")"
+else
+  fail "two programs start side by side"
+  kill "${first:-}" "$second" 2>/dev/null
+fi
+
+echo "$failures failure(s)"
+[ $failures -eq 0 ]

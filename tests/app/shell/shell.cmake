@@ -1,0 +1,24 @@
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+kuvo_test(shell_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/version_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shell_settings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shell_forms_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_form_test.cpp
+  LIBS kuvo_shell Qt6::Test)
+if(TARGET shell_test)
+  target_compile_definitions(shell_test PRIVATE KUVO_HELP_DIR="${PROJECT_SOURCE_DIR}/app/help/help")
+endif()
+
+# The built program on an X server of its own, driven as a user would.
+find_program(XVFB_RUN xvfb-run)
+find_program(XDOTOOL xdotool)
+# Under AddressSanitizer the libraries below Qt keep some memory to the end;
+# the suppressions name only them.
+if(XVFB_RUN AND XDOTOOL AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
+  add_test(NAME kuvo_blackbox
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${CMAKE_CURRENT_LIST_DIR}/kuvo_blackbox.sh $<TARGET_FILE:kuvo>)
+  set_tests_properties(kuvo_blackbox PROPERTIES TIMEOUT 400 LABELS blackbox
+    ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
+endif()

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/shell/about_box.h"
+#include "app/shell/help_window.h"
+#include "app/shell/logo_form.h"
+#include "app/shell/version.h"
+#include "app/shell/wav_reload_dialog.h"
+#include "app/ui/canvas.h"
+
+TEST(AboutBox, ShowsTheVersionLineOfTheProgramsVersion) {
+    std::unique_ptr<TAboutBox> about(ui::create<TAboutBox>(QString::fromLatin1(kFileVersion)));
+    EXPECT_EQ(about->windowTitle(), "About");
+    EXPECT_EQ(about->versionLine(), "Version 2.7 Build 492");
+    EXPECT_EQ(about->helpContext(), 11100);
+    EXPECT_EQ(about->size(), QSize(388, 391));
+    bool named = false;
+    for (const QLabel* label : about->findChildren<QLabel*>()) named |= label->text() == "KUVO - Kestrelvandomires System";
+    EXPECT_TRUE(named);
+}
+
+TEST(AboutBox, KeepsTheDesignLineForAVersionWithoutADot) {
+    std::unique_ptr<TAboutBox> about(ui::create<TAboutBox>(QStringLiteral("2492")));
+    EXPECT_EQ(about->versionLine(), "Version 2.7 Build 495");
+}
+
+TEST(WavReloadDialog, AsksWithItsTextsAndAnswersYesOnEnterAndNoOnEscape) {
+    std::unique_ptr<TWavReloadDialog> dialog(ui::create<TWavReloadDialog>());
+    EXPECT_EQ(dialog->windowTitle(), "Open Another Wave");
+    QStringList texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("Only one Wave file may be opened at a time. "));
+    EXPECT_TRUE(texts.contains("Would you like to close previous Wave file ?"));
+    QTimer::singleShot(0, dialog.get(), [&] { QTest::keyClick(dialog.get(), Qt::Key_Return); });
+    EXPECT_EQ(dialog->showModal(), ui::mrOk);
+    QTimer::singleShot(0, dialog.get(), [&] { QTest::keyClick(dialog.get(), Qt::Key_Escape); });
+    EXPECT_EQ(dialog->showModal(), ui::mrCancel);
+    QTimer::singleShot(0, dialog.get(), [&] { dialog->findChild<QPushButton*>("CancelBtn")->click(); });
+    EXPECT_EQ(dialog->showModal(), ui::mrCancel);
+}
+
+TEST(LogoForm, ShowsAtOnceInItsColourAndFreesItselfOnAClick) {
+    QPointer<TLogoForm> splash(ui::create<TLogoForm>());
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->size(), QSize(329, 510));
+    EXPECT_EQ(splash->palette().color(QPalette::Window), QColor(32, 11, 94));
+    EXPECT_EQ(ui::fromQRgb(splash->palette().color(QPalette::Window).rgb()), 6163232u);
+    QTest::mouseClick(splash.data(), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+}
+
+TEST(LogoForm, ClosesAfterFourSeconds) {
+    EXPECT_EQ(TLogoForm::kShowMs, 4000);
+}
+
+TEST(HelpWindow, HasAPageForEveryHelpContextOfTheProgram) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    for (int context : {10200, 10250, 10630, 10635, 10640, 10650, 10660, 10670, 10673, 10674, 10680, 11100}) {
+        help.ShowContext(context);
+        EXPECT_TRUE(help.PagePath().endsWith(QStringLiteral("/%1.html").arg(context))) << context;
+        EXPECT_FALSE(help.PageTitle().isEmpty()) << context;
+    }
+    help.ShowContents();
+    EXPECT_TRUE(help.PagePath().endsWith("/index.html"));
+    EXPECT_EQ(help.PageTitle(), "Kuvo Help");
+}
+
+TEST(HelpWindow, AContextWithoutAPageShowsTheContents) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    help.ShowContext(4242);
+    EXPECT_TRUE(help.PagePath().endsWith("/index.html"));
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/ui/controls.h"
+#include "message_log.h"
+
+TEST(CheckBox, OnClickRunsWhenTheUserClicksAndWhenCodeSetsChecked) {
+    ui::CheckBox box("Auto save");
+    int clicks = 0;
+    box.onClick = [&] { ++clicks; };
+    box.setChecked(true);
+    EXPECT_EQ(clicks, 1);
+    box.setChecked(true);  // no change, no click
+    EXPECT_EQ(clicks, 1);
+    box.show();
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(5, box.height() / 2));
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(ComboBox, OnChangeRunsForTheUsersChoiceOnly) {
+    ui::ComboBox box;
+    box.addItems({"MIDI Mapper", "Virtual MIDI"});
+    int changes = 0;
+    box.onChange = [&] { ++changes; };
+    box.setCurrentIndex(1);
+    EXPECT_EQ(changes, 0);
+    emit box.activated(0);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(TrackBar, OnChangeRunsAlsoWhenCodeSetsThePosition) {
+    ui::TrackBar bar(Qt::Vertical);
+    bar.setRange(0, 1000);
+    int changes = 0;
+    bar.onChange = [&] { ++changes; };
+    bar.setValue(500);
+    EXPECT_EQ(changes, 1);
+    bar.setValue(500);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(ProgressBar, APositionOutsideTheRangeIsPinnedToItsEnd) {
+    ui::ProgressBar bar;
+    bar.setRange(0, 100);
+    bar.setPosition(150);
+    EXPECT_EQ(bar.value(), 100);
+    bar.setPosition(-5);
+    EXPECT_EQ(bar.value(), 0);
+    bar.setPosition(42);
+    EXPECT_EQ(bar.value(), 42);
+}
+
+TEST(SpinEdit, ReadsTheTypedNumberPinnedToItsLimits) {
+    ui::SpinEdit edit;
+    edit.setLimits(10, 200);
+    struct Case {
+        const char* text;
+        int value;
+    };
+    for (const Case& c : {Case{"50", 50}, Case{"500", 200}, Case{"3", 10}, Case{"abc", 10}, Case{"", 10}}) {
+        edit.setText(c.text);
+        EXPECT_EQ(edit.value(), c.value) << c.text;
+    }
+    edit.setLimits(0, 0);
+    edit.setText("-123456");
+    EXPECT_EQ(edit.value(), -123456);
+}
+
+TEST(SpinEdit, ArrowKeysStepByOneWithinTheLimits) {
+    ui::SpinEdit edit;
+    edit.setLimits(0, 2);
+    edit.setValue(1);
+    QTest::keyClick(&edit, Qt::Key_Up);
+    QTest::keyClick(&edit, Qt::Key_Up);
+    EXPECT_EQ(edit.text(), "2");
+    QTest::keyClick(&edit, Qt::Key_Down);
+    EXPECT_EQ(edit.value(), 1);
+}
+
+TEST(Gauge, PinsItsProgressAndTruncatesThePercentage) {
+    ui::Gauge gauge;
+    gauge.setRange(0, 3);
+    gauge.setProgress(2);
+    EXPECT_EQ(gauge.percentDone(), 66);
+    gauge.setProgress(9);
+    EXPECT_EQ(gauge.progress(), 3);
+    EXPECT_EQ(gauge.percentDone(), 100);
+    gauge.setRange(5, 5);
+    EXPECT_EQ(gauge.percentDone(), 0);
+}
+
+TEST(SpeedButton, TakesNoFocusAndRunsItsHandlerGuarded) {
+    MessageLog log;
+    ui::SpeedButton button;
+    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+    button.onClick = [] { throw "Mixer failed"; };
+    button.click();
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].second, "Mixer failed");
+}

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "app/ui/guard.h"
+#include "message_log.h"
+
+TEST(Guard, ShowsAThrownTextUnderTheCommandsCaption) {
+    MessageLog log;
+    EXPECT_FALSE(ui::guarded("Error opening file", [] { throw "Unknown file type"; }));
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].first, "Error opening file");
+    EXPECT_EQ(log.shown[0].second, "Unknown file type");
+}
+
+TEST(Guard, ShowsTheTextOfAStoreFailure) {
+    MessageLog log;
+    EXPECT_FALSE(ui::guarded("Error", [] { throw std::runtime_error("Error reading Program Registry"); }));
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].second, "Error reading Program Registry");
+}
+
+TEST(Guard, ShowsUnknownErrorForAnythingElse) {
+    MessageLog log;
+    EXPECT_FALSE(ui::guarded("Error setting Options", [] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(ui::guarded("Error setting Options", [] { throw 7; }));
+    ASSERT_EQ(log.shown.size(), 2u);
+    for (const auto& [caption, text] : log.shown) {
+        EXPECT_EQ(caption, "Error setting Options");
+        EXPECT_EQ(text, "Unknown Error");
+    }
+}
+
+TEST(Guard, AHandlerThatReturnsShowsNothing) {
+    MessageLog log;
+    int runs = 0;
+    EXPECT_TRUE(ui::guarded([&] { ++runs; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(log.shown.empty());
+}
+
+TEST(Guard, HandlersWithoutACaptionUseTheApplicationsName) {
+    MessageLog log;
+    ui::guarded([] { throw "x"; });
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].first, "Kuvo");
+}

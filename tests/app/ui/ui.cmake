@@ -1,0 +1,12 @@
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+kuvo_test(ui_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/guard_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/form_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/canvas_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/notices_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mdi_area_test.cpp
+  LIBS kuvo_ui Qt6::Test)
