@@ -70,69 +70,75 @@ std::optional<double> lag_of(const Onset& note, const std::vector<Onset>& found)
     return best;
 }
 
-TEST(TarnelRendered, MidiFileHoldsMostOfTheOriginalsNotes) {
-    if (std::system("command -v fluidsynth >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fluidsynth";
-    if (!std::filesystem::exists(soundfont)) GTEST_SKIP() << "no TimGM6mb soundfont";
+// Each test renders piano notes it writes itself; without fluidsynth or the
+// soundfont there is nothing to render.
+class TarnelRendered : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v fluidsynth >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fluidsynth";
+        if (!std::filesystem::exists(soundfont)) GTEST_SKIP() << "no TimGM6mb soundfont";
+    }
 
+    // Writes the keys as piano notes one after another (a rest of `rest`
+    // ticks before each, `length` ticks long, 480 ticks to the quarter) into
+    // original.mid, renders it into melody.wav and gives the notes' onsets as
+    // the independent reader reads them; nothing without that reader.
+    std::optional<std::vector<Onset>> render_piano(const std::vector<int>& keys, uint32_t rest, uint32_t length) {
+        testsig::MidiImage image(480, 0);
+        auto& track = image.track();
+        track.program(0, 0, 0);
+        for (int key : keys) track.on(rest, 0, static_cast<uint8_t>(key), 100).off(length, 0, static_cast<uint8_t>(key));
+        track.end(480);
+        testsig::write_bytes(dir.file("original.mid"), image.bytes());
+        const auto original = testsig::mido_read(dir.file("original.mid"));
+        if (!original.available) return std::nullopt;
+        EXPECT_TRUE(original.ok) << original.output;
+        EXPECT_TRUE(render(dir));
+        return onsets_of(original.output);
+    }
+
+    // The onsets of the MIDI file tarnel writes from melody.wav.
+    std::vector<Onset> transcribed_onsets() {
+        const auto run = tarnel_test::run_tarnel(dir.path().string(), {"melody.wav"});
+        EXPECT_EQ(run.exit_code, 0) << run.out;
+        const auto written = testsig::mido_read(dir.file("melody.mid"));
+        EXPECT_TRUE(written.ok) << written.output;
+        return onsets_of(written.output);
+    }
+
+    testsig::TempDir dir;
+};
+
+TEST_F(TarnelRendered, MidiFileHoldsMostOfTheOriginalsNotes) {
     // A C major scale up and down on the piano, eighth notes at 120 beats
     // per minute (a quarter of a second each).
-    const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62, 60};
-    testsig::MidiImage image(480, 0);
-    auto& track = image.track();
-    track.program(0, 0, 0);
-    for (int key : keys) track.on(0, 0, static_cast<uint8_t>(key), 100).off(240, 0, static_cast<uint8_t>(key));
-    track.end(480);
-    testsig::TempDir dir;
-    testsig::write_bytes(dir.file("original.mid"), image.bytes());
-    const auto original = testsig::mido_read(dir.file("original.mid"));
-    if (!original.available) GTEST_SKIP() << "no python3 with mido";
-    ASSERT_TRUE(original.ok) << original.output;
-
-    ASSERT_TRUE(render(dir));
-
-    const auto run = tarnel_test::run_tarnel(dir.path().string(), {"melody.wav"});
-    ASSERT_EQ(run.exit_code, 0) << run.out;
-    const auto written = testsig::mido_read(dir.file("melody.mid"));
-    ASSERT_TRUE(written.ok) << written.output;
-
-    const auto expected = onsets_of(original.output);
-    const auto found = onsets_of(written.output);
-    ASSERT_EQ(expected.size(), std::size(keys));
+    const std::vector<int> keys = {60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62, 60};
+    const auto expected = render_piano(keys, 0, 240);
+    if (!expected) GTEST_SKIP() << "no python3 with mido";
+    ASSERT_EQ(expected->size(), keys.size());
+    const auto found = transcribed_onsets();
     // A note counts as found when a note of its key starts within 100 ms of
     // it: the analysis frame is 20 ms and the piano's attack spreads over a
     // few frames.
     int matched = 0;
-    for (const Onset& note : expected)
+    for (const Onset& note : *expected)
         for (const Onset& candidate : found)
             if (candidate.key == note.key && std::fabs(candidate.seconds - note.seconds) <= 0.1) {
                 ++matched;
                 break;
             }
-    EXPECT_GE(matched * 5, static_cast<int>(expected.size()) * 4) << written.output;
+    EXPECT_GE(matched * 5, static_cast<int>(expected->size()) * 4);
 }
 
 // The default method's onsets lag the audio more the lower the note; the
 // README's advice, "Adv. Sensors Bass Shift" 90, brings every octave of the
 // piano within 50 ms of it.
-TEST(TarnelRendered, BassShiftNinetyLinesThePianosOnsetsUpWithTheAudio) {
-    if (std::system("command -v fluidsynth >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fluidsynth";
-    if (!std::filesystem::exists(soundfont)) GTEST_SKIP() << "no TimGM6mb soundfont";
-
+TEST_F(TarnelRendered, BassShiftNinetyLinesThePianosOnsetsUpWithTheAudio) {
     // The Cs from C2 to C6, one at a time: 0.6 s each, 0.2 s apart.
-    const int keys[] = {36, 48, 60, 72, 84};
-    testsig::MidiImage image(480, 0);
-    auto& track = image.track();
-    track.program(0, 0, 0);
-    for (int key : keys) track.on(192, 0, static_cast<uint8_t>(key), 100).off(576, 0, static_cast<uint8_t>(key));
-    track.end(480);
-    testsig::TempDir dir;
-    testsig::write_bytes(dir.file("original.mid"), image.bytes());
-    const auto original = testsig::mido_read(dir.file("original.mid"));
-    if (!original.available) GTEST_SKIP() << "no python3 with mido";
-    ASSERT_TRUE(original.ok) << original.output;
-    ASSERT_TRUE(render(dir));
-    const auto expected = onsets_of(original.output);
-    ASSERT_EQ(expected.size(), std::size(keys));
+    const std::vector<int> keys = {36, 48, 60, 72, 84};
+    const auto expected = render_piano(keys, 192, 576);
+    if (!expected) GTEST_SKIP() << "no python3 with mido";
+    ASSERT_EQ(expected->size(), keys.size());
 
     std::vector<double> lags[2];
     for (const int shift : {0, 90}) {
@@ -140,21 +146,17 @@ TEST(TarnelRendered, BassShiftNinetyLinesThePianosOnsetsUpWithTheAudio) {
             std::ofstream ini(dir.file("tarnel.ini"));
             ini << "Adv. Sensors Bass Shift=" << shift << "\n";
         }
-        const auto run = tarnel_test::run_tarnel(dir.path().string(), {"melody.wav"});
-        ASSERT_EQ(run.exit_code, 0) << run.out;
-        const auto written = testsig::mido_read(dir.file("melody.mid"));
-        ASSERT_TRUE(written.ok) << written.output;
-        const auto found = onsets_of(written.output);
-        for (const Onset& note : expected) {
+        const auto found = transcribed_onsets();
+        for (const Onset& note : *expected) {
             const auto lag = lag_of(note, found);
-            ASSERT_TRUE(lag) << "key " << note.key << " shift " << shift << "\n" << written.output;
+            ASSERT_TRUE(lag) << "key " << note.key << " shift " << shift;
             lags[shift == 0 ? 0 : 1].push_back(*lag);
         }
     }
     // Unshifted: C2 well over 100 ms late, C6 within 50 ms.
     EXPECT_GT(lags[0].front(), 0.1);
     EXPECT_LT(lags[0].back(), 0.05);
-    for (size_t i = 0; i < std::size(keys); ++i)
+    for (size_t i = 0; i < keys.size(); ++i)
         EXPECT_LE(std::fabs(lags[1][i]), 0.05) << "key " << keys[i];
 }
 
