@@ -37,6 +37,9 @@ TiLongOperationForm::TiLongOperationForm(QWidget* parent)
     CancelBtn->setGeometry(514, 50, 90, 24);
     PauseB->setAutoDefault(false);
     CancelBtn->setAutoDefault(false);
+    // The hourglass is the window's; its buttons keep the arrow.
+    PauseB->setCursor(Qt::ArrowCursor);
+    CancelBtn->setCursor(Qt::ArrowCursor);
 
     Timer1.setInterval(kPollMs);
     Timer1.setSingleShot(true);
