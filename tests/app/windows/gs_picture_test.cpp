@@ -60,6 +60,15 @@ TEST(GSPicture, DataWithoutFramesGivesABlackPicture) {
         for (int x = 0; x < 450; ++x) ASSERT_EQ(ui::fromQRgb(picture.pixel(x, row)), 0u);
 }
 
+TEST(GSPicture, ACountBeyondTheFramesHeldReadsOnlyThoseHeld) {
+    auto gs = MakeGS(2, 441, -5000);
+    gs->frame(1).level[0] = 100;
+    gs->count = 1000;
+    const QImage picture = BuildGSPicture(*gs);
+    EXPECT_EQ(greenAt(picture, 224, 83), 0);
+    EXPECT_EQ(greenAt(picture, 225, 83), 254);
+}
+
 TEST(GSPicture, TheLengthLineGivesWholeSecondsAndTheTickRoundedUp) {
     struct Case {
         int32_t frames;

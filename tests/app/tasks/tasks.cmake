@@ -1,0 +1,14 @@
+# The worker and its gate carry no Qt, so they run under ThreadSanitizer; the
+# window's tests do not (Qt is not built with it).
+kuvo_test(long_task_worker_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/long_task_worker_test.cpp
+  LIBS kuvo_long_task
+  LABELS threads)
+if(NOT KUVO_SANITIZE STREQUAL "thread")
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  kuvo_test(long_operation_form_test
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/long_operation_form_test.cpp
+    LIBS kuvo_tasks Qt6::Test)
+endif()
