@@ -2,6 +2,6 @@
 
 #include "app/tasks/worker/long_task.h"
 
-CancelTickHook::CancelTickHook() : previous_(process_tick_hook) { process_tick_hook = LongTaskCheckCancel; }
+CancelTickHook::CancelTickHook() { process_tick_hook = LongTaskCheckCancel; }
 
-CancelTickHook::~CancelTickHook() { process_tick_hook = previous_; }
+CancelTickHook::~CancelTickHook() { process_tick_hook = nullptr; }

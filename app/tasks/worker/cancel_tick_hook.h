@@ -1,8 +1,9 @@
 // Lets the engine's tick hook, called once per second of analysed audio on
 // the thread that runs the conversion, reach LongTaskCheckCancel for as long
 // as the object lives, so that Pause and Cancel act inside a recognition.
-// The hook in force before is put back at the end. The only place the long
-// tasks touch the engine's hooks. GUI thread (around a run).
+// The hook is removed again at the end: the program installs no other tick
+// hook. The only place the long tasks touch the engine's hooks. GUI thread
+// (around a run).
 #pragma once
 
 #include "engine/hooks.h"
@@ -13,7 +14,4 @@ public:
     ~CancelTickHook();
     CancelTickHook(const CancelTickHook&) = delete;
     CancelTickHook& operator=(const CancelTickHook&) = delete;
-
-private:
-    process_tick_function previous_;
 };

@@ -170,7 +170,7 @@ TEST(LongTaskWorker, AWorkerThatCannotStartFailsTheTaskWithAText) {
 }
 
 TEST(LongTaskWorker, TheEngineTickReachesTheCancelCheckWhileTheHookIsSet) {
-    const process_tick_function before = process_tick_hook;
+    ASSERT_FALSE(process_tick_hook);
     {
         CancelTickHook hook;
         auto task = workTask([] {
@@ -182,5 +182,5 @@ TEST(LongTaskWorker, TheEngineTickReachesTheCancelCheckWhileTheHookIsSet) {
         worker.join();
         EXPECT_EQ(task.message, "The operation was canceled by user.");
     }
-    EXPECT_EQ(process_tick_hook, before);
+    EXPECT_FALSE(process_tick_hook);
 }
