@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
 
     mainForm->show();
     if (splash) splash->raise();  // stays above the main window also without a window manager
+    mainForm->OpenCommandLineFiles(QApplication::arguments().mid(1));
     application.exec();
 
     // The windows first (the tool windows with the main window), then the

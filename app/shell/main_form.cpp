@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -21,6 +24,7 @@
 #include "app/ui/controls.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
+#include "app/windows/gs_child.h"
 #include "engine/hfile.h"
 #include "engine/process_init_tables.h"
 
@@ -40,6 +44,19 @@ protected:
     void mousePressEvent(QMouseEvent*) override {
         if (onClick) ui::guarded(onClick);
     }
+};
+
+const QString kOpenFilter = QStringLiteral("GS files (*.gs *.GS);;All files (*)");
+const QString kSaveGSFilter = QStringLiteral("GS Files (*.gs *.GS);;All Files (*)");
+
+bool isGSName(const QString& path) { return QFileInfo(path).suffix().toUpper() == QStringLiteral("GS"); }
+
+// The hourglass for the scope of a long call, also when it throws.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 std::vector<QPixmap> logoFrames(QSize size) {
@@ -79,7 +96,12 @@ TMainForm::TMainForm(MainFormServices services) : services_(std::move(services))
     connect(&timer1_, &QTimer::timeout, this, [this] { ui::guarded([this] { Timer1Timer(); }); });
 }
 
-TMainForm::~TMainForm() { mdi_->onActiveFormChange = nullptr; }
+TMainForm::~TMainForm() {
+    mdi_->onActiveFormChange = nullptr;
+    // The document windows enter their files in the recent files as they
+    // go, so they go while this host is whole.
+    for (QMdiSubWindow* child : mdi_->subWindowList()) delete child;
+}
 
 QWidget* TMainForm::buildBar(bool small) {
     auto* bar = new QWidget(this);
@@ -89,7 +111,8 @@ QWidget* TMainForm::buildBar(bool small) {
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(small ? 2 : 4);
     const QString s = small ? QStringLiteral("S") : QString();
-    addButton(bar, small, QStringLiteral("OpenBtn") + s, static_cast<int>(Glyph::Open), QStringLiteral("Open Audio or MIDI File"), [] {});
+    addButton(bar, small, QStringLiteral("OpenBtn") + s, static_cast<int>(Glyph::Open), QStringLiteral("Open Audio or MIDI File"),
+              [this] { fileOpenItemClick(); });
     addButton(bar, small, QStringLiteral("SaveBtn") + s, static_cast<int>(Glyph::Save), QStringLiteral("Save File"), [] {});
     addButton(bar, small, small ? QStringLiteral("CloseBtnS") : QStringLiteral("CloseButton"), static_cast<int>(Glyph::Close),
               QStringLiteral("Close File"), [this] {
@@ -191,7 +214,8 @@ void TMainForm::buildMenus() {
     const auto nothing = [] {};
 
     QMenu* file = topMenu(QStringLiteral("File1"), QStringLiteral("&File"), QStringLiteral("File related commands"));
-    addItem(file, QStringLiteral("FileOpenItem"), QStringLiteral("&Open"), QStringLiteral("Open an existing file"), nothing);
+    addItem(file, QStringLiteral("FileOpenItem"), QStringLiteral("&Open"), QStringLiteral("Open an existing file"),
+            [this] { fileOpenItemClick(); });
     addItem(file, QStringLiteral("Save1"), QStringLiteral("&Save as"), QStringLiteral("Save File"), nothing);
     addItem(file, QStringLiteral("FileCloseItem"), QStringLiteral("&Close"), QStringLiteral("Close current file"),
             [this] { buttons_[QStringLiteral("CloseButton")]->click(); });
@@ -430,3 +454,48 @@ void TMainForm::openReadme(const char* name) {
     const QString path = programDir_.isEmpty() ? QString::fromLatin1(name) : QDir(programDir_).filePath(QString::fromLatin1(name));
     services_.openDocument(path);
 }
+
+void TMainForm::fileOpenItemClick() {
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), kOpenFilter);
+    if (name.isEmpty()) return;
+    repaint();
+    OpenFileByName(name);
+}
+
+void TMainForm::OpenFileByName(const QString& path) {
+    WaitCursor hourglass;
+    ui::guarded(QStringLiteral("Error opening file"), [&] {
+        // The audio and MIDI windows come later; until then only GS files open.
+        if (!isGSName(path)) return;
+        auto child = std::make_unique<TGSChild>(*this, path);
+        QMdiSubWindow* window = mdi_->addChild(child.get());
+        // The GS window has the size of its picture: tiling moves it, never stretches it.
+        window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        child.release()->show();
+    });
+}
+
+void TMainForm::OpenCommandLineFiles(const QStringList& arguments) {
+    if (arguments.isEmpty()) return;
+    for (const QString& argument : arguments) {
+        if (QFileInfo(argument).isFile() && isGSName(argument)) OpenFileByName(argument);
+    }
+    arrange();
+}
+
+void TMainForm::AddToRecentFiles(const QString& fileName) {
+    recentFiles_.removeAll(fileName);
+    recentFiles_.prepend(fileName);
+}
+
+bool TMainForm::SaveChildAs(TGenMDIChild& child) {
+    if (child.Kind != ckGS) return true;
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), child.FileName, kSaveGSFilter);
+    if (name.isEmpty()) return false;
+    return child.Save(name);
+}
+
+// The recognition run comes with the processing window.
+void TMainForm::ProcessChild(TGenMDIChild&) {}
+
+int TMainForm::AskYesNoCancel(const QString& caption, const QString& text) { return ModalYesNoCancel(this, caption, text); }

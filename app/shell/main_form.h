@@ -3,13 +3,16 @@
 // the hints and the small equalizer picture, and the logo animated every
 // 150 ms. It reads the settings when made, applies the options, starts the
 // tool-window plugins when first shown and writes the settings when it
-// closes. The commands behind most buttons come with their windows; until
-// then they do nothing. GUI thread.
+// closes. It is the host of the document windows: it opens GS files named
+// on the command line or chosen in File > Open and keeps the recent files
+// (in memory for now). The commands behind most other buttons come with
+// their windows; until then they do nothing. GUI thread.
 #pragma once
 
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -17,6 +20,7 @@
 
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
+#include "app/windows/gen_mdi_child.h"
 
 class KuvoMidiOut;
 class QAction;
@@ -42,7 +46,7 @@ struct MainFormServices {
     std::function<TEquaForm*()> equalizerForm;
 };
 
-class TMainForm final : public ui::FormOf<QMainWindow> {
+class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
 public:
     static constexpr int kLogoMs = 150;
 
@@ -63,6 +67,20 @@ public:
     void UpdateMenuItems();
     // The logo animation's step (every 150 ms).
     void Timer1Timer();
+
+    // Opens `path` in a document window of its kind; a failure ends in one
+    // message box "Error opening file". Only GS files open so far.
+    void OpenFileByName(const QString& path);
+    // Opens each argument that names a regular GS file, in order, then
+    // arranges the windows; no arguments: nothing.
+    void OpenCommandLineFiles(const QStringList& arguments);
+    // The recent files, the newest first.
+    const QStringList& RecentFiles() const { return recentFiles_; }
+
+    void AddToRecentFiles(const QString& fileName) override;
+    bool SaveChildAs(TGenMDIChild& child) override;
+    void ProcessChild(TGenMDIChild& child) override;
+    int AskYesNoCancel(const QString& caption, const QString& text) override;
 
 protected:
     void onCreate() override;
@@ -89,6 +107,7 @@ private:
     void arrange();
     void minimizeAll();
     void openReadme(const char* name);
+    void fileOpenItemClick();
 
     MainFormServices services_;
     ui::MdiArea* mdi_ = nullptr;
@@ -110,4 +129,5 @@ private:
     bool loadPluginStates_ = true;
     std::optional<WindowPlacement> storedPlacement_;
     bool closing_ = false;
+    QStringList recentFiles_;
 };

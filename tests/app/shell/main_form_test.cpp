@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QMenuBar>
 #include <QStatusTipEvent>
@@ -13,8 +15,10 @@
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"
 #include "app/ui/controls.h"
+#include "app/ui/mdi_area.h"
 #include "platform/doubles/virtual_midi_services.h"
 #include "../ui/message_log.h"
+#include "../windows/gs_document.h"
 
 namespace {
 
@@ -57,6 +61,12 @@ protected:
     int aboutShown = 0;
     std::unique_ptr<TMainForm> form;
 };
+
+QStringList captionsIn(const TMainForm& form) {
+    QStringList captions;
+    for (QMdiSubWindow* child : form.Workspace()->subWindowList()) captions << child->widget()->windowTitle();
+    return captions;
+}
 
 QStringList itemsOf(QMenu* menu) {
     QStringList texts;
@@ -204,4 +214,50 @@ TEST_F(MainFormTest, ClosingWritesTheStoreOnceShown) {
     EXPECT_TRUE(text.contains("\"Equalizer Data Size\"=dword:00000004"));
     EXPECT_TRUE(text.contains("\\MainWindow]"));
     EXPECT_FALSE(text.contains("\"Settings\""));
+}
+
+TEST_F(MainFormTest, TheCommandLineOpensEachRegularGSFileInAWindowCaptionedWithItsPath) {
+    QTemporaryDir files;
+    const QString upper = files.filePath("song.GS");
+    const QString lower = files.filePath("take.gs");
+    for (const QString& path : {upper, lower}) ASSERT_EQ(MakeGS(50, 441, -2000)->save(QFile::encodeName(path).constData()), 0);
+    const QString folder = files.filePath("folder.gs");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString text = files.filePath("notes.txt");
+    QFile(text).open(QIODevice::WriteOnly);
+    MessageLog messages;
+    form->OpenCommandLineFiles({upper, folder, text, files.filePath("missing.gs"), lower});
+    EXPECT_EQ(captionsIn(*form), (QStringList{upper, lower}));
+    EXPECT_TRUE(messages.shown.empty());
+    delete form->Workspace()->subWindowList().front();
+    EXPECT_EQ(form->RecentFiles(), (QStringList{upper}));
+}
+
+TEST_F(MainFormTest, ADamagedGSFileShowsTheReadingErrorAndOpensNoWindow) {
+    QTemporaryDir files;
+    const QString damaged = files.filePath("damaged.gs");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not GS");
+    file.close();
+    MessageLog messages;
+    form->OpenCommandLineFiles({damaged});
+    EXPECT_TRUE(form->Workspace()->subWindowList().isEmpty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, "Error opening file");
+    EXPECT_EQ(messages.shown[0].second, "Error reading GS file (May be wrong version)");
+    EXPECT_TRUE(form->RecentFiles().isEmpty());
+}
+
+TEST_F(MainFormTest, ArrangingKeepsAGSWindowAtTheSizeOfItsPicture) {
+    QTemporaryDir files;
+    const QString path = files.filePath("song.gs");
+    ASSERT_EQ(MakeGS(50, 441, -2000)->save(QFile::encodeName(path).constData()), 0);
+    form->resize(1200, 900);
+    form->show();
+    form->OpenCommandLineFiles({path});
+    QMdiSubWindow* window = form->Workspace()->subWindowList().value(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_LT(window->width(), form->Workspace()->width());
 }
