@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@
 #include "app/shell/kuvo_midi_out.h"
 #include "app/shell/logo_form.h"
 #include "app/shell/main_form.h"
+#include "app/shell/pictures.h"
 #include "app/shell/program_devices.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/version.h"
@@ -54,6 +57,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kuvo"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window, document windows included, shows the program's own logo.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(StillLogo(QSize(32, 32)))));
 
     const std::unique_ptr<ProgramDevices> devices = ProgramDevices::FromEnvironment();
     auto midiOut = std::make_unique<KuvoMidiOut>(devices->Midi());
