@@ -1,5 +1,5 @@
 // The system's wave input on Linux: ALSA PCM capture devices (see
-// platform/alsa_pcm.h). Each open device has a thread of its own that
+// platform/wave/alsa_pcm.h). Each open device has a thread of its own that
 // reads the card into the added buffers, oldest first, and posts each one
 // filled. The list is read again by each GetNumDevs. Thread-safe.
 #pragma once

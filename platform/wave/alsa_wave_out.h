@@ -1,5 +1,5 @@
 // The system's wave output on Linux: ALSA PCM playback devices (see
-// platform/alsa_pcm.h). Each open device has a thread of its own that feeds
+// platform/wave/alsa_pcm.h). Each open device has a thread of its own that feeds
 // the queued buffers into the card's ring; a buffer is done once all of it
 // is in the ring. The position is what was fed less the card's own delay,
 // so it follows what is heard. The list is read again by each GetNumDevs.
