@@ -25,6 +25,8 @@
 #include "app/shell/shell_flags.h"
 #include "app/shell/version.h"
 #include "app/shell/wav_reload_dialog.h"
+#include "app/tasks/long_operation_form.h"
+#include "app/tasks/run_long_task.h"
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"
 #include "app/ui/help_context.h"
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<THelpWindow> help;
     std::unique_ptr<TAboutBox> about;
     std::unique_ptr<TWavReloadDialog> reload;
+    std::unique_ptr<TiLongOperationForm> progress;
     TEquaForm* equalizer = nullptr;
     TWaveRecForm* recorder = nullptr;
     auto helpWindow = [&]() -> THelpWindow& {
@@ -95,6 +98,9 @@ int main(int argc, char** argv) {
     about.reset(ui::create<TAboutBox>(QString::fromLatin1(kFileVersion), mainForm));
     equalizer = new TEquaForm(mainForm);
     reload.reset(ui::create<TWavReloadDialog>(mainForm));
+    // One progress window serves every long operation of the program.
+    progress.reset(ui::create<TiLongOperationForm>(mainForm));
+    setLongOperationForm(progress.get());
     recorder = new TWaveRecForm(mainForm);
 
     mainForm->show();
@@ -104,6 +110,8 @@ int main(int argc, char** argv) {
 
     // The windows first (the tool windows with the main window), then the
     // player, then the notices' pump; the statics go at exit.
+    setLongOperationForm(nullptr);
+    progress.reset();
     reload.reset();
     about.reset();
     help.reset();
