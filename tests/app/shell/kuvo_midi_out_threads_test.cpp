@@ -80,7 +80,8 @@ TEST(KuvoMidiOutThreads, WindowsTakeThePlayerBesideTheTimerCallbacks) {
     EXPECT_EQ(player.GetState(), TWinMidi::Loaded);
     EXPECT_EQ(devices.midiOut.OpenDevices(), 0);
     player.Release(last, false);
-    EXPECT_EQ(ticker.entered, 0);
+    EXPECT_EQ(player.Owner(), 0u);
+    EXPECT_EQ(player.GetState(), TWinMidi::Empty);
 }
 
 TEST(KuvoMidiOutThreads, TheEndOfASongPlayedOnTheSystemTimerReachesTheOwner) {
