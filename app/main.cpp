@@ -18,6 +18,7 @@
 #include "app/shell/about_box.h"
 #include "app/shell/help_window.h"
 #include "app/shell/kuvo_midi_out.h"
+#include "app/shell/kuvo_play.h"
 #include "app/shell/logo_form.h"
 #include "app/shell/main_form.h"
 #include "app/shell/pictures.h"
@@ -63,9 +64,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(StillLogo(QSize(32, 32)))));
 
     const std::unique_ptr<ProgramDevices> devices = ProgramDevices::FromEnvironment();
-    auto midiOut = std::make_unique<KuvoMidiOut>(devices->Midi());
     ClearShellFlags();
     ui::WindowRegistry windows;
+    auto ticker = std::make_unique<TKuvoPlay>(windows);
+    auto midiOut = std::make_unique<KuvoMidiOut>(devices->Midi(), *ticker);
     auto notices = std::make_unique<ui::NoticePump>(SystemNotifyQueue(), windows);
 
     TMainForm* mainForm = nullptr;
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     application.exec();
 
     // The windows first (the tool windows with the main window), then the
-    // player, then the notices' pump; the statics go at exit.
+    // player and its ticker, then the notices' pump; the statics go at exit.
     setLongOperationForm(nullptr);
     progress.reset();
     reload.reset();
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     help.reset();
     main.reset();
     midiOut.reset();
+    ticker.reset();
     notices.reset();
     return 0;
 }

@@ -1,6 +1,90 @@
 #include "app/shell/kuvo_midi_out.h"
 
-KuvoMidiOut::KuvoMidiOut(const MidiServices& services) : TWinMidi(services), notify_(services.notify) {}
+namespace {
+
+class NoTicks final : public PlayTicker {
+public:
+    bool RegisterWindow(NotifyWindow) override { return false; }
+    bool UnregisterWindow(NotifyWindow) override { return false; }
+};
+
+PlayTicker& noTicks() {
+    static NoTicks ticker;
+    return ticker;
+}
+
+}  // namespace
+
+KuvoMidiOut::KuvoMidiOut(const MidiServices& services, PlayTicker& ticker)
+    : TWinMidi(services), notify_(services.notify), ticker_(ticker) {}
+
+KuvoMidiOut::KuvoMidiOut(const MidiServices& services) : KuvoMidiOut(services, noTicks()) {}
+
+void KuvoMidiOut::ThrowError() {
+    const char* text = GetErrorText();
+    throw text ? text : "Unknown Error";
+}
+
+void KuvoMidiOut::Play(NotifyWindow window, hmb& image, uint32_t startMs) {
+    Release(owner_, true);
+    if (!TWinMidi::Open(image.buf(), static_cast<uint32_t>(image.size()))) ThrowError();
+    // Placed before the start, so nothing of the song's beginning sounds
+    // when it starts further on.
+    TWinMidi::Seek(startMs);
+    SetNotify(window, WM_PLAYEND);
+    if (!TWinMidi::Play()) ThrowError();
+    owner_ = window;
+    ticker_.RegisterWindow(window);
+}
+
+void KuvoMidiOut::Release(NotifyWindow window, bool notify) {
+    if (window != owner_) return;
+    ticker_.UnregisterWindow(owner_);
+    switch (GetState()) {
+        case Paused:
+        case Playing:
+            TWinMidi::Stop();
+            TWinMidi::Close();
+            break;
+        case Loaded:
+            TWinMidi::Close();
+            break;
+        case Empty:
+            owner_ = 0;
+            return;
+    }
+    if (notify && owner_ != 0) notify_.Post(owner_, WM_PLAYSTOPPED, reinterpret_cast<uintptr_t>(this), 0);
+    owner_ = 0;
+}
+
+bool KuvoMidiOut::Resume(NotifyWindow window) {
+    if (window == 0 || window != owner_) return false;
+    ticker_.RegisterWindow(window);
+    if (TWinMidi::Play()) return true;
+    // A window that does not play holds no slot of the ticker.
+    ticker_.UnregisterWindow(window);
+    return false;
+}
+
+bool KuvoMidiOut::Pause(NotifyWindow window) {
+    if (window == 0 || window != owner_) return false;
+    ticker_.UnregisterWindow(window);
+    return TWinMidi::Pause();
+}
+
+bool KuvoMidiOut::Stop(NotifyWindow window) {
+    if (window == 0 || window != owner_) return false;
+    ticker_.UnregisterWindow(window);
+    return TWinMidi::Stop();
+}
+
+bool KuvoMidiOut::Seek(NotifyWindow window, uint32_t ms) {
+    if (window == 0 || window != owner_) return false;
+    TWinMidi::Seek(ms);
+    return true;
+}
+
+void KuvoMidiOut::Unregister(NotifyWindow window) { ticker_.UnregisterWindow(window); }
 
 void KuvoMidiOut::SelectDevice(uint32_t index) {
     if (index == selected_) return;
@@ -8,7 +92,6 @@ void KuvoMidiOut::SelectDevice(uint32_t index) {
     selected_ = index;
     if (GetErrorCode() != 0) {
         if (owner_ != 0) notify_.Post(owner_, WM_PLAYEND, reinterpret_cast<uintptr_t>(this), 0);
-        const char* text = GetErrorText();
-        throw text ? text : "Unknown Error";
+        ThrowError();
     }
 }

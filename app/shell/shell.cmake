@@ -1,10 +1,11 @@
 # Start-up and shut-down, the main window, splash, about box, reload
-# question, help window and the program's pictures and devices.
+# question, help window, the play ticker and the program's pictures and
+# devices.
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_folders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_devices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/kuvo_midi_out.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kuvo_play.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_flags.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp

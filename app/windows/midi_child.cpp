@@ -1,0 +1,351 @@
+#include "app/windows/midi_child.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/store/gen_data.h"
+#include "app/ui/guard.h"
+#include "app/windows/player_glyphs.h"
+#include "engine/staged_file.h"
+
+namespace {
+
+constexpr int kHelpContext = 10660;
+constexpr int kClientWidth = 450;
+constexpr int kClientHeight = 104;
+constexpr int kButtonSize = 35;
+constexpr uint32_t kLongSongMs = 40000;  // from here on a tick mark every 200 steps
+
+const char* const kPlayCaption = "Error Playing MIDI";
+const char* const kPlayUnknown = "Unknown Error Playng MIDI";
+
+// Numbers the captions of unsaved MIDI results.
+int32_t midiResultCounter = 1;
+
+// Runs a playback command: a thrown text in a box under the playing caption,
+// anything else as the playing command's own unknown error.
+void playGuarded(const std::function<void()>& command) noexcept {
+    QString text;
+    try {
+        command();
+        return;
+    } catch (const char* thrown) {
+        text = thrown ? QString::fromLocal8Bit(thrown) : QString::fromLatin1(kPlayUnknown);
+    } catch (const std::runtime_error& thrown) {
+        text = QString::fromLocal8Bit(thrown.what());
+    } catch (...) {
+        text = QString::fromLatin1(kPlayUnknown);
+    }
+    try {
+        ui::showMessage(QString::fromLatin1(kPlayCaption), text);
+    } catch (...) {
+        // A shower that fails has nowhere left to report to.
+    }
+}
+
+ui::SpeedButton* playerButton(QWidget* parent, const char* name, const char* hint, PlayerGlyph glyph) {
+    auto* button = new ui::SpeedButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setStatusTip(QString::fromLatin1(hint));
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setIcon(PlayerGlyphIcon(glyph, QSize(24, 24)));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+}  // namespace
+
+TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, const QString& fileName,
+                       QWidget* parent)
+    : TGenMDIChild(host, ckMIDI, parent),
+      midiOut_(services.midiOut),
+      flags_(services.flags),
+      data_(std::make_unique<hmid>()),
+      sequencer_(services.sequencer),
+      id_(services.windows, this) {
+    // Unsaved until the file has opened, so a refused file enters nothing in
+    // the recent files.
+    Saved = 0;
+    FileName = fileName;
+    DisplayName = fileName;
+    if (data_->read(QFile::encodeName(fileName).constData()) != 0) throw "Error reading MIDI file";
+    buildControls();
+    InitView();
+    Saved = 1;
+}
+
+TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, const QString& sourceName,
+                       std::unique_ptr<hmid> data, QWidget* parent)
+    : TGenMDIChild(host, ckMIDI, parent),
+      midiOut_(services.midiOut),
+      flags_(services.flags),
+      data_(std::move(data)),
+      sequencer_(services.sequencer),
+      id_(services.windows, this) {
+    Saved = 0;
+    FileName = sourceName + QStringLiteral(".mid");
+    DisplayName = QStringLiteral("Unsaved \"") + sourceName + QStringLiteral(".mid\" #") +
+                  QString::number(midiResultCounter);
+    ++midiResultCounter;
+    buildControls();
+    InitView();
+}
+
+TMIDIChild::~TMIDIChild() {
+    // A window that goes without closing (its parent went) lets the player go too.
+    midiOut_.Release(id_.id, false);
+    Uncount();
+}
+
+void TMIDIChild::buildControls() {
+    setDefaultCloseAction(ui::CloseAction::Free);
+    setHelpContext(kHelpContext);
+    setKeyPreview(true);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    auto* toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    playButton_ = playerButton(toolBar, "PlayButton", "Play", PlayerGlyph::Play);
+    pauseButton_ = playerButton(toolBar, "PauseButton", "Pause", PlayerGlyph::Pause);
+    stopButton_ = playerButton(toolBar, "StopButton", "Stop", PlayerGlyph::Stop);
+    playButton_->onClick = [this] { Play(); };
+    pauseButton_->onClick = [this] { Pause(); };
+    stopButton_->onClick = [this] { Stop(); };
+    auto* spacer = new ui::SpeedButton(toolBar);
+    spacer->setObjectName(QStringLiteral("SpeedButton1"));
+    spacer->setEnabled(false);
+    spacer->setFixedSize(25, kButtonSize);
+    posLabel_ = new QLabel(toolBar);
+    posLabel_->setObjectName(QStringLiteral("PosLabel"));
+    posLabel_->setFixedSize(92, kButtonSize);
+    posLabel_->setAlignment(Qt::AlignCenter);
+    posLabel_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* toolLayout = new QHBoxLayout(toolBar);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    toolLayout->setSpacing(0);
+    for (QWidget* control : {static_cast<QWidget*>(playButton_), static_cast<QWidget*>(pauseButton_),
+                             static_cast<QWidget*>(stopButton_), static_cast<QWidget*>(spacer),
+                             static_cast<QWidget*>(posLabel_)})
+        toolLayout->addWidget(control);
+    toolLayout->addStretch();
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    trackBar_ = new ui::TrackBar(Qt::Horizontal, panel);
+    trackBar_->setObjectName(QStringLiteral("TrackBar1"));
+    trackBar_->setFixedSize(kClientWidth - 2, 53);
+    trackBar_->setSingleStep(20);
+    trackBar_->setPageStep(200);
+    trackBar_->setTickPosition(QSlider::TicksBelow);
+    trackBar_->onChange = [this] { TrackBar1Change(); };
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(1, 0, 1, 0);
+    panelLayout->addWidget(trackBar_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(panel, 1);
+}
+
+void TMIDIChild::InitView() {
+    setWindowTitle(DisplayName);
+    playing_ = false;
+    paused_ = false;
+    try {
+        hmb& image = data_->image();
+        // A sequencer that refuses the image reports the length 0.
+        sequencer_.Open(image.buf(), static_cast<uint32_t>(image.size()));
+        length_ = sequencer_.GetLengthMs();
+        sequencer_.Close();
+    } catch (...) {
+        ui::showMessage(QStringLiteral("Warning"), QStringLiteral("Can not determine MIDI file length"));
+        trackBar_->setEnabled(false);
+        length_ = kShortestMs;
+    }
+    if (length_ < kShortestMs) throw "MIDI file too short";
+    tag_ = 1;
+    trackBar_->setMaximum(static_cast<int>(length_ / kStepMs));
+    trackBar_->setTickInterval(length_ >= kLongSongMs ? 200 : 20);
+    SetPosition(0);
+    UpdateButtons();
+    position_ = 0;
+    ++flags_.MidiWindowCount;
+    counted_ = true;
+}
+
+bool TMIDIChild::OwnsPlayer() const { return midiOut_.Owner() == id_.id; }
+
+void TMIDIChild::ShowPosition(uint32_t ms) {
+    tag_ = 0;
+    trackBar_->setValue(static_cast<int>(ms / kStepMs));
+    tag_ = 1;
+    posLabel_->setText(QString::asprintf("%0.2lf", ms * 0.001));
+}
+
+void TMIDIChild::SetPosition(uint32_t ms) {
+    position_ = ms;
+    ShowPosition(ms);
+    // Only the owner moves the shared player.
+    midiOut_.Seek(id_.id, ms);
+}
+
+void TMIDIChild::UpdateButtons() {
+    playButton_->setEnabled(!playing_);
+    stopButton_->setEnabled(playing_ || paused_);
+    pauseButton_->setEnabled(playing_);
+}
+
+void TMIDIChild::Play() {
+    if (!playButton_->isEnabled()) return;
+    // Playback starts at the window's position (chosen on the track bar while
+    // stopped or paused, also before the first playback): the player is put
+    // there before it starts, so nothing sounds from anywhere else.
+    playGuarded([this] {
+        if (OwnsPlayer()) {
+            midiOut_.Seek(id_.id, position_);
+            if (!midiOut_.Resume(id_.id)) throw midiOut_.GetErrorText();
+        } else {
+            midiOut_.Play(id_.id, data_->image(), position_);
+        }
+        playing_ = true;
+        ShowPosition(position_);
+        paused_ = false;
+        UpdateButtons();
+    });
+}
+
+void TMIDIChild::Pause() {
+    if (!pauseButton_->isEnabled()) return;
+    midiOut_.Pause(id_.id);
+    playing_ = false;
+    paused_ = true;
+    UpdateButtons();
+}
+
+void TMIDIChild::Stop() {
+    if (!stopButton_->isEnabled()) return;
+    playing_ = false;
+    paused_ = false;
+    SetPosition(0);
+    midiOut_.Stop(id_.id);
+    UpdateButtons();
+}
+
+void TMIDIChild::PrepareSyncPlay() {
+    if (playing_) Pause();
+    if (paused_) {
+        SetPosition(0);
+        return;
+    }
+    Play();
+    Pause();
+    SetPosition(0);
+}
+
+void TMIDIChild::TrackBar1Change() {
+    if (tag_ == 0) return;
+    const double share = static_cast<double>(trackBar_->value()) / trackBar_->maximum();
+    SetPosition(static_cast<uint32_t>(std::trunc(static_cast<double>(length_) * share)));
+}
+
+bool TMIDIChild::onKeyPreview(QKeyEvent* key) {
+    if (key->text() != QStringLiteral(" ")) return false;
+    if (paused_ || !playing_) {
+        playButton_->click();
+    } else {
+        pauseButton_->click();
+    }
+    return true;
+}
+
+bool TMIDIChild::event(QEvent* event) {
+    if (const auto* notice = ui::NoticeEvent::from(event)) {
+        ui::guarded([&] { PlayerWndProc(notice->notice); });
+        return true;
+    }
+    return TGenMDIChild::event(event);
+}
+
+void TMIDIChild::PlayerWndProc(const PostedMessage& notice) {
+    switch (notice.message) {
+        case WM_PLAYTICK:
+            // A tick still on its way after the player went elsewhere shows
+            // another window's position: only the owner reads it.
+            if (!OwnsPlayer()) return;
+            position_ = midiOut_.GetPosition();
+            ShowPosition(position_);
+            return;
+        case WM_PLAYEND:
+            PlayEnded();
+            return;
+        case WM_PLAYSTOPPED:
+            PlayTakenAway();
+            return;
+        default:
+            return;
+    }
+}
+
+void TMIDIChild::PlayEnded() {
+    // An end posted before this window started to play again belongs to the
+    // playback that went before.
+    if (OwnsPlayer() && midiOut_.GetState() == TWinMidi::Playing) return;
+    playing_ = false;
+    SetPosition(0);
+    paused_ = false;
+    midiOut_.Unregister(id_.id);
+    UpdateButtons();
+}
+
+void TMIDIChild::PlayTakenAway() {
+    // Taken away and taken back before the notice came: the window plays on.
+    if (OwnsPlayer()) return;
+    playing_ = false;
+    paused_ = false;
+    midiOut_.Unregister(id_.id);
+    UpdateButtons();
+}
+
+bool TMIDIChild::Save(const QString& fileName) {
+    FileName = fileName;
+    setWindowTitle(fileName);
+    const QByteArray name = QFile::encodeName(fileName);
+    const bool written = ui::guarded(QStringLiteral("Error writing MIDI file"), [&] {
+        hmid& data = *data_;
+        if (!write_staged(name.constData(), [&data](const char* path) { return data.save(path) == 0; }))
+            throw "MIDI write failed.";
+        // The document names the file it went to, not the staging copy.
+        data.set_file_name(name.constData());
+    });
+    if (written) Saved = 1;
+    return written;
+}
+
+bool TMIDIChild::onCloseQuery() {
+    if (Saved == 0 && GetGenData().Block.AskSaveMidi != 0) return AskToSave();
+    return true;
+}
+
+void TMIDIChild::onClose(ui::CloseAction& action) {
+    // Playing, paused or stopped: a window that goes lets the player go.
+    midiOut_.Release(id_.id, false);
+    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()); window && window->isMinimized())
+        window->showNormal();
+    action = ui::CloseAction::Free;
+    Uncount();
+}
+
+void TMIDIChild::Uncount() {
+    if (!counted_) return;
+    counted_ = false;
+    --flags_.MidiWindowCount;
+}

@@ -1,0 +1,537 @@
+#include "app/windows/midi_child.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/shell/kuvo_play.h"
+#include "app/store/gen_data.h"
+#include "app/windows/fake_child_host.h"
+#include "platform/doubles/virtual_midi_services.h"
+#include "support/file_size_limit.h"
+#include "support/midi_notes.h"
+#include "support/midi_song.h"
+#include "support/temp_dir.h"
+#include "tests/app/ui/message_log.h"
+
+using testsig::SongNote;
+using testsig::TimedSong;
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+const std::vector<SongNote> kFourNotes{{0, 60}, {500, 62}, {1000, 64}, {1500, 65}};
+
+// MIDI windows over virtual devices on a hand-driven clock, with the shared
+// player, its ticker and the notices' pump as the program makes them.
+class MidiChildTest : public ::testing::Test {
+protected:
+    void SetUp() override { GetGenData().Block.AskSaveMidi = 1; }
+    void TearDown() override { GetGenData().Block.AskSaveMidi = 1; }
+
+    MidiChildServices Services() { return MidiChildServices{player_, windows_, devices_.services(), flags_}; }
+    std::string SongFile(const std::string& name, const std::vector<SongNote>& notes, uint32_t lengthMs) {
+        const std::string path = dir_.file(name);
+        testsig::write_bytes(path, TimedSong(notes, lengthMs));
+        return path;
+    }
+    std::unique_ptr<TMIDIChild> Open(const std::string& path) {
+        return std::make_unique<TMIDIChild>(host_, Services(), q(path));
+    }
+    std::unique_ptr<TMIDIChild> Song(uint32_t lengthMs = 2000, const std::vector<SongNote>& notes = kFourNotes) {
+        static int count = 0;
+        return Open(SongFile("song" + std::to_string(++count) + ".mid", notes, lengthMs));
+    }
+    std::unique_ptr<hmid> Result() {
+        auto data = std::make_unique<hmid>();
+        data->delta(1, 0);
+        data->note_on(1, 1, 60, 100);
+        data->delta(1, 240);
+        data->note_off(1, 1, 60);
+        return data;
+    }
+    // Notices from the device side reach the pump, then their windows.
+    void Deliver() {
+        for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents();
+    }
+    void Tick() {
+        ticker_.Timer1Timer();
+        Deliver();
+    }
+    static bool ShowsStopped(const TMIDIChild& child) {
+        return child.PlayButton()->isEnabled() && !child.PauseButton()->isEnabled() && !child.StopButton()->isEnabled();
+    }
+    static bool ShowsPlaying(const TMIDIChild& child) {
+        return !child.PlayButton()->isEnabled() && child.PauseButton()->isEnabled() && child.StopButton()->isEnabled();
+    }
+    std::vector<std::pair<uint32_t, uint8_t>> NoteOns() {
+        std::vector<std::pair<uint32_t, uint8_t>> notes;
+        for (const MidiRecord& record : devices_.midiOut.Records())
+            if (record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0)
+                notes.emplace_back(record.time, record.bytes[1]);
+        return notes;
+    }
+
+    VirtualMidiServices devices_{{"Virtual MIDI Output"}, 10000};
+    ui::WindowRegistry windows_;
+    TKuvoPlay ticker_{windows_};
+    KuvoMidiOut player_{devices_.services(), ticker_};
+    ui::NoticePump pump_{devices_.notify, windows_};
+    ShellFlags flags_;
+    FakeChildHost host_;
+    testsig::TempDir dir_;
+    MessageLog messages_;
+};
+
+}  // namespace
+
+TEST_F(MidiChildTest, AnOpenedFileShowsItsPathAtPositionZeroAndStopped) {
+    const std::string path = SongFile("tune.mid", kFourNotes, 2000);
+    {
+        auto child = Open(path);
+        EXPECT_EQ(child->Kind, ckMIDI);
+        EXPECT_EQ(child->Saved, 1);
+        EXPECT_EQ(child->windowTitle(), q(path));
+        EXPECT_EQ(child->DisplayName, q(path));
+        EXPECT_EQ(child->helpContext(), 10660);
+        EXPECT_EQ(child->LengthMs(), 2000u);
+        EXPECT_EQ(child->PosLabel()->text(), QStringLiteral("0.00"));
+        EXPECT_TRUE(child->PosLabel()->font().fixedPitch() || QFontInfo(child->PosLabel()->font()).fixedPitch());
+        EXPECT_EQ(child->TrackBar1()->value(), 0);
+        EXPECT_EQ(child->TrackBar1()->singleStep(), 20);
+        EXPECT_EQ(child->TrackBar1()->pageStep(), 200);
+        EXPECT_TRUE(ShowsStopped(*child));
+        EXPECT_EQ(flags_.MidiWindowCount, 1);
+        EXPECT_TRUE(messages_.shown.empty());
+    }
+    EXPECT_EQ(flags_.MidiWindowCount, 0);
+    EXPECT_EQ(host_.recent, QStringList{q(path)});
+}
+
+TEST_F(MidiChildTest, AWindowNeedsATenthOfASecondOfMusic) {
+    struct Case {
+        uint32_t lengthMs;
+        bool opens;
+    };
+    for (const Case& c : {Case{99, false}, Case{100, true}, Case{0, false}}) {
+        const std::string path = SongFile("short" + std::to_string(c.lengthMs) + ".mid", {}, c.lengthMs);
+        try {
+            auto child = Open(path);
+            EXPECT_TRUE(c.opens) << c.lengthMs;
+            EXPECT_EQ(child->LengthMs(), c.lengthMs);
+            EXPECT_EQ(child->TrackBar1()->maximum(), 2);
+        } catch (const char* text) {
+            EXPECT_FALSE(c.opens) << c.lengthMs;
+            EXPECT_STREQ(text, "MIDI file too short");
+        }
+    }
+    // Refused files leave neither a counted window nor a recent file.
+    EXPECT_EQ(flags_.MidiWindowCount, 0);
+    EXPECT_EQ(host_.recent, QStringList{q(dir_.file("short100.mid"))});
+}
+
+TEST_F(MidiChildTest, AFileThatCannotBeReadOrHoldsNoMidiIsRefusedWithItsText) {
+    const std::string junk = dir_.file("junk.mid");
+    testsig::write_bytes(junk, {'n', 'o', 't', ' ', 'M', 'I', 'D', 'I'});
+    try {
+        Open(dir_.file("missing.mid"));
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "Error reading MIDI file");
+    }
+    try {
+        Open(junk);  // the private sequencer refuses it: no length
+        ADD_FAILURE() << "opened a file that holds no MIDI";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "MIDI file too short");
+    }
+    EXPECT_TRUE(host_.recent.isEmpty());
+    EXPECT_EQ(flags_.MidiWindowCount, 0);
+}
+
+TEST_F(MidiChildTest, ATickMarkEveryTwentyStepsUpToFortySecondsThenEveryTwoHundred) {
+    struct Case {
+        uint32_t lengthMs;
+        int tickInterval;
+        int maximum;
+    };
+    for (const Case& c : {Case{39999, 20, 799}, Case{40000, 200, 800}}) {
+        auto child = Song(c.lengthMs, {});
+        EXPECT_EQ(child->TrackBar1()->tickInterval(), c.tickInterval) << c.lengthMs;
+        EXPECT_EQ(child->TrackBar1()->maximum(), c.maximum) << c.lengthMs;
+    }
+}
+
+TEST_F(MidiChildTest, AResultIsUnsavedAndNumberedInItsCaption) {
+    TMIDIChild first(host_, Services(), QStringLiteral("take"), Result());
+    TMIDIChild second(host_, Services(), QStringLiteral("take"), Result());
+    EXPECT_EQ(first.Saved, 0);
+    EXPECT_EQ(first.FileName, QStringLiteral("take.mid"));
+    const QString prefix = QStringLiteral("Unsaved \"take.mid\" #");
+    ASSERT_TRUE(first.DisplayName.startsWith(prefix)) << first.DisplayName.toStdString();
+    ASSERT_TRUE(second.DisplayName.startsWith(prefix));
+    EXPECT_EQ(second.DisplayName.mid(prefix.size()).toInt(), first.DisplayName.mid(prefix.size()).toInt() + 1);
+    EXPECT_EQ(first.windowTitle(), first.DisplayName);
+    EXPECT_EQ(first.LengthMs(), 1000u);  // 240 ticks at 120 a quarter and half a second a quarter
+    EXPECT_EQ(flags_.MidiWindowCount, 2);
+}
+
+TEST_F(MidiChildTest, TheVirtualOutputGetsTheNotesAtTheirTimes) {
+    const std::string path = SongFile("timed.mid", {{0, 60}, {250, 62}, {500, 64}, {750, 65}}, 1000);
+    auto child = Open(path);
+    const uint32_t start = devices_.clock.Now();
+    child->PlayButton()->click();
+    EXPECT_TRUE(ShowsPlaying(*child));
+    ASSERT_TRUE(devices_.timers.RunUntilIdle());
+    std::vector<std::pair<uint32_t, uint8_t>> expected;
+    for (const testsig::MidiNote& note : testsig::midi_notes(path))
+        expected.emplace_back(start + static_cast<uint32_t>(std::lround(note.seconds * 1000)), note.key);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(NoteOns(), expected);
+}
+
+TEST_F(MidiChildTest, TicksShowThePlayPositionInSecondsAndOnTheTrackBar) {
+    auto child = Song();
+    child->PlayButton()->click();
+    EXPECT_EQ(ticker_.Count(), 1);
+    devices_.timers.Advance(1234);
+    Tick();
+    EXPECT_EQ(child->PosLabel()->text(), QStringLiteral("1.23"));
+    EXPECT_EQ(child->TrackBar1()->value(), 24);
+    EXPECT_EQ(child->PositionMs(), 1234u);
+    // The program's own moves of the track bar do not seek.
+    EXPECT_EQ(player_.GetPosition(), 1234u);
+}
+
+TEST_F(MidiChildTest, APositionChosenWhileStoppedIsWherePlayStarts) {
+    auto child = Song();
+    child->TrackBar1()->setValue(20);  // of 40 steps
+    EXPECT_EQ(child->PositionMs(), 1000u);
+    EXPECT_EQ(child->PosLabel()->text(), QStringLiteral("1.00"));
+    const uint32_t start = devices_.clock.Now();
+    child->PlayButton()->click();
+    EXPECT_EQ(player_.GetPosition(), 1000u);
+    ASSERT_TRUE(devices_.timers.RunUntilIdle());
+    // Nothing of the beginning sounds; the notes from there on keep their times.
+    EXPECT_EQ(NoteOns(), (std::vector<std::pair<uint32_t, uint8_t>>{{start, 64}, {start + 500, 65}}));
+}
+
+TEST_F(MidiChildTest, APositionChosenWhilePausedIsWherePlayGoesOn) {
+    auto child = Song();
+    child->PlayButton()->click();
+    devices_.timers.Advance(300);
+    child->PauseButton()->click();
+    EXPECT_TRUE(child->PausedNow());
+    EXPECT_EQ(ticker_.Count(), 0);
+    child->TrackBar1()->setValue(30);
+    child->PlayButton()->click();
+    EXPECT_EQ(player_.GetPosition(), 1500u);
+    EXPECT_EQ(child->PosLabel()->text(), QStringLiteral("1.50"));
+    EXPECT_TRUE(ShowsPlaying(*child));
+}
+
+TEST_F(MidiChildTest, PlayInASecondWindowStopsTheFirstWhichKeepsItsPosition) {
+    auto first = Song();
+    auto second = Song();
+    first->PlayButton()->click();
+    devices_.timers.Advance(300);
+    Tick();
+    second->PlayButton()->click();
+    Deliver();
+    EXPECT_TRUE(ShowsStopped(*first));
+    EXPECT_FALSE(first->Playing());
+    EXPECT_FALSE(first->OwnsPlayer());
+    EXPECT_EQ(first->PosLabel()->text(), QStringLiteral("0.30"));
+    EXPECT_TRUE(ShowsPlaying(*second));
+    EXPECT_TRUE(second->OwnsPlayer());
+    devices_.timers.Advance(100);
+    Tick();
+    EXPECT_EQ(first->PosLabel()->text(), QStringLiteral("0.30"));
+    EXPECT_EQ(second->PosLabel()->text(), QStringLiteral("0.10"));
+    // The first window's next Play loads its image again, at its position.
+    first->PlayButton()->click();
+    Deliver();
+    EXPECT_TRUE(first->OwnsPlayer());
+    EXPECT_EQ(player_.GetPosition(), 300u);
+    EXPECT_TRUE(ShowsStopped(*second));
+}
+
+TEST_F(MidiChildTest, TheEndOfTheSongBringsThePositionBackToZero) {
+    auto child = Song();
+    child->PlayButton()->click();
+    devices_.timers.Advance(1200);
+    Tick();
+    ASSERT_TRUE(devices_.timers.RunUntilIdle());
+    Deliver();
+    EXPECT_EQ(child->PosLabel()->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(child->TrackBar1()->value(), 0);
+    EXPECT_TRUE(ShowsStopped(*child));
+    EXPECT_TRUE(child->OwnsPlayer());
+    EXPECT_EQ(ticker_.Count(), 0);
+    // Played again, it starts from the beginning.
+    child->PlayButton()->click();
+    EXPECT_EQ(player_.GetPosition(), 0u);
+    EXPECT_EQ(player_.GetState(), TWinMidi::Playing);
+}
+
+TEST_F(MidiChildTest, SpaceTogglesBetweenPlayingAndPaused) {
+    auto child = Song();
+    child->show();
+    QTest::keyClick(child.get(), Qt::Key_Space);
+    EXPECT_TRUE(child->Playing());
+    QTest::keyClick(child.get(), Qt::Key_Space);
+    EXPECT_TRUE(child->PausedNow());
+    EXPECT_EQ(player_.GetState(), TWinMidi::Paused);
+    QTest::keyClick(child.get(), Qt::Key_Space);
+    EXPECT_TRUE(child->Playing());
+    EXPECT_EQ(player_.GetState(), TWinMidi::Playing);
+}
+
+TEST_F(MidiChildTest, StopReturnsToZeroAndKeepsThePlayer) {
+    auto child = Song();
+    child->PlayButton()->click();
+    devices_.timers.Advance(700);
+    child->StopButton()->click();
+    EXPECT_TRUE(ShowsStopped(*child));
+    EXPECT_EQ(child->PosLabel()->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(player_.GetState(), TWinMidi::Loaded);
+    EXPECT_TRUE(child->OwnsPlayer());
+    EXPECT_EQ(ticker_.Count(), 0);
+    EXPECT_EQ(devices_.midiOut.OpenDevices(), 0);
+}
+
+TEST_F(MidiChildTest, AnEndThatArrivesAfterAnotherWindowTookThePlayerLeavesThatWindowPlaying) {
+    auto first = Song(200, {{0, 60}});
+    auto second = Song();
+    first->PlayButton()->click();
+    ASSERT_TRUE(devices_.timers.RunUntilIdle());  // the first song's end is on its way
+    second->PlayButton()->click();
+    devices_.timers.Advance(400);
+    Deliver();
+    EXPECT_TRUE(ShowsStopped(*first));
+    EXPECT_EQ(player_.GetState(), TWinMidi::Playing);
+    EXPECT_EQ(player_.GetPosition(), 400u);
+    EXPECT_TRUE(ShowsPlaying(*second));
+    EXPECT_EQ(ticker_.Count(), 1);
+    Tick();
+    EXPECT_EQ(second->PosLabel()->text(), QStringLiteral("0.40"));
+}
+
+TEST_F(MidiChildTest, PauseOrStopInAWindowThatLostThePlayerLeavesTheOwnerPlaying) {
+    for (const bool pause : {true, false}) {
+        auto first = Song();
+        auto second = Song();
+        first->PlayButton()->click();
+        devices_.timers.Advance(100);
+        second->PlayButton()->click();  // the first window is not told yet
+        devices_.timers.Advance(600);
+        (pause ? first->PauseButton() : first->StopButton())->click();
+        EXPECT_EQ(player_.GetState(), TWinMidi::Playing) << pause;
+        EXPECT_EQ(player_.GetPosition(), 600u) << pause;
+        EXPECT_TRUE(second->OwnsPlayer());
+        EXPECT_EQ(ticker_.Count(), 1);
+        Deliver();
+        EXPECT_TRUE(ShowsStopped(*first));
+        EXPECT_TRUE(ShowsPlaying(*second));
+        second->StopButton()->click();
+    }
+}
+
+TEST_F(MidiChildTest, AWindowThatTookThePlayerBackBeforeItWasToldItLostItPlaysOn) {
+    auto first = Song();
+    auto second = Song();
+    first->PlayButton()->click();
+    second->PlayButton()->click();  // the first window is not told yet
+    first->PauseButton()->click();
+    first->PlayButton()->click();
+    Deliver();
+    EXPECT_TRUE(first->OwnsPlayer());
+    EXPECT_TRUE(ShowsPlaying(*first));
+    EXPECT_TRUE(ShowsStopped(*second));
+    EXPECT_EQ(player_.GetState(), TWinMidi::Playing);
+    EXPECT_EQ(ticker_.Count(), 1);
+}
+
+TEST_F(MidiChildTest, ATickOnItsWayWhenAnotherWindowTookThePlayerShowsNothingOfThatWindow) {
+    auto first = Song();
+    auto second = Song();
+    first->PlayButton()->click();
+    devices_.timers.Advance(500);
+    Tick();
+    ticker_.Timer1Timer();  // on its way to the first window
+    second->PlayButton()->click();
+    devices_.timers.Advance(300);
+    Deliver();
+    EXPECT_EQ(first->PosLabel()->text(), QStringLiteral("0.50"));
+    EXPECT_EQ(first->PositionMs(), 500u);
+}
+
+TEST_F(MidiChildTest, AnEndOfAnEarlierPlaybackLeavesTheWindowsNewPlaybackAlone) {
+    auto child = Song(300, {{0, 60}});
+    child->PlayButton()->click();
+    ASSERT_TRUE(devices_.timers.RunUntilIdle());  // the end is on its way
+    child->StopButton()->click();
+    child->TrackBar1()->setValue(2);
+    child->PlayButton()->click();
+    Deliver();
+    EXPECT_TRUE(ShowsPlaying(*child));
+    EXPECT_EQ(player_.GetState(), TWinMidi::Playing);
+    EXPECT_EQ(player_.GetPosition(), 100u);
+    EXPECT_EQ(ticker_.Count(), 1);
+}
+
+TEST_F(MidiChildTest, AWindowClosedWhilePlayingPausedOrStoppedLetsThePlayerGo) {
+    enum class Left { Playing, Paused, Stopped };
+    for (const Left left : {Left::Playing, Left::Paused, Left::Stopped}) {
+        QPointer<TMIDIChild> child(Song().release());
+        child->PlayButton()->click();
+        devices_.timers.Advance(200);
+        if (left == Left::Paused) child->PauseButton()->click();
+        if (left == Left::Stopped) child->StopButton()->click();
+        EXPECT_TRUE(child->close());
+        EXPECT_EQ(player_.Owner(), 0u);
+        EXPECT_EQ(player_.GetState(), TWinMidi::Empty);
+        EXPECT_EQ(devices_.midiOut.OpenDevices(), 0);
+        EXPECT_EQ(ticker_.Count(), 0);
+        EXPECT_EQ(flags_.MidiWindowCount, 0);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(child.isNull());
+        Deliver();  // nothing is told to anyone
+        EXPECT_TRUE(devices_.notify.TakeAll().empty());
+    }
+}
+
+TEST_F(MidiChildTest, ClosingAWindowThatDoesNotOwnThePlayerLeavesTheOwnerPlaying) {
+    auto owner = Song();
+    QPointer<TMIDIChild> other(Song().release());
+    other->PlayButton()->click();
+    owner->PlayButton()->click();
+    Deliver();
+    EXPECT_TRUE(other->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(player_.GetState(), TWinMidi::Playing);
+    EXPECT_TRUE(owner->OwnsPlayer());
+    EXPECT_EQ(flags_.MidiWindowCount, 1);
+}
+
+TEST_F(MidiChildTest, SyncPlayPreparationLeavesTheWindowPausedAtZeroWithTheDeviceOpen) {
+    auto child = Song();
+    child->PrepareSyncPlay();
+    EXPECT_TRUE(child->PausedNow());
+    EXPECT_EQ(player_.GetState(), TWinMidi::Paused);
+    EXPECT_EQ(player_.GetPosition(), 0u);
+    EXPECT_EQ(devices_.midiOut.OpenDevices(), 1);
+    child->PlayButton()->click();
+    devices_.timers.Advance(100);
+    child->PrepareSyncPlay();
+    EXPECT_TRUE(child->PausedNow());
+    EXPECT_EQ(player_.GetPosition(), 0u);
+}
+
+TEST_F(MidiChildTest, AFailedStartIsShownAndTheWindowStaysStopped) {
+    auto child = Song();
+    devices_.midiOut.FailOpens(MMSYSERR_ALLOCATED);
+    child->PlayButton()->click();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].first, QStringLiteral("Error Playing MIDI"));
+    EXPECT_FALSE(messages_.shown[0].second.isEmpty());
+    EXPECT_TRUE(ShowsStopped(*child));
+    EXPECT_FALSE(child->OwnsPlayer());
+    devices_.midiOut.FailOpens(MMSYSERR_NOERROR);
+    child->PlayButton()->click();
+    EXPECT_TRUE(ShowsPlaying(*child));
+}
+
+TEST_F(MidiChildTest, SaveAsWritesTheImageByteForByte) {
+    const std::string path = SongFile("source.mid", kFourNotes, 2000);
+    const std::string copy = dir_.file("copy.mid");
+    {
+        auto child = Open(path);
+        EXPECT_TRUE(child->Save(q(copy)));
+        EXPECT_EQ(child->Saved, 1);
+        EXPECT_EQ(child->FileName, q(copy));
+        EXPECT_EQ(child->windowTitle(), q(copy));
+        EXPECT_EQ(child->DisplayName, q(path));
+        EXPECT_TRUE(messages_.shown.empty());
+    }
+    EXPECT_EQ(testsig::read_bytes(copy), testsig::read_bytes(path));
+    TMIDIChild result(host_, Services(), QStringLiteral("take"), Result());
+    const std::string saved = dir_.file("take.mid");
+    EXPECT_TRUE(result.Save(q(saved)));
+    hmb& image = result.Data().image();
+    EXPECT_EQ(testsig::read_bytes(saved), std::vector<uint8_t>(image.buf(), image.buf() + image.size()));
+    EXPECT_EQ(result.Saved, 1);
+    EXPECT_EQ(dir_.entries(), (std::set<std::string>{"source.mid", "copy.mid", "take.mid"}));
+}
+
+TEST_F(MidiChildTest, ASaveThatCannotFinishKeepsTheEarlierFileWholeAndSaysSo) {
+    const std::string path = SongFile("kept.mid", {{0, 60}}, 150);
+    const auto before = testsig::read_bytes(path);
+    TMIDIChild child(host_, Services(), QStringLiteral("take"), Result());
+    {
+        testsig::ScopedFileSizeLimit limit(before.size() / 2);
+        EXPECT_FALSE(child.Save(q(path)));
+    }
+    EXPECT_EQ(testsig::read_bytes(path), before);
+    EXPECT_EQ(dir_.entries(), (std::set<std::string>{"kept.mid"}));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].first, QStringLiteral("Error writing MIDI file"));
+    EXPECT_EQ(messages_.shown[0].second, QStringLiteral("MIDI write failed."));
+    // Unsaved under the name it was asked to take; the question still names the result.
+    EXPECT_EQ(child.Saved, 0);
+    EXPECT_EQ(child.FileName, q(path));
+    EXPECT_EQ(child.windowTitle(), q(path));
+    EXPECT_TRUE(child.DisplayName.startsWith(QStringLiteral("Unsaved \"")));
+}
+
+TEST_F(MidiChildTest, ASaveIntoAFolderThatCannotTakeItSaysSo) {
+    TMIDIChild child(host_, Services(), QStringLiteral("take"), Result());
+    EXPECT_FALSE(child.Save(q(dir_.file("missing/take.mid"))));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].second, QStringLiteral("MIDI write failed."));
+    EXPECT_EQ(child.Saved, 0);
+}
+
+TEST_F(MidiChildTest, ASaveIntoAReadOnlyFolderKeepsTheFileThere) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the size-limited save covers this case";
+    const std::string path = SongFile("locked.mid", {{0, 60}}, 150);
+    const auto before = testsig::read_bytes(path);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
+    TMIDIChild child(host_, Services(), QStringLiteral("take"), Result());
+    EXPECT_FALSE(child.Save(q(path)));
+    ::chmod(dir_.path().c_str(), 0755);
+    EXPECT_EQ(testsig::read_bytes(path), before);
+    EXPECT_EQ(child.Saved, 0);
+}
+
+TEST_F(MidiChildTest, ClosingAnUnsavedResultAsksUnderItsDisplayNameEvenAfterAFailedSave) {
+    QPointer<TMIDIChild> child(new TMIDIChild(host_, Services(), QStringLiteral("take"), Result()));
+    EXPECT_FALSE(child->Save(q(dir_.file("missing/take.mid"))));
+    host_.answers = {ui::mrCancel};
+    EXPECT_FALSE(child->close());
+    ASSERT_EQ(host_.questions.size(), 1);
+    EXPECT_EQ(host_.questions[0], QStringLiteral("Unsaved File|Save ") + child->DisplayName + QStringLiteral(" ?"));
+    EXPECT_TRUE(child->DisplayName.startsWith(QStringLiteral("Unsaved \"take.mid\" #")));
+    host_.answers = {ui::mrNo};
+    EXPECT_TRUE(child->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(child.isNull());
+    EXPECT_TRUE(host_.recent.isEmpty());
+}
+
+TEST_F(MidiChildTest, WithTheOptionOffAnUnsavedResultClosesWithoutAsking) {
+    GetGenData().Block.AskSaveMidi = 0;
+    QPointer<TMIDIChild> child(new TMIDIChild(host_, Services(), QStringLiteral("take"), Result()));
+    EXPECT_TRUE(child->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(child.isNull());
+    EXPECT_TRUE(host_.questions.isEmpty());
+}
