@@ -307,6 +307,7 @@ void TMainForm::onCreate() {
     loadPluginStates_ = loaded.loadPluginStates;
     storedPlacement_ = loaded.placement;
     mruManager_.Assign(loaded.recentFiles);
+    dialogFileNames_ = loaded.dialogFileNames;
     fillReopenMenu();
     QPixmap eqPicture(84, 51);
     eqPicture.fill(Qt::black);
@@ -383,7 +384,7 @@ void TMainForm::onClose(ui::CloseAction& action) {
     // The document windows go first: their destruction records recent files
     // and deletes temporary files before the settings are written.
     destroyDocumentWindows();
-    SaveSettings(TheKuvoReg, GetGenData(), GetAlgorithmData(), PluginStore, placement(), mruManager_.Items());
+    SaveSettings(TheKuvoReg, GetGenData(), GetAlgorithmData(), PluginStore, placement(), mruManager_.Items(), dialogFileNames_);
     QCoreApplication::quit();
 }
 
@@ -465,8 +466,9 @@ void TMainForm::openReadme(const char* name) {
 }
 
 void TMainForm::fileOpenItemClick() {
-    const QString name = services_.chooseFile(OpenDialogRequest(QString()));
+    const QString name = services_.chooseFile(OpenDialogRequest(dialogFileNames_.OpenDialog));
     if (name.isEmpty()) return;
+    dialogFileNames_.OpenDialog = name;
     repaint();
     OpenFileByName(name);
 }
@@ -546,16 +548,20 @@ void TMainForm::fillReopenMenu() {
 
 bool TMainForm::SaveChildAs(TGenMDIChild& child) {
     FileDialogRequest request;
+    QString* lastName = nullptr;
     if (child.Kind == ckMIDI) {
         request = SaveMIDIDlgRequest(child.FileName);
+        lastName = &dialogFileNames_.SaveMIDIDlg;
     } else if (child.Kind == ckGS) {
         request = SaveGSDlgRequest(child.FileName);
+        lastName = &dialogFileNames_.SaveGSDlg;
     } else {
         return true;
     }
     const QString name = services_.chooseFile(request);
     if (name.isEmpty()) return false;
-    return child.Save(WithDefaultExtension(name, request.extension));
+    *lastName = WithDefaultExtension(name, request.extension);
+    return child.Save(*lastName);
 }
 
 // The recognition run comes with the processing window.

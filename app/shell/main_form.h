@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/shell/dialog_file_names.h"
 #include "app/shell/file_dialogs.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/shell_settings.h"
@@ -147,5 +148,6 @@ private:
     std::optional<WindowPlacement> storedPlacement_;
     bool closing_ = false;
     TRecentFiles mruManager_;
+    TDialogFileNames dialogFileNames_;
     QMenu* reopenMenu_ = nullptr;
 };

@@ -47,6 +47,7 @@ LoadedSettings LoadSettings(TKuvoReg& reg, wGenData& options, AlgorithmData& set
         if (const auto dir = reg.ReadString("", "Dir")) loaded.programDir = QString::fromStdString(*dir);
         loaded.placement = readPlacement(reg);
         loaded.recentFiles = ReadRecentFiles(reg);
+        loaded.dialogFileNames = ReadDialogFileNames(reg);
         try {
             hmb buffer(kOptionsBufferSize);
             if (reg.ReadBlob(kOptions, buffer) == 0) throw "The program's key is missing";
@@ -79,7 +80,7 @@ void LoadPluginStates(TKuvoReg& reg, TAllPluginDataIface& states) {
 
 void SaveSettings(TKuvoReg& reg, const wGenData& options, const AlgorithmData& settings,
                   TAllPluginDataIface& states, const WindowPlacement& placement,
-                  const QStringList& recentFiles) {
+                  const QStringList& recentFiles, const TDialogFileNames& dialogFileNames) {
     const QString caption = ui::defaultCaption();
     std::string failure;
     ui::guarded(caption, [&] {
@@ -99,6 +100,7 @@ void SaveSettings(TKuvoReg& reg, const wGenData& options, const AlgorithmData& s
         ui::guarded(caption, [&] { reg.WriteBlob(kOptions, buffer); });
         ui::guarded(caption, [&] { writePlacement(reg, placement); });
         ui::guarded(caption, [&] { WriteRecentFiles(reg, recentFiles); });
+        ui::guarded(caption, [&] { WriteDialogFileNames(reg, dialogFileNames); });
         failure = session.Commit();
     });
     if (!failure.empty()) ui::showMessage(caption, QString::fromStdString(failure));

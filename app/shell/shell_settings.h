@@ -1,7 +1,8 @@
 // Reading the program's settings from its store at start and writing them at
 // close: the options ("Options" with its Size), the recognition settings
 // ("Settings", only while their auto-saving is on), the tool-window states and
-// the main window's placement and recent files (sub-key "MainWindow").
+// the main window's placement, recent files and last dialog file names
+// (sub-key "MainWindow").
 //
 // Reading never reports: a value that cannot be read leaves the defaults and
 // keeps the tool-window states from loading this run. Writing never throws:
@@ -13,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+#include "app/shell/dialog_file_names.h"
 
 class TKuvoReg;
 class TAllPluginDataIface;
@@ -32,6 +35,7 @@ struct LoadedSettings {
     std::optional<QString> programDir;  // "Dir" when stored
     std::optional<WindowPlacement> placement;
     QStringList recentFiles;  // the newest first; empty when missing or damaged
+    TDialogFileNames dialogFileNames;
 };
 
 LoadedSettings LoadSettings(TKuvoReg& reg, wGenData& options, AlgorithmData& settings);
@@ -40,4 +44,4 @@ LoadedSettings LoadSettings(TKuvoReg& reg, wGenData& options, AlgorithmData& set
 void LoadPluginStates(TKuvoReg& reg, TAllPluginDataIface& states);
 void SaveSettings(TKuvoReg& reg, const wGenData& options, const AlgorithmData& settings,
                   TAllPluginDataIface& states, const WindowPlacement& placement,
-                  const QStringList& recentFiles = {});
+                  const QStringList& recentFiles = {}, const TDialogFileNames& dialogFileNames = {});

@@ -559,3 +559,27 @@ TEST_F(MainFormTest, AMainWindowShownAgainRegistersNoMoreToolWindowStates) {
     form->show();
     EXPECT_EQ(PluginStore.StateCount(), 2);
 }
+
+TEST_F(MainFormTest, TheOpenDialogStartsAtTheLastFileOpenedAlsoAfterARestart) {
+    QTemporaryDir files;
+    const QString path = savedGS(files, "take.gs");
+    MessageLog messages;
+    form->show();
+    chosenNames.push_back(path);
+    form->Item("FileOpenItem")->trigger();
+    ASSERT_TRUE(dialogs.back().fileName.isEmpty());
+    form->Item("FileOpenItem")->trigger();  // cancelled
+    EXPECT_EQ(dialogs.back().fileName, path);
+    chosenNames.push_back(files.filePath("copy"));
+    form->Item("Save1")->trigger();
+    ASSERT_TRUE(form->close());
+    makeForm();
+    form->Item("FileOpenItem")->trigger();
+    EXPECT_EQ(dialogs.back().fileName, path);
+    KindChild gs(*form, ckGS);
+    form->SaveChildAs(gs);
+    EXPECT_EQ(dialogs.back().fileName, "");  // the window's own name, not the stored one
+    const QString store = storeText();
+    EXPECT_TRUE(store.contains("\"SaveGSDlg.FileName\"=\"" + files.filePath("copy.gs") + "\"")) << store.toStdString();
+    EXPECT_TRUE(messages.shown.empty());
+}
