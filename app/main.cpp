@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/shell/about_box.h"
+#include "app/shell/file_dialogs.h"
 #include "app/shell/help_window.h"
 #include "app/shell/kuvo_midi_out.h"
 #include "app/shell/kuvo_play.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         startMixer,
         [&] { return recorder; },
         [&] { return equalizer; },
+        [&](const FileDialogRequest& request) { return RunFileDialog(mainForm, request); },
     };
     std::unique_ptr<TMainForm> main(ui::create<TMainForm>(std::move(services)));
     mainForm = main.get();

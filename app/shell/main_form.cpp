@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,10 +14,12 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "app/shell/file_kind.h"
 #include "app/shell/kuvo_midi_out.h"
 #include "app/shell/pictures.h"
 #include "app/shell/program_folders.h"
 #include "app/shell/shell_flags.h"
+#include "app/shell/wait_cursor.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
@@ -46,18 +48,10 @@ protected:
     }
 };
 
-const QString kOpenFilter = QStringLiteral("GS files (*.gs *.GS);;All files (*)");
-const QString kSaveGSFilter = QStringLiteral("GS Files (*.gs *.GS);;All Files (*)");
-
-bool isGSName(const QString& path) { return QFileInfo(path).suffix().toUpper() == QStringLiteral("GS"); }
-
-// The hourglass for the scope of a long call, also when it throws.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+// The windows of these kinds come with their own work; until then the
+// opening says so.
+const char* const kMIDINotYet = "MIDI files do not open yet";
+const char* const kAudioNotYet = "Audio files do not open yet";
 
 std::vector<QPixmap> logoFrames(QSize size) {
     std::vector<QPixmap> frames;
@@ -98,9 +92,15 @@ TMainForm::TMainForm(MainFormServices services) : services_(std::move(services))
 
 TMainForm::~TMainForm() {
     mdi_->onActiveFormChange = nullptr;
+    destroyDocumentWindows();
+}
+
+void TMainForm::destroyDocumentWindows() {
     // The document windows enter their files in the recent files as they
-    // go, so they go while this host is whole.
-    for (QMdiSubWindow* child : mdi_->subWindowList()) delete child;
+    // go, so they go while this host is whole: also those already closed,
+    // which wait outside the window list for a deletion the ended event
+    // loop would never run.
+    for (QMdiSubWindow* window : mdi_->viewport()->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly)) delete window;
 }
 
 QWidget* TMainForm::buildBar(bool small) {
@@ -113,11 +113,10 @@ QWidget* TMainForm::buildBar(bool small) {
     const QString s = small ? QStringLiteral("S") : QString();
     addButton(bar, small, QStringLiteral("OpenBtn") + s, static_cast<int>(Glyph::Open), QStringLiteral("Open Audio or MIDI File"),
               [this] { fileOpenItemClick(); });
-    addButton(bar, small, QStringLiteral("SaveBtn") + s, static_cast<int>(Glyph::Save), QStringLiteral("Save File"), [] {});
+    addButton(bar, small, QStringLiteral("SaveBtn") + s, static_cast<int>(Glyph::Save), QStringLiteral("Save File"),
+              [this] { saveBtnClick(); });
     addButton(bar, small, small ? QStringLiteral("CloseBtnS") : QStringLiteral("CloseButton"), static_cast<int>(Glyph::Close),
-              QStringLiteral("Close File"), [this] {
-                  if (QMdiSubWindow* active = mdi_->activeSubWindow()) active->close();
-              });
+              QStringLiteral("Close File"), [this] { closeButtonClick(); });
     addButton(bar, small, QStringLiteral("WaveRecBtn") + s, static_cast<int>(Glyph::Record), QStringLiteral("Record a new Wave"),
               [] { GetWaveRecPlugin().ShowModal(); });
     addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"), [] {});
@@ -126,7 +125,7 @@ QWidget* TMainForm::buildBar(bool small) {
               [] { GetEqualizerPlugin().Show(); });
     addButton(bar, small, QStringLiteral("OptionsBtn") + s, static_cast<int>(Glyph::Options), QStringLiteral("General Options"), [] {});
     addButton(bar, small, QStringLiteral("ArrangeBtn") + s, static_cast<int>(Glyph::Arrange), QStringLiteral("Arrange Windows"),
-              [this] { arrange(); });
+              [this] { windowNewArrangeClick(); });
     addButton(bar, small, QStringLiteral("MixerBtn") + s, static_cast<int>(Glyph::Mixer), QStringLiteral("Mixer Settings"),
               [this] { services_.startMixer(); });
     addButton(bar, small, QStringLiteral("SyncPlayBtn") + s, static_cast<int>(Glyph::SyncPlay), QStringLiteral("Synchronous Playback"), [] {});
@@ -216,16 +215,18 @@ void TMainForm::buildMenus() {
     QMenu* file = topMenu(QStringLiteral("File1"), QStringLiteral("&File"), QStringLiteral("File related commands"));
     addItem(file, QStringLiteral("FileOpenItem"), QStringLiteral("&Open"), QStringLiteral("Open an existing file"),
             [this] { fileOpenItemClick(); });
-    addItem(file, QStringLiteral("Save1"), QStringLiteral("&Save as"), QStringLiteral("Save File"), nothing);
+    addItem(file, QStringLiteral("Save1"), QStringLiteral("&Save as"), QStringLiteral("Save File"), [this] { saveBtnClick(); });
     addItem(file, QStringLiteral("FileCloseItem"), QStringLiteral("&Close"), QStringLiteral("Close current file"),
-            [this] { buttons_[QStringLiteral("CloseButton")]->click(); });
+            [this] { closeButtonClick(); });
     file->addSeparator();
     addItem(file, QStringLiteral("FileNewItem"), QStringLiteral("&Record Wave"), QStringLiteral("Create a new file"),
             [] { GetWaveRecPlugin().ShowModal(); });
     file->addSeparator();
-    QMenu* reopen = file->addMenu(QStringLiteral("Reopen"));
-    reopen->menuAction()->setObjectName(QStringLiteral("FileReopenItem"));
-    items_[QStringLiteral("FileReopenItem")] = reopen->menuAction();
+    reopenMenu_ = file->addMenu(QStringLiteral("Reopen"));
+    reopenMenu_->setObjectName(QStringLiteral("FileReopenItem"));
+    reopenMenu_->menuAction()->setObjectName(QStringLiteral("FileReopenItem"));
+    items_[QStringLiteral("FileReopenItem")] = reopenMenu_->menuAction();
+    fillReopenMenu();
     file->addSeparator();
     addItem(file, QStringLiteral("FileExitItem"), QStringLiteral("E&xit"), QStringLiteral("Exit the application"), [this] { close(); });
 
@@ -240,16 +241,16 @@ void TMainForm::buildMenus() {
 
     QMenu* window = topMenu(QStringLiteral("Window1"), QStringLiteral("&Window"),
                             QStringLiteral("Window related commands such as Tile and Cascade"));
-    addItem(window, QStringLiteral("WindowNewArrange"), QStringLiteral("&Arrange"), QString(), [this] { arrange(); });
+    addItem(window, QStringLiteral("WindowNewArrange"), QStringLiteral("&Arrange"), QString(), [this] { windowNewArrangeClick(); });
     window->addSeparator();
     addItem(window, QStringLiteral("WindowCascadeItem"), QStringLiteral("&Cascade"), QStringLiteral("Arrange windows to overlap"),
             [this] { mdi_->cascadeSubWindows(); });
     addItem(window, QStringLiteral("WindowTileItem"), QStringLiteral("&Tile"), QStringLiteral("Arrange windows without overlap"),
             [this] { mdi_->tileSubWindows(); });
     addItem(window, QStringLiteral("WindowArrangeItem"), QStringLiteral("Arrange &Icons"),
-            QStringLiteral("Arrange window icons at bottom of main window"), nothing);
+            QStringLiteral("Arrange window icons at bottom of main window"), [this] { mdi_->arrangeIcons(); });
     addItem(window, QStringLiteral("WindowMinimizeItem"), QStringLiteral("&Minimize All"), QStringLiteral("Minimize all windows"),
-            [this] { minimizeAll(); });
+            [this] { windowMinimizeItemClick(); });
     // The list of document windows follows the items, as the class library's
     // window menu shows it.
     connect(window, &QMenu::aboutToShow, this, [this, window] {
@@ -305,6 +306,9 @@ void TMainForm::onCreate() {
     programDir_ = ResolveProgramDir(loaded.programDir ? &*loaded.programDir : nullptr);
     loadPluginStates_ = loaded.loadPluginStates;
     storedPlacement_ = loaded.placement;
+    mruManager_.Assign(loaded.recentFiles);
+    dialogFileNames_ = loaded.dialogFileNames;
+    fillReopenMenu();
     QPixmap eqPicture(84, 51);
     eqPicture.fill(Qt::black);
     smallEQImage_->setPixmap(eqPicture);
@@ -350,7 +354,9 @@ int TMainForm::ApplyOptions() {
 void TMainForm::onShow() {
     GetWaveRecPlugin().AttachForm(services_.recorderForm());
     GetEqualizerPlugin().Attach(&GetAlgorithmData(), smallEQImage_, services_.equalizerForm());
-    PluginStore.Register();
+    // The tool-window states are the program's own, registered once however
+    // often a main window is made.
+    if (PluginStore.StateCount() == 0) PluginStore.Register();
     if (loadPluginStates_) LoadPluginStates(TheKuvoReg, PluginStore);
     mdi_->setBackgroundTile(backGndImage_);
 }
@@ -377,8 +383,8 @@ void TMainForm::onClose(ui::CloseAction& action) {
     closing_ = true;
     // The document windows go first: their destruction records recent files
     // and deletes temporary files before the settings are written.
-    for (QMdiSubWindow* child : mdi_->subWindowList()) delete child;
-    SaveSettings(TheKuvoReg, GetGenData(), GetAlgorithmData(), PluginStore, placement());
+    destroyDocumentWindows();
+    SaveSettings(TheKuvoReg, GetGenData(), GetAlgorithmData(), PluginStore, placement(), mruManager_.Items(), dialogFileNames_);
     QCoreApplication::quit();
 }
 
@@ -416,11 +422,8 @@ void TMainForm::logoClick() {
 void TMainForm::UpdateMenuItems() {
     ShellFlags& flags = GetShellFlags();
     ActiveChildKind = ckNone;
-    const auto children = mdi_->subWindowList();
-    flags.AnyChildOpen = children.isEmpty() ? 0 : 1;
-    if (QMdiSubWindow* active = mdi_->activeSubWindow(); active && active->widget()) {
-        ActiveChildKind = active->widget()->property(kChildKindProperty).toInt();
-    }
+    flags.AnyChildOpen = mdi_->subWindowList().isEmpty() ? 0 : 1;
+    if (const TGenMDIChild* active = activeChild()) ActiveChildKind = active->Kind;
     const bool go = ActiveChildKind == ckWave || ActiveChildKind == ckGS;
     const bool save = ActiveChildKind == ckMIDI || ActiveChildKind == ckGS;
     const bool close = flags.AnyChildOpen != 0;
@@ -439,15 +442,22 @@ void TMainForm::UpdateMenuItems() {
     items_[QStringLiteral("Go1")]->setEnabled(go);
 }
 
-void TMainForm::arrange() {
+TGenMDIChild* TMainForm::activeChild() const {
+    // The current sub-window stays the active document window while another
+    // program has the focus, as the class library's active MDI child does.
+    QMdiSubWindow* current = mdi_->currentSubWindow();
+    return current ? dynamic_cast<TGenMDIChild*>(current->widget()) : nullptr;
+}
+
+void TMainForm::windowNewArrangeClick() {
     // Without a wave window the program's arrangement is a tiling; the
     // layout around a wave window comes with the wave window.
     mdi_->tileSubWindows();
 }
 
-void TMainForm::minimizeAll() {
-    const auto children = mdi_->children();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) (*child)->showMinimized();
+void TMainForm::windowMinimizeItemClick() {
+    const auto windows = mdi_->children();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) windows[i]->showMinimized();
 }
 
 void TMainForm::openReadme(const char* name) {
@@ -456,43 +466,102 @@ void TMainForm::openReadme(const char* name) {
 }
 
 void TMainForm::fileOpenItemClick() {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), kOpenFilter);
+    const QString name = services_.chooseFile(OpenDialogRequest(dialogFileNames_.OpenDialog));
     if (name.isEmpty()) return;
+    dialogFileNames_.OpenDialog = name;
     repaint();
     OpenFileByName(name);
 }
 
+void TMainForm::saveBtnClick() {
+    if (TGenMDIChild* active = activeChild()) SaveChildAs(*active);
+}
+
+void TMainForm::closeButtonClick() {
+    if (QMdiSubWindow* current = mdi_->currentSubWindow()) current->close();
+}
+
 void TMainForm::OpenFileByName(const QString& path) {
-    WaitCursor hourglass;
+    OpenFile(std::make_unique<hfile>(hstring(QFile::encodeName(path).constData())));
+}
+
+void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
     ui::guarded(QStringLiteral("Error opening file"), [&] {
-        // The audio and MIDI windows come later; until then only GS files open.
-        if (!isGSName(path)) return;
-        auto child = std::make_unique<TGSChild>(*this, path);
-        QMdiSubWindow* window = mdi_->addChild(child.get());
-        // The GS window has the size of its picture: tiling moves it, never stretches it.
-        window->layout()->setSizeConstraint(QLayout::SetFixedSize);
-        child.release()->show();
+        // The hourglass ends with the work, before a failure's message box.
+        TWaitCursor hourglass;
+        const QString path = QFile::decodeName(file->path().c_str());
+        switch (GetFileKind(path).Kind) {
+        case fkMIDI:
+            throw kMIDINotYet;
+        case fkGS:
+            openGSWindow(path);
+            break;
+        case fkWave:
+        case fkMPEG:
+        case fkCDAudio:
+            throw kAudioNotYet;
+        default:
+            throw "Unknown file type";
+        }
     });
+}
+
+void TMainForm::openGSWindow(const QString& path) {
+    auto child = std::make_unique<TGSChild>(*this, path);
+    QMdiSubWindow* window = mdi_->addChild(child.get());
+    // The GS window has the size of its picture: tiling moves it, never stretches it.
+    window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    child.release()->show();
 }
 
 void TMainForm::OpenCommandLineFiles(const QStringList& arguments) {
     if (arguments.isEmpty()) return;
     for (const QString& argument : arguments) {
-        if (QFileInfo(argument).isFile() && isGSName(argument)) OpenFileByName(argument);
+        if (!QFileInfo(argument).isFile()) continue;
+        // Only the first audio file opens, without the reload question.
+        if (IsWaveKind(GetFileKind(argument).Kind) && GetShellFlags().WaveOpen != 0) continue;
+        OpenFileByName(argument);
     }
-    arrange();
+    windowNewArrangeClick();
 }
 
 void TMainForm::AddToRecentFiles(const QString& fileName) {
-    recentFiles_.removeAll(fileName);
-    recentFiles_.prepend(fileName);
+    if (fileName.isEmpty()) return;
+    // The program never changes its folder, so a relative name made absolute
+    // here still names the same file at the next start.
+    mruManager_.Add(QFileInfo(fileName).absoluteFilePath());
+    fillReopenMenu();
+}
+
+void TMainForm::fillReopenMenu() {
+    reopenMenu_->clear();
+    const QStringList& names = mruManager_.Items();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString shown = names[i];
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString name = names[i];
+        QAction* entry = reopenMenu_->addAction(QLatin1Char('&') + QString::number(i + 1) + QLatin1Char(' ') + shown);
+        connect(entry, &QAction::triggered, this, [this, name] { ui::guarded([&] { OpenFileByName(name); }); });
+    }
+    reopenMenu_->menuAction()->setEnabled(!names.isEmpty());
 }
 
 bool TMainForm::SaveChildAs(TGenMDIChild& child) {
-    if (child.Kind != ckGS) return true;
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), child.FileName, kSaveGSFilter);
+    FileDialogRequest request;
+    QString* lastName = nullptr;
+    if (child.Kind == ckMIDI) {
+        request = SaveMIDIDlgRequest(child.FileName);
+        lastName = &dialogFileNames_.SaveMIDIDlg;
+    } else if (child.Kind == ckGS) {
+        request = SaveGSDlgRequest(child.FileName);
+        lastName = &dialogFileNames_.SaveGSDlg;
+    } else {
+        return true;
+    }
+    const QString name = services_.chooseFile(request);
     if (name.isEmpty()) return false;
-    return child.Save(name);
+    *lastName = WithDefaultExtension(name, request.extension);
+    return child.Save(*lastName);
 }
 
 // The recognition run comes with the processing window.

@@ -3,10 +3,11 @@
 // the hints and the small equalizer picture, and the logo animated every
 // 150 ms. It reads the settings when made, applies the options, starts the
 // tool-window plugins when first shown and writes the settings when it
-// closes. It is the host of the document windows: it opens GS files named
-// on the command line or chosen in File > Open and keeps the recent files
-// (in memory for now). The commands behind most other buttons come with
-// their windows; until then they do nothing. GUI thread.
+// closes. It is the host of the document windows: it opens the files named
+// on the command line, chosen in File > Open or in File > Reopen, saves a
+// document window under a name asked for, arranges the windows, and keeps
+// the recent files in the store. The commands behind most other buttons come
+// with their windows; until then they do nothing. GUI thread.
 #pragma once
 
 #include <QImage>
@@ -16,13 +17,18 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
+#include "app/shell/dialog_file_names.h"
+#include "app/shell/file_dialogs.h"
+#include "app/shell/recent_files.h"
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
 #include "app/windows/gen_mdi_child.h"
 
 class KuvoMidiOut;
+class hfile;
 class QAction;
 class QLabel;
 class QMenu;
@@ -44,6 +50,8 @@ struct MainFormServices {
     // The tool windows, made after the main window.
     std::function<TWaveRecForm*()> recorderForm;
     std::function<TEquaForm*()> equalizerForm;
+    // Answers a file dialog: the chosen name, empty when cancelled.
+    std::function<QString(const FileDialogRequest&)> chooseFile;
 };
 
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
@@ -68,14 +76,18 @@ public:
     // The logo animation's step (every 150 ms).
     void Timer1Timer();
 
-    // Opens `path` in a document window of its kind; a failure ends in one
-    // message box "Error opening file". Only GS files open so far.
+    // Opens the file in a document window of its kind, under the hourglass;
+    // a failure ends in one message box "Error opening file". The file
+    // object goes with the call. Only GS files open so far.
+    void OpenFile(std::unique_ptr<hfile> file);
     void OpenFileByName(const QString& path);
-    // Opens each argument that names a regular GS file, in order, then
-    // arranges the windows; no arguments: nothing.
+    // Opens each argument that names a regular file, in order, skipping
+    // audio while a wave window is open, then arranges the windows; no
+    // arguments: nothing.
     void OpenCommandLineFiles(const QStringList& arguments);
-    // The recent files, the newest first.
-    const QStringList& RecentFiles() const { return recentFiles_; }
+    // The recent files, the newest first, as File > Reopen lists them.
+    const QStringList& RecentFiles() const { return mruManager_.Items(); }
+    QMenu* ReopenMenu() const { return reopenMenu_; }
 
     void AddToRecentFiles(const QString& fileName) override;
     bool SaveChildAs(TGenMDIChild& child) override;
@@ -104,10 +116,16 @@ private:
     void showHint(const QString& hint);
     void restorePlacement();
     WindowPlacement placement() const;
-    void arrange();
-    void minimizeAll();
-    void openReadme(const char* name);
+    void destroyDocumentWindows();
+    TGenMDIChild* activeChild() const;
+    void openGSWindow(const QString& path);
+    void fillReopenMenu();
     void fileOpenItemClick();
+    void saveBtnClick();
+    void closeButtonClick();
+    void windowNewArrangeClick();
+    void windowMinimizeItemClick();
+    void openReadme(const char* name);
 
     MainFormServices services_;
     ui::MdiArea* mdi_ = nullptr;
@@ -129,5 +147,7 @@ private:
     bool loadPluginStates_ = true;
     std::optional<WindowPlacement> storedPlacement_;
     bool closing_ = false;
-    QStringList recentFiles_;
+    TRecentFiles mruManager_;
+    TDialogFileNames dialogFileNames_;
+    QMenu* reopenMenu_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/shell/shell_settings.h"
 
+#include "app/shell/recent_files.h"
 #include "app/store/algorithm_settings_store.h"
 #include "app/store/gen_data.h"
 #include "app/store/kuvo_reg.h"
@@ -45,6 +46,8 @@ LoadedSettings LoadSettings(TKuvoReg& reg, wGenData& options, AlgorithmData& set
         KuvoRegSession session(reg);
         if (const auto dir = reg.ReadString("", "Dir")) loaded.programDir = QString::fromStdString(*dir);
         loaded.placement = readPlacement(reg);
+        loaded.recentFiles = ReadRecentFiles(reg);
+        loaded.dialogFileNames = ReadDialogFileNames(reg);
         try {
             hmb buffer(kOptionsBufferSize);
             if (reg.ReadBlob(kOptions, buffer) == 0) throw "The program's key is missing";
@@ -76,7 +79,8 @@ void LoadPluginStates(TKuvoReg& reg, TAllPluginDataIface& states) {
 }
 
 void SaveSettings(TKuvoReg& reg, const wGenData& options, const AlgorithmData& settings,
-                  TAllPluginDataIface& states, const WindowPlacement& placement) {
+                  TAllPluginDataIface& states, const WindowPlacement& placement,
+                  const QStringList& recentFiles, const TDialogFileNames& dialogFileNames) {
     const QString caption = ui::defaultCaption();
     std::string failure;
     ui::guarded(caption, [&] {
@@ -95,6 +99,8 @@ void SaveSettings(TKuvoReg& reg, const wGenData& options, const AlgorithmData& s
         written.write(buffer);
         ui::guarded(caption, [&] { reg.WriteBlob(kOptions, buffer); });
         ui::guarded(caption, [&] { writePlacement(reg, placement); });
+        ui::guarded(caption, [&] { WriteRecentFiles(reg, recentFiles); });
+        ui::guarded(caption, [&] { WriteDialogFileNames(reg, dialogFileNames); });
         failure = session.Commit();
     });
     if (!failure.empty()) ui::showMessage(caption, QString::fromStdString(failure));

@@ -1,7 +1,8 @@
 // Reading the program's settings from its store at start and writing them at
 // close: the options ("Options" with its Size), the recognition settings
 // ("Settings", only while their auto-saving is on), the tool-window states and
-// the main window's placement (sub-key "MainWindow").
+// the main window's placement, recent files and last dialog file names
+// (sub-key "MainWindow").
 //
 // Reading never reports: a value that cannot be read leaves the defaults and
 // keeps the tool-window states from loading this run. Writing never throws:
@@ -11,7 +12,10 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+#include "app/shell/dialog_file_names.h"
 
 class TKuvoReg;
 class TAllPluginDataIface;
@@ -30,6 +34,8 @@ struct LoadedSettings {
     bool loadPluginStates = true;
     std::optional<QString> programDir;  // "Dir" when stored
     std::optional<WindowPlacement> placement;
+    QStringList recentFiles;  // the newest first; empty when missing or damaged
+    TDialogFileNames dialogFileNames;
 };
 
 LoadedSettings LoadSettings(TKuvoReg& reg, wGenData& options, AlgorithmData& settings);
@@ -37,4 +43,5 @@ LoadedSettings LoadSettings(TKuvoReg& reg, wGenData& options, AlgorithmData& set
 // is shown under "Error".
 void LoadPluginStates(TKuvoReg& reg, TAllPluginDataIface& states);
 void SaveSettings(TKuvoReg& reg, const wGenData& options, const AlgorithmData& settings,
-                  TAllPluginDataIface& states, const WindowPlacement& placement);
+                  TAllPluginDataIface& states, const WindowPlacement& placement,
+                  const QStringList& recentFiles = {}, const TDialogFileNames& dialogFileNames = {});

@@ -34,6 +34,24 @@ QList<QMdiSubWindow*> MdiArea::children() const {
     return list;
 }
 
+void MdiArea::arrangeIcons() {
+    QList<QMdiSubWindow*> icons;
+    QSize cell(1, 1);
+    for (QMdiSubWindow* window : subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isMinimized()) continue;
+        icons.append(window);
+        cell = cell.expandedTo(window->size());
+    }
+    if (icons.isEmpty()) return;
+    const QRect area = viewport()->rect();
+    const int perRow = std::max(area.width() / cell.width(), 1);
+    for (qsizetype i = 0; i < icons.size(); ++i) {
+        const int row = static_cast<int>(i / perRow);
+        const int column = static_cast<int>(i % perRow);
+        icons[i]->move(column * cell.width(), area.height() - cell.height() * (row + 1));
+    }
+}
+
 void MdiArea::setBackgroundTile(const QImage& tile) {
     const QColor workspace = palette().color(QPalette::Dark);
     if (tile.isNull()) {

@@ -4,8 +4,10 @@
 // active (front) one first, then each one behind it (Qt's stacking list runs
 // from the back). OnActiveFormChange runs whenever the active document window
 // may have changed: a sub-window activated, the focus moved, or a document
-// window destroyed (after it has left the list). The background is tiled with
-// a picture over the workspace colour. GUI thread.
+// window destroyed (after it has left the list). arrangeIcons puts the
+// minimised ones side by side along the bottom, in the order they were made,
+// a row above for those that do not fit. The background is tiled with a
+// picture over the workspace colour. GUI thread.
 #pragma once
 
 #include <QImage>
@@ -27,6 +29,7 @@ public:
     // Adds a document window; Qt makes its sub-window.
     QMdiSubWindow* addChild(QWidget* child);
     QList<QMdiSubWindow*> children() const;
+    void arrangeIcons();
     // The workspace colour, with `tile` repeated over it from the top left
     // (an empty tile: the colour alone).
     void setBackgroundTile(const QImage& tile);

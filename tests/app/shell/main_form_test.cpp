@@ -8,9 +8,11 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <deque>
 
 #include "app/shell/kuvo_midi_out.h"
 #include "app/shell/main_form.h"
+#include "app/shell/shell_flags.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"
@@ -30,6 +32,10 @@ protected:
         qputenv("XDG_CACHE_HOME", (config.path() + "/cache").toLocal8Bit());
         GetGenData() = wGenData();
         midiOut = std::make_unique<KuvoMidiOut>(devices.services());
+        makeForm();
+    }
+    // A main window over the same store, as at a new start.
+    void makeForm() {
         MainFormServices services{
             *midiOut,
             [this](int context) { helpContexts.push_back(context); },
@@ -39,12 +45,20 @@ protected:
             [] {},
             [this] { return recorder.get(); },
             [this] { return equalizer.get(); },
+            [this](const FileDialogRequest& request) {
+                dialogs.push_back(request);
+                if (chosenNames.empty()) return QString();  // cancelled
+                const QString name = chosenNames.front();
+                chosenNames.pop_front();
+                return name;
+            },
         };
         form.reset(ui::create<TMainForm>(std::move(services)));
     }
     void TearDown() override {
         form.reset();
         GetGenData() = wGenData();
+        GetShellFlags().WaveOpen = 0;
     }
     QString storeText() const {
         QFile file(config.path() + "/Kestrelvandomires/kuvo.reg");
@@ -58,6 +72,8 @@ protected:
     std::unique_ptr<TEquaForm> equalizer = std::make_unique<TEquaForm>();
     std::vector<int> helpContexts;
     std::vector<QString> opened;
+    std::vector<FileDialogRequest> dialogs;
+    std::deque<QString> chosenNames;
     int aboutShown = 0;
     std::unique_ptr<TMainForm> form;
 };
@@ -228,7 +244,10 @@ TEST_F(MainFormTest, TheCommandLineOpensEachRegularGSFileInAWindowCaptionedWithI
     MessageLog messages;
     form->OpenCommandLineFiles({upper, folder, text, files.filePath("missing.gs"), lower});
     EXPECT_EQ(captionsIn(*form), (QStringList{upper, lower}));
-    EXPECT_TRUE(messages.shown.empty());
+    // The folder and the missing name are skipped silently; the text file is no known kind.
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, "Error opening file");
+    EXPECT_EQ(messages.shown[0].second, "Unknown file type");
     delete form->Workspace()->subWindowList().front();
     EXPECT_EQ(form->RecentFiles(), (QStringList{upper}));
 }
@@ -260,4 +279,307 @@ TEST_F(MainFormTest, ArrangingKeepsAGSWindowAtTheSizeOfItsPicture) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), window->minimumSize());
     EXPECT_LT(window->width(), form->Workspace()->width());
+}
+
+namespace {
+
+// A document window of any kind, recording the names it is saved under.
+struct KindChild final : TGenMDIChild {
+    KindChild(TChildHost& host, TMDIChildKind kind) : TGenMDIChild(host, kind) { setMinimumSize(120, 80); }
+    bool Save(const QString& fileName) override {
+        savedAs << fileName;
+        return true;
+    }
+    QStringList savedAs;
+};
+
+QString savedGS(const QTemporaryDir& files, const QString& name) {
+    const QString path = files.filePath(name);
+    EXPECT_EQ(MakeGS(50, 441, -2000)->save(QFile::encodeName(path).constData()), 0);
+    return path;
+}
+
+QStringList textsOf(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << action->text();
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(MainFormTest, FilesOfNoKnownKindSayUnknownFileTypeAndMidiAndAudioSayTheyDoNotOpenYet) {
+    QTemporaryDir files;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return files.filePath(name);
+    };
+    const std::pair<QString, QString> cases[] = {
+        {write("notes.txt", "text"), "Unknown file type"},
+        {write("song.midi", "MThd"), "Unknown file type"},
+        {files.filePath("missing.wav"), "Unknown file type"},
+        {write("song.MiD", "MThd"), "MIDI files do not open yet"},
+        {write("track01.cda", QByteArray()), "Unknown file type"},
+    };
+    for (const auto& [path, text] : cases) {
+        MessageLog messages;
+        form->OpenFileByName(path);
+        ASSERT_EQ(messages.shown.size(), 1u) << path.toStdString();
+        EXPECT_EQ(messages.shown[0].first, "Error opening file");
+        EXPECT_EQ(messages.shown[0].second, text) << path.toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_TRUE(form->Workspace()->subWindowList().isEmpty());
+}
+
+TEST_F(MainFormTest, FileOpenAsksWithTheOpenDialogAndOpensTheChosenFile) {
+    QTemporaryDir files;
+    const QString path = savedGS(files, "take.gs");
+    form->Item("FileOpenItem")->trigger();  // cancelled
+    EXPECT_TRUE(form->Workspace()->subWindowList().isEmpty());
+    chosenNames.push_back(path);
+    form->Button("OpenBtn")->click();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].mode, FileDialogRequest::Mode::Open);
+    EXPECT_EQ(dialogs[1].filter, OpenDialogRequest(QString()).filter);
+    EXPECT_EQ(captionsIn(*form), (QStringList{path}));
+}
+
+TEST_F(MainFormTest, AClosedWindowIsListedUnderReopenAndChoosingItOpensItAgain) {
+    QTemporaryDir files;
+    const QString first = savedGS(files, "first.gs");
+    const QString second = savedGS(files, "a & b.gs");
+    EXPECT_FALSE(form->Item("FileReopenItem")->isEnabled());
+    form->show();
+    for (const QString& path : {first, second}) {
+        form->OpenFileByName(path);
+        form->Item("FileCloseItem")->trigger();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(form->Workspace()->subWindowList().isEmpty());
+    EXPECT_EQ(form->RecentFiles(), (QStringList{second, first}));
+    EXPECT_TRUE(form->Item("FileReopenItem")->isEnabled());
+    QString shownSecond = second;
+    shownSecond.replace("&", "&&");
+    EXPECT_EQ(textsOf(form->ReopenMenu()), (QStringList{"&1 " + shownSecond, "&2 " + first}));
+    form->ReopenMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(captionsIn(*form), (QStringList{first}));
+}
+
+TEST_F(MainFormTest, TheRecentFilesSurviveARestartAndADamagedListStartsEmpty) {
+    QTemporaryDir files;
+    QStringList paths;
+    for (const char* name : {"1.gs", "2.gs", "3.gs"}) paths.prepend(savedGS(files, name));
+    form->show();
+    form->OpenCommandLineFiles({paths[2], paths[1], paths[0]});
+    ASSERT_TRUE(form->close());
+    ASSERT_EQ(form->RecentFiles().size(), 3);
+    const QStringList closed = form->RecentFiles();
+    makeForm();
+    EXPECT_EQ(form->RecentFiles(), closed);
+    EXPECT_EQ(form->ReopenMenu()->actions().size(), 3);
+    form.reset();
+
+    const QString store = config.path() + "/Kestrelvandomires/kuvo.reg";
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    ASSERT_TRUE(text.contains("\"Recent File Count\"=dword:00000003")) << text.toStdString();
+    text.replace("\"Recent File Count\"=dword:00000003", "\"Recent File Count\"=dword:00000004");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    makeForm();
+    EXPECT_TRUE(form->RecentFiles().isEmpty());
+    EXPECT_FALSE(form->Item("FileReopenItem")->isEnabled());
+}
+
+TEST_F(MainFormTest, SaveAsAsksWithTheGSDialogAtTheWindowsNameAndAddsTheExtension) {
+    QTemporaryDir files;
+    const QString path = savedGS(files, "take.gs");
+    form->show();
+    form->OpenFileByName(path);
+    form->Button("SaveBtn")->click();  // cancelled: nothing written
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].mode, FileDialogRequest::Mode::Save);
+    EXPECT_EQ(dialogs[0].fileName, path);
+    EXPECT_EQ(dialogs[0].filter, "GS Files (*.gs *.GS);;All Files (*)");
+    chosenNames.push_back(files.filePath("copy"));
+    form->Item("Save1")->trigger();
+    EXPECT_TRUE(QFileInfo(files.filePath("copy.gs")).isFile());
+    EXPECT_EQ(captionsIn(*form), (QStringList{files.filePath("copy.gs")}));
+}
+
+TEST_F(MainFormTest, SaveChildAsUsesTheDialogOfTheWindowsKind) {
+    KindChild midi(*form, ckMIDI);
+    midi.FileName = QStringLiteral("/music/take.mid");
+    chosenNames.push_back(QStringLiteral("/music/other"));
+    EXPECT_TRUE(form->SaveChildAs(midi));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].fileName, "/music/take.mid");
+    EXPECT_EQ(dialogs[0].filter, "Midi Files (*.mid *.MID);;All Files (*)");
+    EXPECT_EQ(midi.savedAs, (QStringList{"/music/other.mid"}));
+    EXPECT_FALSE(form->SaveChildAs(midi));  // cancelled
+    KindChild wave(*form, ckWave);
+    EXPECT_TRUE(form->SaveChildAs(wave));
+    EXPECT_EQ(dialogs.size(), 2u);
+}
+
+TEST_F(MainFormTest, SaveCloseAndGoFollowTheKindOfTheActiveWindow) {
+    form->show();
+    struct KindCase {
+        TMDIChildKind kind;
+        bool save, go;
+    };
+    const KindCase cases[] = {{ckWave, false, true}, {ckMIDI, true, false}, {ckGS, true, true}};
+    for (const KindCase& c : cases) {
+        auto* child = new KindChild(*form, c.kind);
+        QMdiSubWindow* window = form->Workspace()->addChild(child);
+        window->show();
+        form->Workspace()->setActiveSubWindow(window);
+        form->UpdateMenuItems();
+        EXPECT_EQ(ActiveChildKind, c.kind);
+        for (const char* name : {"SaveBtn", "SaveBtnS"}) EXPECT_EQ(form->Button(name)->isEnabled(), c.save) << name << c.kind;
+        for (const char* name : {"GoBtn", "GoBtnS"}) EXPECT_EQ(form->Button(name)->isEnabled(), c.go) << name << c.kind;
+        for (const char* name : {"CloseButton", "CloseBtnS"}) EXPECT_TRUE(form->Button(name)->isEnabled()) << name;
+        EXPECT_EQ(form->Item("Save1")->isEnabled(), c.save);
+        EXPECT_EQ(form->Item("Go1")->isEnabled(), c.go);
+        EXPECT_TRUE(form->Item("FileCloseItem")->isEnabled());
+        EXPECT_FALSE(form->Button("SyncPlayBtn")->isEnabled());
+        delete window;
+        form->UpdateMenuItems();
+        EXPECT_FALSE(form->Button("CloseButton")->isEnabled());
+    }
+}
+
+TEST_F(MainFormTest, TheCommandLineSkipsAudioWhileAWaveWindowIsOpen) {
+    QTemporaryDir files;
+    const QString gs = savedGS(files, "take.gs");
+    const QString wav = files.filePath("tone.wav");
+    QFile file(wav);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // 44 bytes of a PCM header and four frames of silence.
+    const char header[] = "RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0data\x08\0\0\0";
+    file.write(header, sizeof header - 1);
+    file.write(QByteArray(8, '\0'));
+    file.close();
+    {
+        MessageLog messages;
+        form->OpenCommandLineFiles({wav});
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].second, "Audio files do not open yet");
+    }
+    GetShellFlags().WaveOpen = 1;
+    MessageLog messages;
+    form->OpenCommandLineFiles({wav, gs});
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(captionsIn(*form), (QStringList{gs}));
+}
+
+class MainFormWindowsTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        form->resize(1200, 900);
+        form->show();
+        for (const char* name : {"1.gs", "2.gs", "3.gs"}) paths << savedGS(files, name);
+        form->OpenCommandLineFiles(paths);
+    }
+    QList<QMdiSubWindow*> windows() const { return form->Workspace()->subWindowList(QMdiArea::CreationOrder); }
+
+    QTemporaryDir files;
+    QStringList paths;
+};
+
+TEST_F(MainFormWindowsTest, TileAndArrangeLeaveNoWindowOverAnother) {
+    for (const char* item : {"WindowCascadeItem", "WindowTileItem", "WindowCascadeItem", "WindowNewArrange"}) {
+        form->Item(item)->trigger();
+        if (QString(item) == "WindowCascadeItem") continue;
+        const auto list = windows();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            EXPECT_TRUE(form->Workspace()->viewport()->rect().contains(list[i]->geometry())) << item;
+            for (qsizetype j = i + 1; j < list.size(); ++j)
+                EXPECT_FALSE(list[i]->geometry().intersects(list[j]->geometry())) << item << i << j;
+        }
+    }
+}
+
+TEST_F(MainFormWindowsTest, CascadeStepsEachWindowDownAndRightOverTheOneBehind) {
+    form->Item("WindowCascadeItem")->trigger();
+    const auto list = form->Workspace()->children();  // front first
+    ASSERT_EQ(list.size(), 3);
+    for (qsizetype i = 0; i + 1 < list.size(); ++i) {
+        EXPECT_GT(list[i]->x(), list[i + 1]->x());
+        EXPECT_GT(list[i]->y(), list[i + 1]->y());
+        EXPECT_TRUE(list[i]->geometry().intersects(list[i + 1]->geometry()));
+    }
+}
+
+TEST_F(MainFormWindowsTest, MinimizeAllGoesFromTheLastWindowOfTheListToTheFirst) {
+    const auto list = form->Workspace()->children();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.front(), form->Workspace()->activeSubWindow());
+    QStringList order;
+    std::vector<QMetaObject::Connection> connections;
+    for (QMdiSubWindow* window : list) {
+        connections.push_back(QObject::connect(window, &QMdiSubWindow::windowStateChanged, [&order, window](Qt::WindowStates before, Qt::WindowStates now) {
+            if (!(before & Qt::WindowMinimized) && (now & Qt::WindowMinimized)) order << window->widget()->windowTitle();
+        }));
+    }
+    form->Item("WindowMinimizeItem")->trigger();
+    for (const auto& connection : connections) QObject::disconnect(connection);
+    for (QMdiSubWindow* window : list) EXPECT_TRUE(window->isMinimized());
+    QStringList backFirst;
+    for (auto window = list.rbegin(); window != list.rend(); ++window) backFirst << (*window)->widget()->windowTitle();
+    EXPECT_EQ(order, backFirst);
+}
+
+TEST_F(MainFormWindowsTest, ArrangeIconsLinesTheMinimisedWindowsUpAlongTheBottom) {
+    form->Item("WindowMinimizeItem")->trigger();
+    const auto list = windows();
+    list[1]->move(300, 40);
+    list[0]->move(10, 10);
+    form->Item("WindowArrangeItem")->trigger();
+    const int bottom = form->Workspace()->viewport()->height();
+    int x = 0;
+    for (QMdiSubWindow* window : list) {
+        EXPECT_TRUE(window->isMinimized());
+        EXPECT_EQ(window->geometry().bottom() + 1, bottom);
+        EXPECT_EQ(window->x(), x);
+        x += window->width();
+    }
+}
+
+TEST_F(MainFormTest, AMainWindowShownAgainRegistersNoMoreToolWindowStates) {
+    form->show();
+    EXPECT_EQ(PluginStore.StateCount(), 2);
+    makeForm();
+    form->show();
+    EXPECT_EQ(PluginStore.StateCount(), 2);
+}
+
+TEST_F(MainFormTest, TheOpenDialogStartsAtTheLastFileOpenedAlsoAfterARestart) {
+    QTemporaryDir files;
+    const QString path = savedGS(files, "take.gs");
+    MessageLog messages;
+    form->show();
+    chosenNames.push_back(path);
+    form->Item("FileOpenItem")->trigger();
+    ASSERT_TRUE(dialogs.back().fileName.isEmpty());
+    form->Item("FileOpenItem")->trigger();  // cancelled
+    EXPECT_EQ(dialogs.back().fileName, path);
+    chosenNames.push_back(files.filePath("copy"));
+    form->Item("Save1")->trigger();
+    ASSERT_TRUE(form->close());
+    makeForm();
+    form->Item("FileOpenItem")->trigger();
+    EXPECT_EQ(dialogs.back().fileName, path);
+    KindChild gs(*form, ckGS);
+    form->SaveChildAs(gs);
+    EXPECT_EQ(dialogs.back().fileName, "");  // the window's own name, not the stored one
+    const QString store = storeText();
+    EXPECT_TRUE(store.contains("\"SaveGSDlg.FileName\"=\"" + files.filePath("copy.gs") + "\"")) << store.toStdString();
+    EXPECT_TRUE(messages.shown.empty());
 }

@@ -1,0 +1,32 @@
+#include "app/shell/dialog_file_names.h"
+
+#include <string>
+
+#include "app/store/kuvo_reg.h"
+
+namespace {
+
+const std::string kMainWindow = "MainWindow";
+const std::string kOpenDialog = "OpenDialog.FileName";
+const std::string kSaveGSDlg = "SaveGSDlg.FileName";
+const std::string kSaveMIDIDlg = "SaveMIDIDlg.FileName";
+
+QString read(TKuvoReg& reg, const std::string& name) {
+    return QString::fromStdString(reg.ReadString(kMainWindow, name).value_or(std::string()));
+}
+
+}  // namespace
+
+TDialogFileNames ReadDialogFileNames(TKuvoReg& reg) {
+    TDialogFileNames names;
+    names.OpenDialog = read(reg, kOpenDialog);
+    names.SaveGSDlg = read(reg, kSaveGSDlg);
+    names.SaveMIDIDlg = read(reg, kSaveMIDIDlg);
+    return names;
+}
+
+void WriteDialogFileNames(TKuvoReg& reg, const TDialogFileNames& names) {
+    reg.WriteString(kMainWindow, kOpenDialog, names.OpenDialog.toStdString());
+    reg.WriteString(kMainWindow, kSaveGSDlg, names.SaveGSDlg.toStdString());
+    reg.WriteString(kMainWindow, kSaveMIDIDlg, names.SaveMIDIDlg.toStdString());
+}

@@ -1,0 +1,90 @@
+#include "app/shell/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+const char* const kOpenDialogFilter =
+    "WAV, MP3 & CDA files (*.wav, *.mp3, *.cda)|*.wav;*.mp3;*.cda|"
+    "MPEG files (*.mp1, *.mp2, *.mp3, *.mpp)|*.mp1;*.mp2;*.mp3;*.mpp|"
+    "MIDI files (*.mid)|*.mid|GS files (*.gs)|*.gs|All files (*.*)|*.*";
+const char* const kSaveMIDIDlgFilter = "Midi Files (*.mid)|*.mid|All Files (*.*)|*.*";
+const char* const kSaveGSDlgFilter = "GS Files (*.gs)|*.gs|All Files (*.*)|*.*";
+
+namespace {
+
+QString withoutPatternList(const QString& description) {
+    QString text = description.trimmed();
+    if (text.endsWith(QLatin1Char(')'))) {
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (open >= 0) text = text.left(open).trimmed();
+    }
+    return text;
+}
+
+FileDialogRequest saveRequest(const QString& fileName, const char* filter, const char* extension) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.caption = QStringLiteral("Save As");
+    request.fileName = fileName;
+    request.filter = QtFileFilter(QString::fromLatin1(filter));
+    request.extension = QString::fromLatin1(extension);
+    return request;
+}
+
+}  // namespace
+
+QString QtFileFilter(const QString& classLibraryFilter) {
+    const QStringList parts = classLibraryFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        QStringList upper;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString trimmed = pattern.trimmed();
+            if (trimmed == QStringLiteral("*.*") || trimmed == QStringLiteral("*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            patterns << trimmed;
+            if (trimmed.toUpper() != trimmed) upper << trimmed.toUpper();
+        }
+        filters << withoutPatternList(parts[i]) + QStringLiteral(" (") + (patterns + upper).join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString WithDefaultExtension(const QString& name, const QString& extension) {
+    if (extension.isEmpty() || name.isEmpty()) return name;
+    const QString last = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    if (last.isEmpty() || last.contains(QLatin1Char('.'))) return name;
+    return name + QLatin1Char('.') + extension;
+}
+
+FileDialogRequest OpenDialogRequest(const QString& fileName) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.caption = QStringLiteral("Open");
+    request.fileName = fileName;
+    request.filter = QtFileFilter(QString::fromLatin1(kOpenDialogFilter));
+    request.extension = QStringLiteral("wav");
+    return request;
+}
+
+FileDialogRequest SaveMIDIDlgRequest(const QString& fileName) {
+    return saveRequest(fileName, kSaveMIDIDlgFilter, "mid");
+}
+
+FileDialogRequest SaveGSDlgRequest(const QString& fileName) { return saveRequest(fileName, kSaveGSDlgFilter, "gs"); }
+
+QString RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
+    QFileDialog dialog(parent, request.caption, QString(), request.filter);
+    const bool saving = request.mode == FileDialogRequest::Mode::Save;
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(request.extension);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}

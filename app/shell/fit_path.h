@@ -1,0 +1,14 @@
+// Short forms of file paths for captions: a path longer than N characters
+// keeps its name and extension and as much of its folder as fits, cut out
+// of the middle. Characters, not bytes, are counted. Pure function.
+#pragma once
+
+#include <QString>
+
+// N >= 1. A path of at most N characters comes back unchanged. Otherwise:
+// a name (without extension) longer than N gives its first N - 1
+// characters and "+"; a name that fits only without its extension gives
+// the name alone; else the folder's two ends around "..." with the name and
+// extension, at most N - 2 characters, or just "..." and the name and
+// extension when no folder character fits.
+QString FitPathToWidth(const QString& path, int n);

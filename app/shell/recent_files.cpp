@@ -1,0 +1,50 @@
+#include "app/shell/recent_files.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/store/kuvo_reg.h"
+
+namespace {
+
+const std::string kMainWindow = "MainWindow";
+const std::string kCount = "Recent File Count";
+
+std::string entryName(int index) { return "Recent File " + std::to_string(index + 1); }
+
+}  // namespace
+
+void TRecentFiles::Add(const QString& path) {
+    if (path.isEmpty()) return;
+    items_.removeAll(path);
+    items_.prepend(path);
+    while (items_.size() > kCapacity) items_.removeLast();
+}
+
+void TRecentFiles::Assign(const QStringList& paths) {
+    items_.clear();
+    for (const QString& path : paths) {
+        if (items_.size() == kCapacity) break;
+        if (!path.isEmpty() && !items_.contains(path)) items_.append(path);
+    }
+}
+
+QStringList ReadRecentFiles(TKuvoReg& reg) {
+    const std::optional<int32_t> count = reg.ReadInteger(kMainWindow, kCount);
+    if (!count || *count < 0 || *count > TRecentFiles::kCapacity) return {};
+    QStringList paths;
+    for (int i = 0; i < *count; ++i) {
+        const std::optional<std::string> path = reg.ReadString(kMainWindow, entryName(i));
+        if (!path || path->empty()) return {};
+        paths.append(QString::fromStdString(*path));
+    }
+    return paths;
+}
+
+void WriteRecentFiles(TKuvoReg& reg, const QStringList& paths) {
+    const int count = static_cast<int>(std::min<qsizetype>(paths.size(), TRecentFiles::kCapacity));
+    reg.WriteInteger(kMainWindow, kCount, count);
+    for (int i = 0; i < count; ++i) reg.WriteString(kMainWindow, entryName(i), paths[i].toStdString());
+    for (int i = count; i < TRecentFiles::kCapacity; ++i) reg.EraseValue(kMainWindow, entryName(i));
+}
