@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
         [&] { return recorder; },
         [&] { return equalizer; },
         [&](const FileDialogRequest& request) { return RunFileDialog(mainForm, request); },
+        windows,
+        devices->Midi(),
     };
     std::unique_ptr<TMainForm> main(ui::create<TMainForm>(std::move(services)));
     mainForm = main.get();

@@ -1,24 +1,7 @@
 #include "app/shell/kuvo_midi_out.h"
 
-namespace {
-
-class NoTicks final : public PlayTicker {
-public:
-    bool RegisterWindow(NotifyWindow) override { return false; }
-    bool UnregisterWindow(NotifyWindow) override { return false; }
-};
-
-PlayTicker& noTicks() {
-    static NoTicks ticker;
-    return ticker;
-}
-
-}  // namespace
-
 KuvoMidiOut::KuvoMidiOut(const MidiServices& services, PlayTicker& ticker)
     : TWinMidi(services), notify_(services.notify), ticker_(ticker) {}
-
-KuvoMidiOut::KuvoMidiOut(const MidiServices& services) : KuvoMidiOut(services, noTicks()) {}
 
 void KuvoMidiOut::ThrowError() {
     const char* text = GetErrorText();

@@ -35,8 +35,6 @@ public:
 class KuvoMidiOut : public TWinMidi {
 public:
     KuvoMidiOut(const MidiServices& services, PlayTicker& ticker);
-    // A player without play ticks, for a program that only chooses its device.
-    explicit KuvoMidiOut(const MidiServices& services);
 
     // Takes the player from its owner (WM_PLAYSTOPPED), loads the image and
     // plays it from `startMs` for `window`, the new owner. Throws the

@@ -27,6 +27,7 @@
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/gs_child.h"
+#include "app/windows/midi_child.h"
 #include "engine/hfile.h"
 #include "engine/process_init_tables.h"
 
@@ -48,9 +49,7 @@ protected:
     }
 };
 
-// The windows of these kinds come with their own work; until then the
-// opening says so.
-const char* const kMIDINotYet = "MIDI files do not open yet";
+// The wave window comes with its own work; until then the opening says so.
 const char* const kAudioNotYet = "Audio files do not open yet";
 
 std::vector<QPixmap> logoFrames(QSize size) {
@@ -492,7 +491,8 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
         const QString path = QFile::decodeName(file->path().c_str());
         switch (GetFileKind(path).Kind) {
         case fkMIDI:
-            throw kMIDINotYet;
+            openMIDIWindow(path);
+            break;
         case fkGS:
             openGSWindow(path);
             break;
@@ -506,10 +506,17 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
     });
 }
 
-void TMainForm::openGSWindow(const QString& path) {
-    auto child = std::make_unique<TGSChild>(*this, path);
+void TMainForm::openGSWindow(const QString& path) { addFixedChild(std::make_unique<TGSChild>(*this, path)); }
+
+void TMainForm::openMIDIWindow(const QString& path) {
+    const MidiChildServices services{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()};
+    addFixedChild(std::make_unique<TMIDIChild>(*this, services, path));
+}
+
+void TMainForm::addFixedChild(std::unique_ptr<TGenMDIChild> child) {
     QMdiSubWindow* window = mdi_->addChild(child.get());
-    // The GS window has the size of its picture: tiling moves it, never stretches it.
+    // The GS and MIDI windows keep the size they made: tiling moves them,
+    // never stretches them.
     window->layout()->setSizeConstraint(QLayout::SetFixedSize);
     child.release()->show();
 }

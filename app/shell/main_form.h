@@ -25,7 +25,9 @@
 #include "app/shell/recent_files.h"
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
+#include "app/ui/notices.h"
 #include "app/windows/gen_mdi_child.h"
+#include "platform/midi/midi_services.h"
 
 class KuvoMidiOut;
 class hfile;
@@ -52,6 +54,10 @@ struct MainFormServices {
     std::function<TEquaForm*()> equalizerForm;
     // Answers a file dialog: the chosen name, empty when cancelled.
     std::function<QString(const FileDialogRequest&)> chooseFile;
+    // Where the MIDI windows take their play notices, and the devices their
+    // private sequencers measure the music with.
+    ui::WindowRegistry& windows;
+    MidiServices midiSequencer;
 };
 
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
@@ -119,6 +125,9 @@ private:
     void destroyDocumentWindows();
     TGenMDIChild* activeChild() const;
     void openGSWindow(const QString& path);
+    void openMIDIWindow(const QString& path);
+    // Puts a document window into the workspace at the size it made itself.
+    void addFixedChild(std::unique_ptr<TGenMDIChild> child);
     void fillReopenMenu();
     void fileOpenItemClick();
     void saveBtnClick();

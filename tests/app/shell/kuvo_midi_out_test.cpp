@@ -210,13 +210,3 @@ TEST_F(KuvoMidiOutTest, ADeviceThatFailsAfterTheChangeEndsTheOwnersPlayFirst) {
     EXPECT_EQ(notices[0].message, WM_PLAYEND);
     EXPECT_EQ(notices[0].wParam, Sender());
 }
-
-TEST(KuvoMidiOut, WithoutATickerItStillPlaysAndChoosesDevices) {
-    VirtualMidiServices devices{{"Synth"}};
-    KuvoMidiOut player(devices.services());
-    hmb song = ImageOf(testsig::TimedSong({{0, 60}}, 200));
-    player.Play(kA, song);
-    EXPECT_EQ(player.Owner(), kA);
-    player.SelectDevice(1);
-    EXPECT_EQ(player.SelectedDevice(), 1u);
-}

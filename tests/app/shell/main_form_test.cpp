@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "app/shell/kuvo_midi_out.h"
+#include "app/shell/kuvo_play.h"
 #include "app/shell/main_form.h"
 #include "app/shell/shell_flags.h"
 #include "app/store/shell_globals.h"
@@ -19,6 +20,7 @@
 #include "app/ui/controls.h"
 #include "app/ui/mdi_area.h"
 #include "platform/doubles/virtual_midi_services.h"
+#include "support/midi_song.h"
 #include "../ui/message_log.h"
 #include "../windows/gs_document.h"
 
@@ -31,7 +33,7 @@ protected:
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         qputenv("XDG_CACHE_HOME", (config.path() + "/cache").toLocal8Bit());
         GetGenData() = wGenData();
-        midiOut = std::make_unique<KuvoMidiOut>(devices.services());
+        midiOut = std::make_unique<KuvoMidiOut>(devices.services(), ticker);
         makeForm();
     }
     // A main window over the same store, as at a new start.
@@ -52,6 +54,8 @@ protected:
                 chosenNames.pop_front();
                 return name;
             },
+            windows,
+            devices.services(),
         };
         form.reset(ui::create<TMainForm>(std::move(services)));
     }
@@ -67,6 +71,8 @@ protected:
 
     QTemporaryDir config;
     VirtualMidiServices devices{{"Virtual MIDI Output"}};
+    ui::WindowRegistry windows;
+    TKuvoPlay ticker{windows};
     std::unique_ptr<KuvoMidiOut> midiOut;
     std::unique_ptr<TWaveRecForm> recorder = std::make_unique<TWaveRecForm>();
     std::unique_ptr<TEquaForm> equalizer = std::make_unique<TEquaForm>();
@@ -299,6 +305,10 @@ QString savedGS(const QTemporaryDir& files, const QString& name) {
     return path;
 }
 
+QByteArray bytesOf(const std::vector<uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
 QStringList textsOf(QMenu* menu) {
     QStringList texts;
     for (QAction* action : menu->actions()) texts << action->text();
@@ -307,7 +317,7 @@ QStringList textsOf(QMenu* menu) {
 
 }  // namespace
 
-TEST_F(MainFormTest, FilesOfNoKnownKindSayUnknownFileTypeAndMidiAndAudioSayTheyDoNotOpenYet) {
+TEST_F(MainFormTest, FilesOfNoKnownKindSayUnknownFileTypeAndDamagedDocumentsTheirReadersTexts) {
     QTemporaryDir files;
     const auto write = [&](const QString& name, const QByteArray& bytes) {
         QFile file(files.filePath(name));
@@ -319,7 +329,11 @@ TEST_F(MainFormTest, FilesOfNoKnownKindSayUnknownFileTypeAndMidiAndAudioSayTheyD
         {write("notes.txt", "text"), "Unknown file type"},
         {write("song.midi", "MThd"), "Unknown file type"},
         {files.filePath("missing.wav"), "Unknown file type"},
-        {write("song.MiD", "MThd"), "MIDI files do not open yet"},
+        // A file the sequencer cannot play has no length.
+        {write("song.MiD", "MThd"), "MIDI file too short"},
+        {write("empty.mid", QByteArray()), "MIDI file too short"},
+        {write("short.mid", bytesOf(testsig::TimedSong({{0, 60}}, 99))), "MIDI file too short"},
+        {write("damaged.gs", "not GS"), "Error reading GS file (May be wrong version)"},
         {write("track01.cda", QByteArray()), "Unknown file type"},
     };
     for (const auto& [path, text] : cases) {
@@ -582,4 +596,59 @@ TEST_F(MainFormTest, TheOpenDialogStartsAtTheLastFileOpenedAlsoAfterARestart) {
     const QString store = storeText();
     EXPECT_TRUE(store.contains("\"SaveGSDlg.FileName\"=\"" + files.filePath("copy.gs") + "\"")) << store.toStdString();
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainFormTest, TheCommandLineOpensAMidiAndAGsFileInWindowsCaptionedWithTheirPathsSideBySide) {
+    QTemporaryDir files;
+    const QString song = files.filePath("song.mid");
+    QFile midi(song);
+    ASSERT_TRUE(midi.open(QIODevice::WriteOnly));
+    midi.write(bytesOf(testsig::TimedSong({{0, 60}, {500, 64}}, 1000)));
+    midi.close();
+    const QString gs = savedGS(files, "song.gs");
+    form->resize(1000, 700);
+    form->show();
+    MessageLog messages;
+    form->OpenCommandLineFiles({song, gs});
+    EXPECT_TRUE(messages.shown.empty());
+    QStringList captions = captionsIn(*form);
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{gs, song}));
+    const auto windows = form->Workspace()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    // Arranged: tiled, neither window over the other.
+    EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
+    EXPECT_EQ(GetShellFlags().MidiWindowCount, 1);
+    form->UpdateMenuItems();
+    for (QMdiSubWindow* window : windows) {
+        form->Workspace()->setActiveSubWindow(window);
+        const bool midiActive = window->widget()->windowTitle() == song;
+        EXPECT_TRUE(form->Item("Save1")->isEnabled());
+        EXPECT_EQ(form->Item("Go1")->isEnabled(), !midiActive);
+    }
+}
+
+// Whatever a damaged document holds, opening it ends in a window or in one
+// message, never in a crash: every cut of a MIDI file and of a GS file.
+TEST_F(MainFormTest, EveryTruncationOfAMidiOrAGsFileOpensAWindowOrShowsOneMessage) {
+    QTemporaryDir files;
+    const QByteArray midi = bytesOf(testsig::TimedSong({{0, 60}, {150, 62}, {300, 64}}, 400));
+    QFile gsFile(savedGS(files, "whole.gs"));
+    ASSERT_TRUE(gsFile.open(QIODevice::ReadOnly));
+    const QByteArray gs = gsFile.readAll();
+    gsFile.close();
+    std::vector<std::pair<QString, QByteArray>> cuts;
+    for (qsizetype length = 0; length < midi.size(); ++length) cuts.emplace_back("cut.mid", midi.left(length));
+    for (qsizetype length = 0; length < gs.size(); length += length < 256 ? 1 : 997) cuts.emplace_back("cut.gs", gs.left(length));
+    for (const auto& [name, bytes] : cuts) {
+        QFile file(files.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        MessageLog messages;
+        form->OpenFileByName(file.fileName());
+        const auto windows = form->Workspace()->subWindowList();
+        EXPECT_EQ(messages.shown.size() + static_cast<size_t>(windows.size()), 1u) << name.toStdString() << " cut at " << bytes.size();
+        for (QMdiSubWindow* window : windows) delete window;
+    }
 }
