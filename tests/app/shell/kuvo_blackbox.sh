@@ -123,28 +123,35 @@ start "$config" && {
   check "the second start ends normally" exit_by_menu
 }
 
-# --- a GS file named on the command line, still open at exit, is a recent file after a restart
+# --- a MIDI and a GS file named on the command line, still open at exit, are
+# the recent files after a restart
 tarnel=$(dirname "$kuvo")/../console/tarnel
 gsdir=$work/gs
 mkdir -p "$gsdir"
 if [ -x "$tarnel" ] && (cd "$gsdir" && sox -n -r 22050 -c 1 -b 16 tone.wav synth 1 sine 440 && "$tarnel" w tone.wav) >/dev/null 2>&1; then
   recent=$work/recent
   mkdir -p "$recent"
-  XDG_CONFIG_HOME=$recent XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$gsdir/tone.gs" 2>"$work/stderr" &
+  XDG_CONFIG_HOME=$recent XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$gsdir/tone.mid" "$gsdir/tone.gs" 2>"$work/stderr" &
   pid=$!
+  both_recent() { # both files in the list, in either order
+    local store name
+    store=$(store_of "$recent")
+    store_has "$store" "Recent File Count=dword:00000002" || return 1
+    for name in tone.mid tone.gs; do
+      grep -qxF -e "\"Recent File 1\"=\"$gsdir/$name\"" -e "\"Recent File 2\"=\"$gsdir/$name\"" "$store" || return 1
+    done
+  }
   if main=$(wait_window KUVO 20); then
     close_splash
-    check "a program with a GS window open ends normally" exit_by_menu
-    check "the GS window closed at exit is the recent file" \
-      store_has "$(store_of "$recent")" "Recent File Count=dword:00000001" "Recent File 1=\"$gsdir/tone.gs\""
+    check "a program with a MIDI and a GS window open ends normally" exit_by_menu
+    check "the MIDI and GS windows closed at exit are the recent files" both_recent
     start "$recent" && {
       close_splash
       check "the restart without files ends normally" exit_by_menu
-      check "the recent file survives the restart" \
-        store_has "$(store_of "$recent")" "Recent File Count=dword:00000001" "Recent File 1=\"$gsdir/tone.gs\""
+      check "the recent files survive the restart" both_recent
     }
   else
-    fail "the main window KUVO shows with a GS file named"
+    fail "the main window KUVO shows with a MIDI and a GS file named"
   fi
 else
   fail "tarnel writes the GS file of a tone"
