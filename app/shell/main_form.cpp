@@ -489,6 +489,10 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
         // The hourglass ends with the work, before a failure's message box.
         TWaitCursor hourglass;
         const QString path = QFile::decodeName(file->path().c_str());
+        // A folder, a pipe or a device is no document: its reader could
+        // wait on a pipe for ever. A missing file is left to the readers.
+        const QFileInfo found(path);
+        if (found.exists() && !found.isFile()) throw "Unknown file type";
         switch (GetFileKind(path).Kind) {
         case fkMIDI:
             openMIDIWindow(path);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <sys/stat.h>
 
 #include "app/shell/kuvo_midi_out.h"
 #include "app/shell/kuvo_play.h"
@@ -325,6 +326,14 @@ TEST_F(MainFormTest, FilesOfNoKnownKindSayUnknownFileTypeAndDamagedDocumentsThei
         file.write(bytes);
         return files.filePath(name);
     };
+    const auto pipe = [&](const QString& name) {
+        EXPECT_EQ(mkfifo(QFile::encodeName(files.filePath(name)).constData(), 0600), 0);
+        return files.filePath(name);
+    };
+    const auto folder = [&](const QString& name) {
+        EXPECT_TRUE(QDir(files.path()).mkdir(name));
+        return files.filePath(name);
+    };
     const std::pair<QString, QString> cases[] = {
         {write("notes.txt", "text"), "Unknown file type"},
         {write("song.midi", "MThd"), "Unknown file type"},
@@ -334,6 +343,9 @@ TEST_F(MainFormTest, FilesOfNoKnownKindSayUnknownFileTypeAndDamagedDocumentsThei
         {write("empty.mid", QByteArray()), "MIDI file too short"},
         {write("short.mid", bytesOf(testsig::TimedSong({{0, 60}}, 99))), "MIDI file too short"},
         {write("damaged.gs", "not GS"), "Error reading GS file (May be wrong version)"},
+        {files.filePath("missing.mid"), "Error reading MIDI file"},
+        {pipe("pipe.gs"), "Unknown file type"},
+        {folder("folder.mid"), "Unknown file type"},
         {write("track01.cda", QByteArray()), "Unknown file type"},
     };
     for (const auto& [path, text] : cases) {
