@@ -52,8 +52,9 @@ TEST(KuvoMidiOutThreads, WindowsTakeThePlayerBesideTheTimerCallbacks) {
         for (int step = 0; step < 3000; ++step) devices.timers.Advance(1);
         done = true;
     });
+    // At least a hundred rounds, also when the timer thread is through first.
     int round = 0;
-    while (!done) {
+    while (!done || round < 100) {
         const NotifyWindow window = (round++ % 2 == 0) ? kA : kB;
         player.Play(window, song, uint32_t(round % 150));
         player.Seek(window, 20);
