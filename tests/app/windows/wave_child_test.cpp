@@ -443,3 +443,33 @@ TEST(WaveDrawing, ColumnsOfLongFilesAreTakenInSixtyFourBits) {
         EXPECT_EQ(wave_drawing::SampleColumn(c.position, c.width, c.length), c.column) << c.position;
     EXPECT_DOUBLE_EQ(wave_drawing::ColumnSample(999, 1000, 238140000), 237901860.0);
 }
+
+TEST_F(WaveChildTest, PrepareSyncPlayLeavesTheSelectionPausedAtItsStart) {
+    auto child = Ruled();
+    SelectByClicks(*child, 100, 300);
+    child->PlayAllButton()->click();
+    child->PrepareSyncPlay();
+    EXPECT_TRUE(child->Playing());
+    EXPECT_TRUE(child->PausedNow());
+    EXPECT_FALSE(child->PlayAllMode());
+    EXPECT_EQ(child->Player().GetState(), TWavePlayer::Paused);
+    EXPECT_EQ(child->Player().GetRangeStart(), 290u);
+    EXPECT_EQ(child->Player().GetRangeEnd(), 870u);
+    EXPECT_EQ(child->Player().GetPosition(), 290u);
+    child->StopButton()->click();
+}
+
+TEST_F(WaveChildTest, APlaybackTheDeviceRefusesIsShownAndChangesNothing) {
+    auto child = Ruled();
+    out_.FailOpens(MMSYSERR_ALLOCATED);
+    child->PlayButton()->click();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].first, "File Playback Error");
+    EXPECT_FALSE(messages_.shown[0].second.isEmpty());
+    EXPECT_FALSE(child->Playing());
+    EXPECT_TRUE(ShowsStopped(*child));
+    out_.FailOpens(MMSYSERR_NOERROR);
+    child->PlayButton()->click();
+    EXPECT_TRUE(child->Playing());
+    child->StopButton()->click();
+}
