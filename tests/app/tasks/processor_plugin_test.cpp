@@ -246,8 +246,6 @@ TEST_F(ProcessorPluginTest, TheResultsOpenAsUnsavedWindowsNamedAfterTheSource) {
     std::vector<std::unique_ptr<TGenMDIChild>> placed;
     TResultWindows results(host, MidiChildServices{player, windows, devices.services(), flags},
                            [&](std::unique_ptr<TGenMDIChild> child) { placed.push_back(std::move(child)); });
-    GetGenData().Block.AskSaveGs = 0;
-    GetGenData().Block.AskSaveMidi = 0;
     plugin.ProcessAudio(tune.audio, 0, tune.audio.total() - 1, fileName, Options(true, false), results);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0]->Kind, ckGS);
@@ -260,7 +258,4 @@ TEST_F(ProcessorPluginTest, TheResultsOpenAsUnsavedWindowsNamedAfterTheSource) {
     EXPECT_EQ(placed[1]->Saved, 0);
     EXPECT_EQ(flags.MidiWindowCount, 1);
     EXPECT_TRUE(messages.shown.empty());
-    placed.clear();
-    GetGenData().Block.AskSaveGs = 1;
-    GetGenData().Block.AskSaveMidi = 1;
 }
