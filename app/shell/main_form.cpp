@@ -24,10 +24,15 @@
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
 #include "app/ui/controls.h"
+#include "app/ui/dialog.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/gs_child.h"
 #include "app/windows/midi_child.h"
+#include "app/windows/wave_child.h"
+#include "app/tasks/expand_to_temp_file.h"
+#include "app/tasks/processing/processor_plugin.h"
+#include "app/tasks/processing/result_windows.h"
 #include "engine/hfile.h"
 #include "engine/process_init_tables.h"
 
@@ -49,8 +54,6 @@ protected:
     }
 };
 
-// The wave window comes with its own work; until then the opening says so.
-const char* const kAudioNotYet = "Audio files do not open yet";
 
 std::vector<QPixmap> logoFrames(QSize size) {
     std::vector<QPixmap> frames;
@@ -118,7 +121,8 @@ QWidget* TMainForm::buildBar(bool small) {
               QStringLiteral("Close File"), [this] { closeButtonClick(); });
     addButton(bar, small, QStringLiteral("WaveRecBtn") + s, static_cast<int>(Glyph::Record), QStringLiteral("Record a new Wave"),
               [] { GetWaveRecPlugin().ShowModal(); });
-    addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"), [] {});
+    addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"),
+              [this] { goBtnClick(); });
     addButton(bar, small, QStringLiteral("SettingsBtn") + s, static_cast<int>(Glyph::Settings), QStringLiteral("Recognition Settings"), [] {});
     addButton(bar, small, QStringLiteral("EquaBtn") + s, static_cast<int>(Glyph::Equalizer), QStringLiteral("Show Equalizer"),
               [] { GetEqualizerPlugin().Show(); });
@@ -230,7 +234,7 @@ void TMainForm::buildMenus() {
     addItem(file, QStringLiteral("FileExitItem"), QStringLiteral("E&xit"), QStringLiteral("Exit the application"), [this] { close(); });
 
     QMenu* process = topMenu(QStringLiteral("Process1"), QStringLiteral("&Process"), QString());
-    addItem(process, QStringLiteral("Go1"), QStringLiteral("&Go !"), QString(), nothing);
+    addItem(process, QStringLiteral("Go1"), QStringLiteral("&Go !"), QString(), [this] { goBtnClick(); });
 
     QMenu* options = topMenu(QStringLiteral("Options1"), QStringLiteral("&Options"), QString());
     addItem(options, QStringLiteral("RecognitionSettings1"), QStringLiteral("&Recognition Settings"), QString(), nothing);
@@ -493,7 +497,8 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
         // wait on a pipe for ever. A missing file is left to the readers.
         const QFileInfo found(path);
         if (found.exists() && !found.isFile()) throw "Unknown file type";
-        switch (GetFileKind(path).Kind) {
+        const TFileKind kind = GetFileKind(path);
+        switch (kind.Kind) {
         case fkMIDI:
             openMIDIWindow(path);
             break;
@@ -503,7 +508,8 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
         case fkWave:
         case fkMPEG:
         case fkCDAudio:
-            throw kAudioNotYet;
+            OpenWaveFile(file, kind);
+            break;
         default:
             throw "Unknown file type";
         }
@@ -512,9 +518,41 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
 
 void TMainForm::openGSWindow(const QString& path) { addFixedChild(std::make_unique<TGSChild>(*this, path)); }
 
+MidiChildServices TMainForm::midiChildServices() const {
+    return MidiChildServices{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()};
+}
+
 void TMainForm::openMIDIWindow(const QString& path) {
-    const MidiChildServices services{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()};
-    addFixedChild(std::make_unique<TMIDIChild>(*this, services, path));
+    addFixedChild(std::make_unique<TMIDIChild>(*this, midiChildServices(), path));
+}
+
+bool TMainForm::OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind) {
+    ShellFlags& flags = GetShellFlags();
+    const auto closeWaveWindow = [&] {
+        if (QWidget* window = flags.WaveWindow ? flags.WaveWindow->parentWidget() : nullptr) window->close();
+    };
+    if (flags.WaveOpen != 0) {
+        if (GetGenData().Block.AskCloseWave == 0 || services_.askReloadWave() == ui::mrOk) closeWaveWindow();
+    }
+    if (flags.WaveOpen != 0) return false;
+    if (ExpandsToTempFile(kind, GetGenData().Block)) {
+        // A cancelled expansion opens the part copied so far.
+        TExpandedSource expanded = ExpandToTempFile(file->path(), false);
+        AddToRecentFiles(QFile::decodeName(file->path().c_str()));
+        file = std::move(expanded.file);
+    }
+    const WaveChildServices services{services_.waveOut, services_.notify, services_.windows, flags};
+    auto child = std::make_unique<TWaveChild>(*this, services, file);
+    mdi_->addChild(child.get());
+    child.release()->show();
+    return true;
+}
+
+void TMainForm::goBtnClick() {
+    QMdiSubWindow* active = mdi_->currentSubWindow();
+    auto* child = active ? dynamic_cast<TGenMDIChild*>(active->widget()) : nullptr;
+    if (!child) return;
+    ui::guarded(QStringLiteral("Error in conversion process"), [&] { ProcessChild(*child); });
 }
 
 void TMainForm::addFixedChild(std::unique_ptr<TGenMDIChild> child) {
@@ -575,7 +613,14 @@ bool TMainForm::SaveChildAs(TGenMDIChild& child) {
     return child.Save(*lastName);
 }
 
-// The recognition run comes with the processing window.
-void TMainForm::ProcessChild(TGenMDIChild&) {}
+void TMainForm::ProcessChild(TGenMDIChild& child) {
+    TResultWindows results(*this, midiChildServices(),
+                           [this](std::unique_ptr<TGenMDIChild> window) { addFixedChild(std::move(window)); });
+    if (auto* wave = dynamic_cast<TWaveChild*>(&child)) {
+        GetProcessorPlugin().ProcessAudio(wave->Audio, wave->SelStart, wave->SelEnd, wave->FileName, GetGenData(), results);
+    } else {
+        GetProcessorPlugin().Process(child, GetGenData(), results);
+    }
+}
 
 int TMainForm::AskYesNoCancel(const QString& caption, const QString& text) { return ModalYesNoCancel(this, caption, text); }

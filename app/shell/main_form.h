@@ -22,12 +22,15 @@
 
 #include "app/shell/dialog_file_names.h"
 #include "app/shell/file_dialogs.h"
+#include "app/shell/file_kind.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
 #include "app/ui/notices.h"
 #include "app/windows/gen_mdi_child.h"
+#include "app/windows/midi_child.h"
 #include "platform/midi/midi_services.h"
+#include "platform/wave/wave_out.h"
 
 class KuvoMidiOut;
 class hfile;
@@ -58,6 +61,11 @@ struct MainFormServices {
     // private sequencers measure the music with.
     ui::WindowRegistry& windows;
     MidiServices midiSequencer;
+    // Where the wave window plays, and the queue its player tells the end on.
+    IWaveOutSystem& waveOut;
+    INotifyPost& notify;
+    // "Open Another Wave": ui::mrOk replaces the open wave window.
+    std::function<int()> askReloadWave;
 };
 
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
@@ -126,6 +134,11 @@ private:
     TGenMDIChild* activeChild() const;
     void openGSWindow(const QString& path);
     void openMIDIWindow(const QString& path);
+    // The audio file in the one wave window, after the reload question and
+    // any expansion; true when a wave window took `file`.
+    bool OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind);
+    MidiChildServices midiChildServices() const;
+    void goBtnClick();
     // Puts a document window into the workspace at the size it made itself.
     void addFixedChild(std::unique_ptr<TGenMDIChild> child);
     void fillReopenMenu();
