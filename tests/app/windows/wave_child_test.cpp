@@ -89,8 +89,13 @@ protected:
     // Plays until the player has posted its end, without delivering it.
     void PlayOutUndelivered(TWaveChild& child) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (child.Player().GetState() != TWavePlayer::Stopped && std::chrono::steady_clock::now() < deadline)
-            if (out_.Consume(kStep) == 0) out_.WaitQueued(1, 2ms);
+        // Whatever is queued is played before the state counts, so no
+        // frame of this playback is left for the next one to meet.
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (out_.Consume(kStep) > 0) continue;
+            if (child.Player().GetState() == TWavePlayer::Stopped) break;
+            out_.WaitQueued(1, 2ms);
+        }
         ASSERT_EQ(child.Player().GetState(), TWavePlayer::Stopped);
         // The worker posts its end under the lock it holds from the state
         // change on: once the lock is had again, the notice is queued.
@@ -281,8 +286,13 @@ TEST_F(WaveChildTest, PlaySelectedAndPlayAllDeliverExactlyTheirFrames) {
         EXPECT_EQ(child.PlayAllMode(), c.all);
         EXPECT_FALSE((c.all ? child.PlayAllButton() : child.PlayButton())->isEnabled());
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (child.Player().GetState() != TWavePlayer::Stopped && std::chrono::steady_clock::now() < deadline)
-            if (out.Consume(kStep) == 0) out.WaitQueued(1, 2ms);
+        // Whatever is queued is played before the state counts, so no
+        // frame of this playback is left for the next one to meet.
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (out.Consume(kStep) > 0) continue;
+            if (child.Player().GetState() == TWavePlayer::Stopped) break;
+            out.WaitQueued(1, 2ms);
+        }
         child.Player().GetPosition();
         Deliver();
         EXPECT_FALSE(child.Playing()) << c.all;
@@ -305,8 +315,13 @@ TEST_F(WaveChildTest, AStaleEndNoticeLeavesANewPlaybackUntouched) {
         SelectByClicks(child, 100, 300);
         child.PlayButton()->click();
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (child.Player().GetState() != TWavePlayer::Stopped && std::chrono::steady_clock::now() < deadline)
-            if (out.Consume(kStep) == 0) out.WaitQueued(1, 2ms);
+        // Whatever is queued is played before the state counts, so no
+        // frame of this playback is left for the next one to meet.
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (out.Consume(kStep) > 0) continue;
+            if (child.Player().GetState() == TWavePlayer::Stopped) break;
+            out.WaitQueued(1, 2ms);
+        }
         child.Player().GetPosition();  // the end is queued, not yet delivered
         ASSERT_TRUE(child.Playing());
         if (c.all) {
