@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QThread>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "app/shell/program_folders.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/wait_cursor.h"
+#include "app/shell/window_layout.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
@@ -83,7 +85,8 @@ TMainForm::TMainForm(MainFormServices services) : services_(std::move(services))
     layout->addWidget(speedPanel_);
     layout->addWidget(speedPanelS_);
     layout->addWidget(mdi_, 1);
-    layout->addWidget(buildStatusPanel());
+    statusPanel_ = buildStatusPanel();
+    layout->addWidget(statusPanel_);
     setCentralWidget(central);
     buildMenus();
     resize(871, 511 + menuBar()->sizeHint().height());
@@ -131,7 +134,8 @@ QWidget* TMainForm::buildBar(bool small) {
               [this] { windowNewArrangeClick(); });
     addButton(bar, small, QStringLiteral("MixerBtn") + s, static_cast<int>(Glyph::Mixer), QStringLiteral("Mixer Settings"),
               [this] { services_.startMixer(); });
-    addButton(bar, small, QStringLiteral("SyncPlayBtn") + s, static_cast<int>(Glyph::SyncPlay), QStringLiteral("Synchronous Playback"), [] {});
+    addButton(bar, small, QStringLiteral("SyncPlayBtn") + s, static_cast<int>(Glyph::SyncPlay), QStringLiteral("Synchronous Playback"),
+              [this] { syncPlayBtnClick(); });
     row->addStretch(1);
     const QSize logoSize = small ? kLogoSizeS : kLogoSize;
     auto* logoPanel = new QWidget(bar);
@@ -453,9 +457,44 @@ TGenMDIChild* TMainForm::activeChild() const {
 }
 
 void TMainForm::windowNewArrangeClick() {
-    // Without a wave window the program's arrangement is a tiling; the
-    // layout around a wave window comes with the wave window.
-    mdi_->tileSubWindows();
+    const ShellFlags& flags = GetShellFlags();
+    QMdiSubWindow* waveWindow =
+        flags.WaveOpen != 0 && flags.WaveWindow ? qobject_cast<QMdiSubWindow*>(flags.WaveWindow->parentWidget()) : nullptr;
+    if (!waveWindow) {
+        mdi_->tileSubWindows();
+        return;
+    }
+    const QList<QMdiSubWindow*> list = mdi_->children();
+    WindowLayoutInput input;
+    input.client = centralWidget()->size();
+    input.toolBarHeight = (GetGenData().Block.LargeIcons != 0 ? speedPanel_ : speedPanelS_)->height();
+    input.statusHeight = statusPanel_->height();
+    input.documentWindows = static_cast<int>(list.size());
+    std::vector<QMdiSubWindow*> placed;
+    for (QMdiSubWindow* window : list) {
+        const auto* child = dynamic_cast<const TGenMDIChild*>(window->widget());
+        if (!child || (child->Kind != ckMIDI && child->Kind != ckGS)) continue;
+        placed.push_back(window);
+        input.placed.push_back(window->size());
+    }
+    const WindowLayout layout = ArrangeAroundWave(input);
+    waveWindow->showNormal();
+    waveWindow->setGeometry(layout.wave);
+    for (size_t i = 0; i < placed.size(); ++i) placed[i]->move(layout.placed[i]);
+    mdi_->arrangeIcons();
+}
+
+void TMainForm::syncPlayBtnClick() {
+    TWaveChild* wave = GetShellFlags().WaveOpen != 0 ? GetShellFlags().WaveWindow : nullptr;
+    auto* midi = ActiveChildKind == ckMIDI ? dynamic_cast<TMIDIChild*>(activeChild()) : nullptr;
+    if (!wave || !midi) return;
+    midi->PrepareSyncPlay();
+    wave->PrepareSyncPlay();
+    // Both devices are open and cued; the pause lets them settle so that
+    // the two starts below come out together.
+    QThread::msleep(kSyncPlayDelayMs);
+    midi->Play();
+    wave->PlaySelection();
 }
 
 void TMainForm::windowMinimizeItemClick() {

@@ -71,6 +71,8 @@ struct MainFormServices {
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
 public:
     static constexpr int kLogoMs = 150;
+    // The wait on the GUI thread between cueing both players and starting them.
+    static constexpr unsigned long kSyncPlayDelayMs = 700;
 
     explicit TMainForm(MainFormServices services);
     ~TMainForm() override;
@@ -145,7 +147,12 @@ private:
     void fileOpenItemClick();
     void saveBtnClick();
     void closeButtonClick();
+    // With a wave window: the wave window over the upper half, the MIDI and
+    // GS windows in rows below; without one: tiled.
     void windowNewArrangeClick();
+    // With a wave window and a MIDI window active: both cued, then started
+    // one right after the other.
+    void syncPlayBtnClick();
     void windowMinimizeItemClick();
     void openReadme(const char* name);
 
@@ -157,6 +164,7 @@ private:
     QLabel* animatorS_ = nullptr;
     QLabel* logoPic_ = nullptr;
     QLabel* logoPicS_ = nullptr;
+    QWidget* statusPanel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* smallEQImage_ = nullptr;
     QImage backGndImage_;

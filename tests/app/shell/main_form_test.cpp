@@ -723,3 +723,66 @@ TEST_F(MainFormTest, EveryTruncationOfAMidiOrAGsFileOpensAWindowOrShowsOneMessag
         for (QMdiSubWindow* window : windows) delete window;
     }
 }
+
+namespace {
+
+QString songFile(const QTemporaryDir& files, const QString& name) {
+    const QString path = files.filePath(name);
+    QFile midi(path);
+    EXPECT_TRUE(midi.open(QIODevice::WriteOnly));
+    midi.write(bytesOf(testsig::TimedSong({{0, 60}, {500, 64}}, 3000)));
+    return path;
+}
+
+QMdiSubWindow* windowCaptioned(const TMainForm& form, const QString& caption) {
+    for (QMdiSubWindow* window : form.Workspace()->subWindowList())
+        if (window->widget()->windowTitle() == caption) return window;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MainFormTest, ArrangeLaysTheWaveWindowOverTheUpperHalfAndTheOthersBelowIt) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    form->resize(1000, 700);
+    form->show();
+    const QString wave = toneFile(files, "tone.wav");
+    const QString song = songFile(files, "song.mid");
+    const QString gs = savedGS(files, "take.gs");
+    form->OpenCommandLineFiles({wave, song, gs});
+    ASSERT_EQ(GetShellFlags().WaveOpen, 1);
+    const QSize client = form->centralWidget()->size();
+    const int height = client.height() - form->findChild<QWidget*>(form->LargeBarShown() ? "SpeedPanel" : "SpeedPanelS")->height() -
+                       form->findChild<QWidget*>("StatusPanel")->height() - 5;
+    EXPECT_EQ(windowCaptioned(*form, wave)->geometry(), QRect(0, 0, client.width() - 5, height / 2));
+    for (const QString& below : {song, gs}) {
+        const QMdiSubWindow* window = windowCaptioned(*form, below);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->y(), height / 2) << below.toStdString();
+    }
+    EXPECT_FALSE(windowCaptioned(*form, song)->geometry().intersects(windowCaptioned(*form, gs)->geometry()));
+}
+
+TEST_F(MainFormTest, SynchronousPlaybackStartsTheActiveMidiWindowAndTheWaveSelectionTogether) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    form->show();
+    const QString song = songFile(files, "song.mid");
+    form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+    QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+    ASSERT_NE(midiWindow, nullptr);
+    form->Workspace()->setActiveSubWindow(midiWindow);
+    form->UpdateMenuItems();
+    ASSERT_TRUE(form->Button("SyncPlayBtn")->isEnabled());
+    MessageLog messages;
+    form->Button("SyncPlayBtn")->click();
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+    const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+    const TWaveChild* waveChild = GetShellFlags().WaveWindow;
+    ASSERT_NE(waveChild, nullptr);
+    EXPECT_TRUE(midi->Playing());
+    EXPECT_FALSE(midi->PausedNow());
+    EXPECT_TRUE(waveChild->Playing());
+    EXPECT_FALSE(waveChild->PausedNow());
+}
