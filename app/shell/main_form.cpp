@@ -11,7 +11,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusTipEvent>
-#include <QThread>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -21,20 +20,14 @@
 #include "app/shell/program_folders.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/wait_cursor.h"
-#include "app/shell/window_layout.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
 #include "app/ui/controls.h"
-#include "app/ui/dialog.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/gs_child.h"
 #include "app/windows/midi_child.h"
-#include "app/windows/wave_child.h"
-#include "app/tasks/expand_to_temp_file.h"
-#include "app/tasks/processing/processor_plugin.h"
-#include "app/tasks/processing/result_windows.h"
 #include "engine/hfile.h"
 #include "engine/process_init_tables.h"
 
@@ -56,6 +49,8 @@ protected:
     }
 };
 
+// The wave window comes with its own work; until then the opening says so.
+const char* const kAudioNotYet = "Audio files do not open yet";
 
 std::vector<QPixmap> logoFrames(QSize size) {
     std::vector<QPixmap> frames;
@@ -85,8 +80,7 @@ TMainForm::TMainForm(MainFormServices services) : services_(std::move(services))
     layout->addWidget(speedPanel_);
     layout->addWidget(speedPanelS_);
     layout->addWidget(mdi_, 1);
-    statusPanel_ = buildStatusPanel();
-    layout->addWidget(statusPanel_);
+    layout->addWidget(buildStatusPanel());
     setCentralWidget(central);
     buildMenus();
     resize(871, 511 + menuBar()->sizeHint().height());
@@ -124,8 +118,7 @@ QWidget* TMainForm::buildBar(bool small) {
               QStringLiteral("Close File"), [this] { closeButtonClick(); });
     addButton(bar, small, QStringLiteral("WaveRecBtn") + s, static_cast<int>(Glyph::Record), QStringLiteral("Record a new Wave"),
               [] { GetWaveRecPlugin().ShowModal(); });
-    addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"),
-              [this] { goBtnClick(); });
+    addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"), [] {});
     addButton(bar, small, QStringLiteral("SettingsBtn") + s, static_cast<int>(Glyph::Settings), QStringLiteral("Recognition Settings"), [] {});
     addButton(bar, small, QStringLiteral("EquaBtn") + s, static_cast<int>(Glyph::Equalizer), QStringLiteral("Show Equalizer"),
               [] { GetEqualizerPlugin().Show(); });
@@ -134,8 +127,7 @@ QWidget* TMainForm::buildBar(bool small) {
               [this] { windowNewArrangeClick(); });
     addButton(bar, small, QStringLiteral("MixerBtn") + s, static_cast<int>(Glyph::Mixer), QStringLiteral("Mixer Settings"),
               [this] { services_.startMixer(); });
-    addButton(bar, small, QStringLiteral("SyncPlayBtn") + s, static_cast<int>(Glyph::SyncPlay), QStringLiteral("Synchronous Playback"),
-              [this] { syncPlayBtnClick(); });
+    addButton(bar, small, QStringLiteral("SyncPlayBtn") + s, static_cast<int>(Glyph::SyncPlay), QStringLiteral("Synchronous Playback"), [] {});
     row->addStretch(1);
     const QSize logoSize = small ? kLogoSizeS : kLogoSize;
     auto* logoPanel = new QWidget(bar);
@@ -238,7 +230,7 @@ void TMainForm::buildMenus() {
     addItem(file, QStringLiteral("FileExitItem"), QStringLiteral("E&xit"), QStringLiteral("Exit the application"), [this] { close(); });
 
     QMenu* process = topMenu(QStringLiteral("Process1"), QStringLiteral("&Process"), QString());
-    addItem(process, QStringLiteral("Go1"), QStringLiteral("&Go !"), QString(), [this] { goBtnClick(); });
+    addItem(process, QStringLiteral("Go1"), QStringLiteral("&Go !"), QString(), nothing);
 
     QMenu* options = topMenu(QStringLiteral("Options1"), QStringLiteral("&Options"), QString());
     addItem(options, QStringLiteral("RecognitionSettings1"), QStringLiteral("&Recognition Settings"), QString(), nothing);
@@ -457,44 +449,9 @@ TGenMDIChild* TMainForm::activeChild() const {
 }
 
 void TMainForm::windowNewArrangeClick() {
-    const ShellFlags& flags = GetShellFlags();
-    QMdiSubWindow* waveWindow =
-        flags.WaveOpen != 0 && flags.WaveWindow ? qobject_cast<QMdiSubWindow*>(flags.WaveWindow->parentWidget()) : nullptr;
-    if (!waveWindow) {
-        mdi_->tileSubWindows();
-        return;
-    }
-    const QList<QMdiSubWindow*> list = mdi_->children();
-    WindowLayoutInput input;
-    input.client = centralWidget()->size();
-    input.toolBarHeight = (GetGenData().Block.LargeIcons != 0 ? speedPanel_ : speedPanelS_)->height();
-    input.statusHeight = statusPanel_->height();
-    input.documentWindows = static_cast<int>(list.size());
-    std::vector<QMdiSubWindow*> placed;
-    for (QMdiSubWindow* window : list) {
-        const auto* child = dynamic_cast<const TGenMDIChild*>(window->widget());
-        if (!child || (child->Kind != ckMIDI && child->Kind != ckGS)) continue;
-        placed.push_back(window);
-        input.placed.push_back(window->size());
-    }
-    const WindowLayout layout = ArrangeAroundWave(input);
-    waveWindow->showNormal();
-    waveWindow->setGeometry(layout.wave);
-    for (size_t i = 0; i < placed.size(); ++i) placed[i]->move(layout.placed[i]);
-    mdi_->arrangeIcons();
-}
-
-void TMainForm::syncPlayBtnClick() {
-    TWaveChild* wave = GetShellFlags().WaveOpen != 0 ? GetShellFlags().WaveWindow : nullptr;
-    auto* midi = ActiveChildKind == ckMIDI ? dynamic_cast<TMIDIChild*>(activeChild()) : nullptr;
-    if (!wave || !midi) return;
-    midi->PrepareSyncPlay();
-    wave->PrepareSyncPlay();
-    // Both devices are open and cued; the pause lets them settle so that
-    // the two starts below come out together.
-    QThread::msleep(kSyncPlayDelayMs);
-    midi->Play();
-    wave->PlaySelection();
+    // Without a wave window the program's arrangement is a tiling; the
+    // layout around a wave window comes with the wave window.
+    mdi_->tileSubWindows();
 }
 
 void TMainForm::windowMinimizeItemClick() {
@@ -536,8 +493,7 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
         // wait on a pipe for ever. A missing file is left to the readers.
         const QFileInfo found(path);
         if (found.exists() && !found.isFile()) throw "Unknown file type";
-        const TFileKind kind = GetFileKind(path);
-        switch (kind.Kind) {
+        switch (GetFileKind(path).Kind) {
         case fkMIDI:
             openMIDIWindow(path);
             break;
@@ -547,8 +503,7 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
         case fkWave:
         case fkMPEG:
         case fkCDAudio:
-            OpenWaveFile(file, kind);
-            break;
+            throw kAudioNotYet;
         default:
             throw "Unknown file type";
         }
@@ -557,41 +512,9 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
 
 void TMainForm::openGSWindow(const QString& path) { addFixedChild(std::make_unique<TGSChild>(*this, path)); }
 
-MidiChildServices TMainForm::midiChildServices() const {
-    return MidiChildServices{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()};
-}
-
 void TMainForm::openMIDIWindow(const QString& path) {
-    addFixedChild(std::make_unique<TMIDIChild>(*this, midiChildServices(), path));
-}
-
-bool TMainForm::OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind) {
-    ShellFlags& flags = GetShellFlags();
-    const auto closeWaveWindow = [&] {
-        if (QWidget* window = flags.WaveWindow ? flags.WaveWindow->parentWidget() : nullptr) window->close();
-    };
-    if (flags.WaveOpen != 0) {
-        if (GetGenData().Block.AskCloseWave == 0 || services_.askReloadWave() == ui::mrOk) closeWaveWindow();
-    }
-    if (flags.WaveOpen != 0) return false;
-    if (ExpandsToTempFile(kind, GetGenData().Block)) {
-        // A cancelled expansion opens the part copied so far.
-        TExpandedSource expanded = ExpandToTempFile(file->path(), false);
-        AddToRecentFiles(QFile::decodeName(file->path().c_str()));
-        file = std::move(expanded.file);
-    }
-    const WaveChildServices services{services_.waveOut, services_.notify, services_.windows, flags};
-    auto child = std::make_unique<TWaveChild>(*this, services, file);
-    mdi_->addChild(child.get());
-    child.release()->show();
-    return true;
-}
-
-void TMainForm::goBtnClick() {
-    QMdiSubWindow* active = mdi_->currentSubWindow();
-    auto* child = active ? dynamic_cast<TGenMDIChild*>(active->widget()) : nullptr;
-    if (!child) return;
-    ui::guarded(QStringLiteral("Error in conversion process"), [&] { ProcessChild(*child); });
+    const MidiChildServices services{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()};
+    addFixedChild(std::make_unique<TMIDIChild>(*this, services, path));
 }
 
 void TMainForm::addFixedChild(std::unique_ptr<TGenMDIChild> child) {
@@ -652,14 +575,7 @@ bool TMainForm::SaveChildAs(TGenMDIChild& child) {
     return child.Save(*lastName);
 }
 
-void TMainForm::ProcessChild(TGenMDIChild& child) {
-    TResultWindows results(*this, midiChildServices(),
-                           [this](std::unique_ptr<TGenMDIChild> window) { addFixedChild(std::move(window)); });
-    if (auto* wave = dynamic_cast<TWaveChild*>(&child)) {
-        GetProcessorPlugin().ProcessAudio(wave->Audio, wave->SelStart, wave->SelEnd, wave->FileName, GetGenData(), results);
-    } else {
-        GetProcessorPlugin().Process(child, GetGenData(), results);
-    }
-}
+// The recognition run comes with the processing window.
+void TMainForm::ProcessChild(TGenMDIChild&) {}
 
 int TMainForm::AskYesNoCancel(const QString& caption, const QString& text) { return ModalYesNoCancel(this, caption, text); }
