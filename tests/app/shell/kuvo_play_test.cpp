@@ -6,21 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "../ui/notice_receiver.h"
+
 namespace {
-
-class TickReceiver final : public QObject {
-public:
-    std::vector<PostedMessage> received;
-
-protected:
-    bool event(QEvent* event) override {
-        if (const auto* notice = ui::NoticeEvent::from(event)) {
-            received.push_back(notice->notice);
-            return true;
-        }
-        return QObject::event(event);
-    }
-};
 
 class KuvoPlayTest : public ::testing::Test {
 protected:
@@ -56,8 +44,8 @@ TEST_F(KuvoPlayTest, TheTimerRunsExactlyWhileAWindowIsRegistered) {
 }
 
 TEST_F(KuvoPlayTest, EachSlotInUseGetsATickAndAClosedWindowNone) {
-    TickReceiver twice;
-    auto gone = std::make_unique<TickReceiver>();
+    NoticeReceiver twice;
+    auto gone = std::make_unique<NoticeReceiver>();
     const NotifyWindow twiceId = windows_.add(&twice);
     const NotifyWindow goneId = windows_.add(gone.get());
     ASSERT_TRUE(ticker_.RegisterWindow(twiceId));

@@ -8,22 +8,9 @@
 #include <vector>
 
 #include "app/ui/notices.h"
+#include "notice_receiver.h"
 
 namespace {
-
-class Receiver final : public QObject {
-public:
-    std::vector<PostedMessage> received;
-
-protected:
-    bool event(QEvent* event) override {
-        if (const auto* notice = ui::NoticeEvent::from(event)) {
-            received.push_back(notice->notice);
-            return true;
-        }
-        return QObject::event(event);
-    }
-};
 
 void deliverPosted() { QCoreApplication::sendPostedEvents(); }
 
@@ -31,7 +18,7 @@ void deliverPosted() { QCoreApplication::sendPostedEvents(); }
 
 TEST(WindowRegistry, DeliversANoticeToItsLiveWindow) {
     ui::WindowRegistry windows;
-    Receiver receiver;
+    NoticeReceiver receiver;
     const NotifyWindow id = windows.add(&receiver);
     EXPECT_NE(id, 0u);
     EXPECT_TRUE(windows.post({id, 2026, 11, 0}));
@@ -43,8 +30,8 @@ TEST(WindowRegistry, DeliversANoticeToItsLiveWindow) {
 
 TEST(WindowRegistry, DropsANoticeToAClosedWindow) {
     ui::WindowRegistry windows;
-    auto gone = std::make_unique<Receiver>();
-    Receiver stays;
+    auto gone = std::make_unique<NoticeReceiver>();
+    NoticeReceiver stays;
     const NotifyWindow goneId = windows.add(gone.get());
     const NotifyWindow removedId = windows.add(&stays);
     windows.remove(removedId);
@@ -60,7 +47,7 @@ TEST(WindowRegistry, DropsANoticeToAClosedWindow) {
 TEST(NoticePump, BringsNoticesPostedOnADeviceThreadToTheGuiThreadInOrder) {
     NotifyQueue queue;
     ui::WindowRegistry windows;
-    Receiver receiver;
+    NoticeReceiver receiver;
     const NotifyWindow id = windows.add(&receiver);
     ui::NoticePump pump(queue, windows);
     std::thread device([&] {
