@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
         [&](const FileDialogRequest& request) { return RunFileDialog(mainForm, request); },
         windows,
         devices->Midi(),
+        devices->WaveOut(),
+        SystemNotifyQueue(),
+        [&] { return reload->showModal(); },
     };
     std::unique_ptr<TMainForm> main(ui::create<TMainForm>(std::move(services)));
     mainForm = main.get();

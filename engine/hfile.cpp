@@ -4,7 +4,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +31,44 @@ struct temp_state {
 temp_state& temp_files() {
     static temp_state state;
     return state;
+}
+
+// Paths of the live temporary-file objects; a lock of its own, taken after
+// the temporary-file state's lock when both are held.
+struct live_list {
+    std::mutex lock;
+    std::vector<std::string> paths;
+};
+
+live_list& live_files() {
+    static live_list list;
+    return list;
+}
+
+void enlist(const hstring& path) {
+    live_list& live = live_files();
+    std::lock_guard<std::mutex> hold(live.lock);
+    live.paths.push_back(path.to_ansi());
+}
+
+void delist(const hstring& path) {
+    live_list& live = live_files();
+    std::lock_guard<std::mutex> hold(live.lock);
+    const auto found = std::find(live.paths.begin(), live.paths.end(), path.to_ansi());
+    if (found != live.paths.end()) live.paths.erase(found);
+}
+
+// The identities of the live files, so that a file is recognised however
+// its path was spelled.
+std::set<std::pair<dev_t, ino_t>> live_identities() {
+    live_list& live = live_files();
+    std::lock_guard<std::mutex> hold(live.lock);
+    std::set<std::pair<dev_t, ino_t>> ids;
+    for (const std::string& path : live.paths) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0) ids.emplace(st.st_dev, st.st_ino);
+    }
+    return ids;
 }
 
 enum class presence { absent, present, unknown };
@@ -82,9 +122,12 @@ bool hfile::can_create() {
     return created;
 }
 
-htempfile::htempfile(hfile& file) : hfile(file.path(), std::move(file.stream_)) {}
+htempfile::htempfile(hfile& file) : hfile(file.path(), std::move(file.stream_)) { enlist(path()); }
 
-htempfile::~htempfile() { remove(); }
+htempfile::~htempfile() {
+    remove();
+    delist(path());
+}
 
 void split_path(const hstring& path, hstring& drive, hstring& directory, hstring& name,
                 hstring& extension) {
@@ -137,6 +180,7 @@ void remove_temp_files(const hstring& prefix, const hstring& extension) {
     const std::string where = temp.dir.length() ? temp.dir.to_ansi() : std::string(".");
     DIR* dir = opendir(where.c_str());
     if (!dir) return;
+    const std::set<std::pair<dev_t, ino_t>> spared = live_identities();
     std::vector<std::string> doomed;
     while (const dirent* entry = readdir(dir)) {
         const std::string entry_name = entry->d_name;
@@ -145,8 +189,14 @@ void remove_temp_files(const hstring& prefix, const hstring& extension) {
         if (entry_name.compare(0, head.size(), head) != 0 || !ends_with(entry_name, tail)) continue;
         struct stat st;
         if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode)) doomed.push_back(entry_name);
+        if (S_ISREG(st.st_mode) && !spared.count({st.st_dev, st.st_ino})) doomed.push_back(entry_name);
     }
     for (const std::string& entry_name : doomed) unlinkat(dirfd(dir), entry_name.c_str(), 0);
     closedir(dir);
+}
+
+std::vector<hstring> live_temp_files() {
+    live_list& live = live_files();
+    std::lock_guard<std::mutex> hold(live.lock);
+    return std::vector<hstring>(live.paths.begin(), live.paths.end());
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/hstring.h"
 
@@ -52,7 +53,8 @@ private:
     stream_ptr stream_;
 };
 
-// A file deleted when its object is destroyed.
+// A file deleted when its object is destroyed. While it lives its path is
+// listed among the live temporary files, which remove_temp_files spares.
 class htempfile : public hfile {
 public:
     // Copies the file's path and takes over its stream.
@@ -81,5 +83,10 @@ std::unique_ptr<htempfile> make_temp_file(const hstring& prefix, const hstring& 
 
 // Deletes every regular file (never a link's target, never a directory) of
 // the temporary directory whose name is prefix, anything, ".", extension.
-// Hidden names (a leading ".") are left alone; failures are ignored.
+// Hidden names (a leading ".") and the files of live temporary objects are
+// left alone; failures are ignored.
 void remove_temp_files(const hstring& prefix, const hstring& extension);
+
+// The paths of the temporary-file objects alive in the process, in the order
+// they were made. Any thread.
+std::vector<hstring> live_temp_files();

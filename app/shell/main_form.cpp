@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QThread>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -20,14 +21,20 @@
 #include "app/shell/program_folders.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/wait_cursor.h"
+#include "app/shell/window_layout.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
 #include "app/ui/controls.h"
+#include "app/ui/dialog.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/gs_child.h"
 #include "app/windows/midi_child.h"
+#include "app/windows/wave_child.h"
+#include "app/tasks/expand_to_temp_file.h"
+#include "app/tasks/processing/processor_plugin.h"
+#include "app/tasks/processing/result_windows.h"
 #include "engine/hfile.h"
 #include "engine/process_init_tables.h"
 
@@ -49,8 +56,6 @@ protected:
     }
 };
 
-// The wave window comes with its own work; until then the opening says so.
-const char* const kAudioNotYet = "Audio files do not open yet";
 
 std::vector<QPixmap> logoFrames(QSize size) {
     std::vector<QPixmap> frames;
@@ -80,7 +85,8 @@ TMainForm::TMainForm(MainFormServices services) : services_(std::move(services))
     layout->addWidget(speedPanel_);
     layout->addWidget(speedPanelS_);
     layout->addWidget(mdi_, 1);
-    layout->addWidget(buildStatusPanel());
+    statusPanel_ = buildStatusPanel();
+    layout->addWidget(statusPanel_);
     setCentralWidget(central);
     buildMenus();
     resize(871, 511 + menuBar()->sizeHint().height());
@@ -118,7 +124,8 @@ QWidget* TMainForm::buildBar(bool small) {
               QStringLiteral("Close File"), [this] { closeButtonClick(); });
     addButton(bar, small, QStringLiteral("WaveRecBtn") + s, static_cast<int>(Glyph::Record), QStringLiteral("Record a new Wave"),
               [] { GetWaveRecPlugin().ShowModal(); });
-    addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"), [] {});
+    addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"),
+              [this] { goBtnClick(); });
     addButton(bar, small, QStringLiteral("SettingsBtn") + s, static_cast<int>(Glyph::Settings), QStringLiteral("Recognition Settings"), [] {});
     addButton(bar, small, QStringLiteral("EquaBtn") + s, static_cast<int>(Glyph::Equalizer), QStringLiteral("Show Equalizer"),
               [] { GetEqualizerPlugin().Show(); });
@@ -127,7 +134,8 @@ QWidget* TMainForm::buildBar(bool small) {
               [this] { windowNewArrangeClick(); });
     addButton(bar, small, QStringLiteral("MixerBtn") + s, static_cast<int>(Glyph::Mixer), QStringLiteral("Mixer Settings"),
               [this] { services_.startMixer(); });
-    addButton(bar, small, QStringLiteral("SyncPlayBtn") + s, static_cast<int>(Glyph::SyncPlay), QStringLiteral("Synchronous Playback"), [] {});
+    addButton(bar, small, QStringLiteral("SyncPlayBtn") + s, static_cast<int>(Glyph::SyncPlay), QStringLiteral("Synchronous Playback"),
+              [this] { syncPlayBtnClick(); });
     row->addStretch(1);
     const QSize logoSize = small ? kLogoSizeS : kLogoSize;
     auto* logoPanel = new QWidget(bar);
@@ -230,7 +238,7 @@ void TMainForm::buildMenus() {
     addItem(file, QStringLiteral("FileExitItem"), QStringLiteral("E&xit"), QStringLiteral("Exit the application"), [this] { close(); });
 
     QMenu* process = topMenu(QStringLiteral("Process1"), QStringLiteral("&Process"), QString());
-    addItem(process, QStringLiteral("Go1"), QStringLiteral("&Go !"), QString(), nothing);
+    addItem(process, QStringLiteral("Go1"), QStringLiteral("&Go !"), QString(), [this] { goBtnClick(); });
 
     QMenu* options = topMenu(QStringLiteral("Options1"), QStringLiteral("&Options"), QString());
     addItem(options, QStringLiteral("RecognitionSettings1"), QStringLiteral("&Recognition Settings"), QString(), nothing);
@@ -449,9 +457,44 @@ TGenMDIChild* TMainForm::activeChild() const {
 }
 
 void TMainForm::windowNewArrangeClick() {
-    // Without a wave window the program's arrangement is a tiling; the
-    // layout around a wave window comes with the wave window.
-    mdi_->tileSubWindows();
+    const ShellFlags& flags = GetShellFlags();
+    QMdiSubWindow* waveWindow =
+        flags.WaveOpen != 0 && flags.WaveWindow ? qobject_cast<QMdiSubWindow*>(flags.WaveWindow->parentWidget()) : nullptr;
+    if (!waveWindow) {
+        mdi_->tileSubWindows();
+        return;
+    }
+    const QList<QMdiSubWindow*> list = mdi_->children();
+    WindowLayoutInput input;
+    input.client = centralWidget()->size();
+    input.toolBarHeight = (GetGenData().Block.LargeIcons != 0 ? speedPanel_ : speedPanelS_)->height();
+    input.statusHeight = statusPanel_->height();
+    input.documentWindows = static_cast<int>(list.size());
+    std::vector<QMdiSubWindow*> placed;
+    for (QMdiSubWindow* window : list) {
+        const auto* child = dynamic_cast<const TGenMDIChild*>(window->widget());
+        if (!child || (child->Kind != ckMIDI && child->Kind != ckGS)) continue;
+        placed.push_back(window);
+        input.placed.push_back(window->size());
+    }
+    const WindowLayout layout = ArrangeAroundWave(input);
+    waveWindow->showNormal();
+    waveWindow->setGeometry(layout.wave);
+    for (size_t i = 0; i < placed.size(); ++i) placed[i]->move(layout.placed[i]);
+    mdi_->arrangeIcons();
+}
+
+void TMainForm::syncPlayBtnClick() {
+    TWaveChild* wave = GetShellFlags().WaveOpen != 0 ? GetShellFlags().WaveWindow : nullptr;
+    auto* midi = ActiveChildKind == ckMIDI ? dynamic_cast<TMIDIChild*>(activeChild()) : nullptr;
+    if (!wave || !midi) return;
+    midi->PrepareSyncPlay();
+    wave->PrepareSyncPlay();
+    // Both devices are open and cued; the pause lets them settle so that
+    // the two starts below come out together.
+    QThread::msleep(kSyncPlayDelayMs);
+    midi->Play();
+    wave->PlaySelection();
 }
 
 void TMainForm::windowMinimizeItemClick() {
@@ -493,7 +536,8 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
         // wait on a pipe for ever. A missing file is left to the readers.
         const QFileInfo found(path);
         if (found.exists() && !found.isFile()) throw "Unknown file type";
-        switch (GetFileKind(path).Kind) {
+        const TFileKind kind = GetFileKind(path);
+        switch (kind.Kind) {
         case fkMIDI:
             openMIDIWindow(path);
             break;
@@ -503,7 +547,8 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
         case fkWave:
         case fkMPEG:
         case fkCDAudio:
-            throw kAudioNotYet;
+            OpenWaveFile(file, kind);
+            break;
         default:
             throw "Unknown file type";
         }
@@ -512,9 +557,41 @@ void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
 
 void TMainForm::openGSWindow(const QString& path) { addFixedChild(std::make_unique<TGSChild>(*this, path)); }
 
+MidiChildServices TMainForm::midiChildServices() const {
+    return MidiChildServices{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()};
+}
+
 void TMainForm::openMIDIWindow(const QString& path) {
-    const MidiChildServices services{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()};
-    addFixedChild(std::make_unique<TMIDIChild>(*this, services, path));
+    addFixedChild(std::make_unique<TMIDIChild>(*this, midiChildServices(), path));
+}
+
+bool TMainForm::OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind) {
+    ShellFlags& flags = GetShellFlags();
+    const auto closeWaveWindow = [&] {
+        if (QWidget* window = flags.WaveWindow ? flags.WaveWindow->parentWidget() : nullptr) window->close();
+    };
+    if (flags.WaveOpen != 0) {
+        if (GetGenData().Block.AskCloseWave == 0 || services_.askReloadWave() == ui::mrOk) closeWaveWindow();
+    }
+    if (flags.WaveOpen != 0) return false;
+    if (ExpandsToTempFile(kind, GetGenData().Block)) {
+        // A cancelled expansion opens the part copied so far.
+        TExpandedSource expanded = ExpandToTempFile(file->path(), false);
+        AddToRecentFiles(QFile::decodeName(file->path().c_str()));
+        file = std::move(expanded.file);
+    }
+    const WaveChildServices services{services_.waveOut, services_.notify, services_.windows, flags};
+    auto child = std::make_unique<TWaveChild>(*this, services, file);
+    mdi_->addChild(child.get());
+    child.release()->show();
+    return true;
+}
+
+void TMainForm::goBtnClick() {
+    QMdiSubWindow* active = mdi_->currentSubWindow();
+    auto* child = active ? dynamic_cast<TGenMDIChild*>(active->widget()) : nullptr;
+    if (!child) return;
+    ui::guarded(QStringLiteral("Error in conversion process"), [&] { ProcessChild(*child); });
 }
 
 void TMainForm::addFixedChild(std::unique_ptr<TGenMDIChild> child) {
@@ -575,7 +652,14 @@ bool TMainForm::SaveChildAs(TGenMDIChild& child) {
     return child.Save(*lastName);
 }
 
-// The recognition run comes with the processing window.
-void TMainForm::ProcessChild(TGenMDIChild&) {}
+void TMainForm::ProcessChild(TGenMDIChild& child) {
+    TResultWindows results(*this, midiChildServices(),
+                           [this](std::unique_ptr<TGenMDIChild> window) { addFixedChild(std::move(window)); });
+    if (auto* wave = dynamic_cast<TWaveChild*>(&child)) {
+        GetProcessorPlugin().ProcessAudio(wave->Audio, wave->SelStart, wave->SelEnd, wave->FileName, GetGenData(), results);
+    } else {
+        GetProcessorPlugin().Process(child, GetGenData(), results);
+    }
+}
 
 int TMainForm::AskYesNoCancel(const QString& caption, const QString& text) { return ModalYesNoCancel(this, caption, text); }

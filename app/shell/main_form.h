@@ -22,12 +22,15 @@
 
 #include "app/shell/dialog_file_names.h"
 #include "app/shell/file_dialogs.h"
+#include "app/shell/file_kind.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
 #include "app/ui/notices.h"
 #include "app/windows/gen_mdi_child.h"
+#include "app/windows/midi_child.h"
 #include "platform/midi/midi_services.h"
+#include "platform/wave/wave_out.h"
 
 class KuvoMidiOut;
 class hfile;
@@ -58,11 +61,18 @@ struct MainFormServices {
     // private sequencers measure the music with.
     ui::WindowRegistry& windows;
     MidiServices midiSequencer;
+    // Where the wave window plays, and the queue its player tells the end on.
+    IWaveOutSystem& waveOut;
+    INotifyPost& notify;
+    // "Open Another Wave": ui::mrOk replaces the open wave window.
+    std::function<int()> askReloadWave;
 };
 
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
 public:
     static constexpr int kLogoMs = 150;
+    // The wait on the GUI thread between cueing both players and starting them.
+    static constexpr unsigned long kSyncPlayDelayMs = 700;
 
     explicit TMainForm(MainFormServices services);
     ~TMainForm() override;
@@ -126,13 +136,23 @@ private:
     TGenMDIChild* activeChild() const;
     void openGSWindow(const QString& path);
     void openMIDIWindow(const QString& path);
+    // The audio file in the one wave window, after the reload question and
+    // any expansion; true when a wave window took `file`.
+    bool OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind);
+    MidiChildServices midiChildServices() const;
+    void goBtnClick();
     // Puts a document window into the workspace at the size it made itself.
     void addFixedChild(std::unique_ptr<TGenMDIChild> child);
     void fillReopenMenu();
     void fileOpenItemClick();
     void saveBtnClick();
     void closeButtonClick();
+    // With a wave window: the wave window over the upper half, the MIDI and
+    // GS windows in rows below; without one: tiled.
     void windowNewArrangeClick();
+    // With a wave window and a MIDI window active: both cued, then started
+    // one right after the other.
+    void syncPlayBtnClick();
     void windowMinimizeItemClick();
     void openReadme(const char* name);
 
@@ -144,6 +164,7 @@ private:
     QLabel* animatorS_ = nullptr;
     QLabel* logoPic_ = nullptr;
     QLabel* logoPicS_ = nullptr;
+    QWidget* statusPanel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* smallEQImage_ = nullptr;
     QImage backGndImage_;

@@ -15,8 +15,8 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wait_cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_kind.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fit_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recent_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp)

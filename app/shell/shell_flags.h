@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
+class TWaveChild;
+
 enum TMDIChildKind : int32_t { ckNone = 0, ckWave = 1, ckMIDI = 2, ckGS = 3 };
 
 struct ShellFlags {
     int32_t WaveOpen = 0;         // a wave window is open
+    TWaveChild* WaveWindow = nullptr;  // that window
     int32_t MidiWindowCount = 0;  // open MIDI windows
     int32_t AnyChildOpen = 0;     // at least one document window
 };

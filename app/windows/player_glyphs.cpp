@@ -19,6 +19,11 @@ QImage drawGlyph(PlayerGlyph glyph, QSize size, const QColor& fill, const QColor
         case PlayerGlyph::Play:
             painter.drawPolygon(QPolygonF({{3 * u, 2 * u}, {8 * u, 5 * u}, {3 * u, 8 * u}}));
             break;
+        case PlayerGlyph::PlayAll:
+            // Two arrows: play from the start to the end.
+            painter.drawPolygon(QPolygonF({{1.5 * u, 2 * u}, {5 * u, 5 * u}, {1.5 * u, 8 * u}}));
+            painter.drawPolygon(QPolygonF({{5 * u, 2 * u}, {8.5 * u, 5 * u}, {5 * u, 8 * u}}));
+            break;
         case PlayerGlyph::Pause:
             painter.drawRect(QRectF(2.5 * u, 2 * u, 1.8 * u, 6 * u));
             painter.drawRect(QRectF(5.7 * u, 2 * u, 1.8 * u, 6 * u));
@@ -33,6 +38,7 @@ QImage drawGlyph(PlayerGlyph glyph, QSize size, const QColor& fill, const QColor
 QColor colourOf(PlayerGlyph glyph) {
     switch (glyph) {
         case PlayerGlyph::Play: return QColor(40, 170, 60);
+        case PlayerGlyph::PlayAll: return QColor(40, 130, 170);
         case PlayerGlyph::Pause: return QColor(240, 190, 60);
         case PlayerGlyph::Stop: return QColor(200, 40, 40);
     }

@@ -1,4 +1,4 @@
-// The glyphs of the player buttons (Play, Pause, Stop), drawn in code: each
+// The glyphs of the player buttons (Play, Play All, Pause, Stop), drawn in code: each
 // icon holds a coloured picture for the enabled button and a grey one for
 // the disabled button.
 #pragma once
@@ -6,6 +6,6 @@
 #include <QIcon>
 #include <QSize>
 
-enum class PlayerGlyph { Play, Pause, Stop };
+enum class PlayerGlyph { Play, PlayAll, Pause, Stop };
 
 QIcon PlayerGlyphIcon(PlayerGlyph glyph, QSize size);

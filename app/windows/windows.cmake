@@ -1,8 +1,11 @@
-# The document windows: the common base, the GS window and the MIDI window.
+# The document windows: the common base, the GS window, the MIDI window and the wave window.
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/gen_mdi_child.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gs_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gs_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gs_child.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player_glyphs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/midi_child.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/midi_child.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wave_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wave_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wave_child.cpp)

@@ -4,3 +4,4 @@ kuvo_test(hstring_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hstring_test.cpp LIBS k
 kuvo_test(hfile_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hfile_test.cpp LIBS kuvo_engine)
 kuvo_test(hooks_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp LIBS kuvo_engine LABELS threads)
 kuvo_fuzz(stored_data_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/stored_data_fuzz.cpp LIBS kuvo_engine)
+kuvo_test(live_temp_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/live_temp_files_test.cpp LIBS kuvo_engine LABELS threads)

@@ -19,9 +19,14 @@
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"
 #include "app/ui/controls.h"
+#include "app/ui/dialog.h"
 #include "app/ui/mdi_area.h"
+#include "app/windows/wave_child.h"
 #include "platform/doubles/virtual_midi_services.h"
+#include "platform/doubles/virtual_wave_out.h"
 #include "support/midi_song.h"
+#include "support/signals.h"
+#include "support/wave_file.h"
 #include "../ui/message_log.h"
 #include "../windows/gs_document.h"
 
@@ -57,6 +62,9 @@ protected:
             },
             windows,
             devices.services(),
+            waveOut,
+            devices.notify,
+            [this] { return ++reloadAsked, reloadAnswer; },
         };
         form.reset(ui::create<TMainForm>(std::move(services)));
     }
@@ -73,6 +81,9 @@ protected:
     QTemporaryDir config;
     VirtualMidiServices devices{{"Virtual MIDI Output"}};
     ui::WindowRegistry windows;
+    VirtualWaveOutSystem waveOut{{"Virtual Wave Output"}};
+    int reloadAsked = 0;
+    int reloadAnswer = ui::mrCancel;
     TKuvoPlay ticker{windows};
     std::unique_ptr<KuvoMidiOut> midiOut;
     std::unique_ptr<TWaveRecForm> recorder = std::make_unique<TWaveRecForm>();
@@ -480,28 +491,76 @@ TEST_F(MainFormTest, SaveCloseAndGoFollowTheKindOfTheActiveWindow) {
     }
 }
 
-TEST_F(MainFormTest, TheCommandLineSkipsAudioWhileAWaveWindowIsOpen) {
+QString toneFile(const QTemporaryDir& files, const QString& name) {
+    const QString path = files.filePath(name);
+    EXPECT_TRUE(testsig::write_wave_file(QFile::encodeName(path).toStdString(), testsig::sine(440.0, 0.5), 22050, 1));
+    return path;
+}
+
+QString waveCaption() {
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    return wave ? wave->FileName : QString();
+}
+
+TEST_F(MainFormTest, TheCommandLineOpensOnlyTheFirstAudioFileWithoutAQuestion) {
     QTemporaryDir files;
-    const QString gs = savedGS(files, "take.gs");
-    const QString wav = files.filePath("tone.wav");
-    QFile file(wav);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    // 44 bytes of a PCM header and four frames of silence.
-    const char header[] = "RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0data\x08\0\0\0";
-    file.write(header, sizeof header - 1);
-    file.write(QByteArray(8, '\0'));
-    file.close();
-    {
-        MessageLog messages;
-        form->OpenCommandLineFiles({wav});
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].second, "Audio files do not open yet");
-    }
-    GetShellFlags().WaveOpen = 1;
+    GetGenData().Block.CompressedToTemp = 0;
+    const QString first = toneFile(files, "first.wav");
+    const QString second = toneFile(files, "second.wav");
+    const QString song = files.filePath("song.mid");
+    QFile midi(song);
+    ASSERT_TRUE(midi.open(QIODevice::WriteOnly));
+    midi.write(bytesOf(testsig::TimedSong({{0, 60}}, 500)));
+    midi.close();
     MessageLog messages;
-    form->OpenCommandLineFiles({wav, gs});
+    form->OpenCommandLineFiles({first, second, song});
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(captionsIn(*form), (QStringList{gs}));
+    EXPECT_EQ(reloadAsked, 0);
+    EXPECT_EQ(GetShellFlags().WaveOpen, 1);
+    EXPECT_EQ(waveCaption(), first);
+    QStringList captions = captionsIn(*form);
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{first, song}));
+}
+
+TEST_F(MainFormTest, ASecondAudioFileAsksBeforeItReplacesTheOpenOneWhenTheOptionsSaySo) {
+    QTemporaryDir files;
+    const QString first = toneFile(files, "first.wav");
+    const QString second = toneFile(files, "second.wav");
+    form->OpenFileByName(first);
+    ASSERT_EQ(waveCaption(), first);
+    reloadAnswer = ui::mrCancel;  // "No"
+    form->OpenFileByName(second);
+    EXPECT_EQ(reloadAsked, 1);
+    EXPECT_EQ(waveCaption(), first);
+    reloadAnswer = ui::mrOk;  // "Yes"
+    form->OpenFileByName(second);
+    EXPECT_EQ(reloadAsked, 2);
+    EXPECT_EQ(waveCaption(), second);
+    GetGenData().Block.AskCloseWave = 0;
+    form->OpenFileByName(first);
+    EXPECT_EQ(reloadAsked, 2);
+    EXPECT_EQ(waveCaption(), first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(captionsIn(*form), (QStringList{first}));
+}
+
+TEST_F(MainFormTest, GoOnAGSWindowOpensTheMIDIWindowOfItsRecognition) {
+    QTemporaryDir files;
+    const QString path = files.filePath("take.gs");
+    // Loud bands make notes.
+    ASSERT_EQ(MakeGS(200, 441, 0)->save(QFile::encodeName(path).constData()), 0);
+    form->OpenFileByName(path);
+    ASSERT_EQ(form->Workspace()->subWindowList().size(), 1);
+    form->UpdateMenuItems();
+    MessageLog messages;
+    form->Item("Go1")->trigger();
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+    QStringList captions = captionsIn(*form);
+    captions.sort();
+    ASSERT_EQ(captions.size(), 2);
+    EXPECT_TRUE(captions[1].startsWith("Unsaved \"")) << captions[1].toStdString();
+    EXPECT_EQ(GetShellFlags().MidiWindowCount, 1);
 }
 
 class MainFormWindowsTest : public MainFormTest {
@@ -663,4 +722,67 @@ TEST_F(MainFormTest, EveryTruncationOfAMidiOrAGsFileOpensAWindowOrShowsOneMessag
         EXPECT_EQ(messages.shown.size() + static_cast<size_t>(windows.size()), 1u) << name.toStdString() << " cut at " << bytes.size();
         for (QMdiSubWindow* window : windows) delete window;
     }
+}
+
+namespace {
+
+QString songFile(const QTemporaryDir& files, const QString& name) {
+    const QString path = files.filePath(name);
+    QFile midi(path);
+    EXPECT_TRUE(midi.open(QIODevice::WriteOnly));
+    midi.write(bytesOf(testsig::TimedSong({{0, 60}, {500, 64}}, 3000)));
+    return path;
+}
+
+QMdiSubWindow* windowCaptioned(const TMainForm& form, const QString& caption) {
+    for (QMdiSubWindow* window : form.Workspace()->subWindowList())
+        if (window->widget()->windowTitle() == caption) return window;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MainFormTest, ArrangeLaysTheWaveWindowOverTheUpperHalfAndTheOthersBelowIt) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    form->resize(1000, 700);
+    form->show();
+    const QString wave = toneFile(files, "tone.wav");
+    const QString song = songFile(files, "song.mid");
+    const QString gs = savedGS(files, "take.gs");
+    form->OpenCommandLineFiles({wave, song, gs});
+    ASSERT_EQ(GetShellFlags().WaveOpen, 1);
+    const QSize client = form->centralWidget()->size();
+    const int height = client.height() - form->findChild<QWidget*>(form->LargeBarShown() ? "SpeedPanel" : "SpeedPanelS")->height() -
+                       form->findChild<QWidget*>("StatusPanel")->height() - 5;
+    EXPECT_EQ(windowCaptioned(*form, wave)->geometry(), QRect(0, 0, client.width() - 5, height / 2));
+    for (const QString& below : {song, gs}) {
+        const QMdiSubWindow* window = windowCaptioned(*form, below);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->y(), height / 2) << below.toStdString();
+    }
+    EXPECT_FALSE(windowCaptioned(*form, song)->geometry().intersects(windowCaptioned(*form, gs)->geometry()));
+}
+
+TEST_F(MainFormTest, SynchronousPlaybackStartsTheActiveMidiWindowAndTheWaveSelectionTogether) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    form->show();
+    const QString song = songFile(files, "song.mid");
+    form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+    QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+    ASSERT_NE(midiWindow, nullptr);
+    form->Workspace()->setActiveSubWindow(midiWindow);
+    form->UpdateMenuItems();
+    ASSERT_TRUE(form->Button("SyncPlayBtn")->isEnabled());
+    MessageLog messages;
+    form->Button("SyncPlayBtn")->click();
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+    const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+    const TWaveChild* waveChild = GetShellFlags().WaveWindow;
+    ASSERT_NE(waveChild, nullptr);
+    EXPECT_TRUE(midi->Playing());
+    EXPECT_FALSE(midi->PausedNow());
+    EXPECT_TRUE(waveChild->Playing());
+    EXPECT_FALSE(waveChild->PausedNow());
 }

@@ -12,3 +12,15 @@ if(NOT KUVO_SANITIZE STREQUAL "thread")
       ${CMAKE_CURRENT_LIST_DIR}/long_operation_form_test.cpp
     LIBS kuvo_tasks Qt6::Test)
 endif()
+# The copy into a temporary WAV file, run on the long tasks' worker.
+kuvo_test(wave_expansion_task_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_expansion_task_test.cpp
+  LIBS kuvo_wave_expansion
+  LABELS threads)
+if(NOT KUVO_SANITIZE STREQUAL "thread")
+  kuvo_test(expand_to_temp_file_test
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/expand_to_temp_file_test.cpp
+    LIBS kuvo_tasks Qt6::Test)
+endif()

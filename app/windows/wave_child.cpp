@@ -1,0 +1,448 @@
+#include "app/windows/wave_child.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QStatusTipEvent>
+#include <QVBoxLayout>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/shell/fit_path.h"
+#include "app/shell/kuvo_midi_out.h"
+#include "app/store/gen_data.h"
+#include "app/tasks/run_long_task.h"
+#include "app/ui/guard.h"
+#include "app/windows/player_glyphs.h"
+
+namespace {
+
+constexpr int kHelpContext = 10650;
+constexpr int kWidth = 640;
+constexpr int kHeight = 408;
+constexpr int kButtonSize = 35;
+constexpr int kTimeLineHeight = 32;
+
+const char* const kPlaybackCaption = "File Playback Error";
+const char* const kPlaybackUnknown = "Unknown Error";
+
+// Milliseconds for the player, from samples.
+uint32_t SamplesToMs(int64_t samples) {
+    return static_cast<uint32_t>(samples * 1000 / TWaveChild::kRate);
+}
+
+ui::SpeedButton* playerButton(QWidget* parent, const char* name, const char* hint, PlayerGlyph glyph) {
+    auto* button = new ui::SpeedButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setStatusTip(QString::fromLatin1(hint));
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setIcon(PlayerGlyphIcon(glyph, QSize(24, 24)));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+ui::SpeedButton* readOut(QWidget* parent, const char* name, const char* hint, QRect place) {
+    auto* button = new ui::SpeedButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setStatusTip(QString::fromLatin1(hint));
+    button->setAutoRaise(true);
+    button->setGeometry(place);
+    return button;
+}
+
+}  // namespace
+
+// The display build as a long operation: the window's points, its percent as
+// the gauge.
+class TWaveChild::OpeningTask final : public TLongTask {
+public:
+    explicit OpeningTask(TWaveChild& window) : window_(window) {}
+    void Execute() override { window_.BuildDisplay(); }
+    int32_t GetPosition() override { return window_.percent_.load(); }
+    bool HasProgress() override { return true; }
+
+private:
+    TWaveChild& window_;
+};
+
+TWaveChild::TWaveChild(TChildHost& host, const WaveChildServices& services, std::unique_ptr<hfile>& file,
+                       QWidget* parent)
+    : TGenMDIChild(host, ckWave, parent),
+      flags_(services.flags),
+      player_(services.waveOut, services.notify),
+      id_(services.windows, this) {
+    // Nothing enters the recent files until the file has opened.
+    Saved = 0;
+    if (!file) throw "Error opening file";
+    FileName = QFile::decodeName(file->path().c_str());
+    DisplayName = FileName;
+    buildControls();
+    OpenAudio();
+    Saved = file->is_temporary() ? 0 : 1;
+    sourceFile_ = std::move(file);
+}
+
+TWaveChild::~TWaveChild() {
+    timer1_.stop();
+    // The player goes before the file it reads, which may be a temporary
+    // file deleted with its object.
+    player_.Close();
+    Audio.close();
+    sourceFile_.reset();
+    ClearOpenFlags();
+}
+
+void TWaveChild::buildControls() {
+    setDefaultCloseAction(ui::CloseAction::Free);
+    setHelpContext(kHelpContext);
+    setKeyPreview(true);
+    resize(kWidth, kHeight);
+    setWindowTitle(QStringLiteral("Wave"));
+
+    auto* toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    playAllButton_ = playerButton(toolBar, "PlayAllButton", "Play All", PlayerGlyph::PlayAll);
+    playButton_ = playerButton(toolBar, "PlayButton", "Play Selected", PlayerGlyph::Play);
+    pauseButton_ = playerButton(toolBar, "PauseButton", "Pause", PlayerGlyph::Pause);
+    stopButton_ = playerButton(toolBar, "StopButton", "Stop", PlayerGlyph::Stop);
+    playAllButton_->onClick = [this] { PlayAll(); };
+    playButton_->onClick = [this] { PlaySelection(); };
+    pauseButton_->onClick = [this] { PausePlaying(); };
+    stopButton_->onClick = [this] { StopPlaying(); };
+    auto* toolLayout = new QHBoxLayout(toolBar);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    toolLayout->setSpacing(0);
+    for (QWidget* button : {static_cast<QWidget*>(playAllButton_), static_cast<QWidget*>(playButton_),
+                            static_cast<QWidget*>(pauseButton_), static_cast<QWidget*>(stopButton_)})
+        toolLayout->addWidget(button);
+    toolLayout->addStretch();
+
+    auto* panel1 = new QWidget(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedHeight(33);
+    label1_ = readOut(panel1, "Label1", "Select from Start", QRect(17, 2, 167, 30));
+    label2_ = readOut(panel1, "Label2", "Select up to End", QRect(212, 2, 166, 30));
+    label1_->onClick = [this] { Label1Click(); };
+    label2_->onClick = [this] { Label2Click(); };
+    label3_ = new QLabel(panel1);
+    label3_->setObjectName(QStringLiteral("Label3"));
+    label3_->setGeometry(393, 7, 217, 20);
+
+    auto* panel2 = new QWidget(this);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    panel2->setAutoFillBackground(true);
+    QPalette white = panel2->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel2->setPalette(white);
+    paintBox_ = new WaveBox(panel2);
+    paintBox_->setObjectName(QStringLiteral("PaintBox1"));
+    paintBox_->setPalette(white);
+    paintBox_->setToolTip(QStringLiteral("LeftMouseButton - Start of selection ,\nRightMouseButton - End of selection"));
+    paintBox_->onPaint = [this](ui::Canvas& canvas) { PaintBox1Paint(canvas); };
+    paintBox_->onMouseDown = [this](Qt::MouseButton button, int x) { PaintBox1MouseDown(button, x); };
+    auto* panel2Layout = new QVBoxLayout(panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    panel2Layout->addWidget(paintBox_);
+
+    timeLine_ = new ui::PaintBox(this);
+    timeLine_->setObjectName(QStringLiteral("TimeLine"));
+    timeLine_->setFixedHeight(kTimeLineHeight);
+    timeLine_->onPaint = [this](ui::Canvas& canvas) {
+        wave_drawing::DrawTimeLine(canvas, paintBox_->width(), paintBox_->height(), length_);
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(panel1);
+    layout->addWidget(panel2, 1);
+    layout->addWidget(timeLine_);
+
+    timer1_.setInterval(kTimerMs);
+    QObject::connect(&timer1_, &QTimer::timeout, this, [this] { ui::guarded([this] { Timer1Timer(); }); });
+}
+
+void TWaveChild::ShowHint(const QString& hint) {
+    // The status line of the main window takes the hint as it rises.
+    QStatusTipEvent tip(hint);
+    QCoreApplication::sendEvent(this, &tip);
+}
+
+void TWaveChild::OpenAudio() {
+    setWindowTitle(FileName);
+    ShowHint(QStringLiteral("Opening File ..."));
+    const int32_t opened = Audio.open(QFile::encodeName(FileName).constData());
+    if (opened == 1 || opened == 2) throw "Error opening file";
+    if (opened >= 3) throw "This file type is not supported";
+    length_ = Audio.total();
+    SelStart = 0;
+    SelEnd = length_ - 1;
+    if (length_ < kShortestSamples) throw "Audio file is too short";
+
+    ShowHint(QStringLiteral("Preparing Display ..."));
+    for (int32_t& point : points_) point = 0x8000;
+    percent_ = 0;
+    OpeningTask task(*this);
+    try {
+        RunLongTask(task, QStringLiteral("Preparing Display..."), FitPathToWidth(FileName, 50));
+    } catch (const std::runtime_error&) {
+        // A cancelled build keeps what it drew; the rest stays on the centre line.
+        if (!task.canceled.load()) throw;
+    }
+
+    paintPending_ = false;
+    tickCount_ = 0;
+    lastPaintTick_ = -11;
+    drawn_ = true;
+    drawnSelEnd_ = -1;
+    shownPlayMark_ = -1;
+    playing_ = playAll_ = paused_ = playerOpen_ = false;
+    player_.SetNotify(id_.id, WM_PLAYEND);
+    SetOutputDevice(GetGenData().Block.WaveDevice);
+    UpdateButtons();
+    ShowSelection();
+    timer1_.start();
+    // Only now can nothing fail: the main window never takes a window for
+    // open that was not made.
+    flags_.WaveOpen = 1;
+    flags_.WaveWindow = this;
+}
+
+void TWaveChild::BuildDisplay() {
+    for (int32_t i = 0; i < kPointCount; ++i) {
+        const auto index = static_cast<int32_t>(std::trunc(static_cast<double>(i) * length_ * 0.0002));
+        points_[i] = Audio.sample(index) + 0x8000;
+        percent_ = i * 100 / kPointCount;
+        LongTaskCheckCancel();
+    }
+}
+
+void TWaveChild::SetOutputDevice(int32_t index) {
+    if (index == deviceIndex_) return;
+    if (index < 0 || !player_.SelectDevice(static_cast<uint32_t>(index))) {
+        const char* text = index < 0 ? nullptr : player_.GetErrorText();
+        throw std::runtime_error(text ? text : "Invalid device index.");
+    }
+    deviceIndex_ = index;
+}
+
+void TWaveChild::ShowSelection() {
+    label1_->setText(QStringLiteral("Start: ") + wave_drawing::Seconds(SelStart) + QStringLiteral(" s."));
+    label2_->setText(QStringLiteral("End: ") + wave_drawing::Seconds(SelEnd) + QStringLiteral(" s."));
+    label3_->setText(QStringLiteral("Length: ") + wave_drawing::Seconds(int64_t{SelEnd} - SelStart) +
+                     QStringLiteral(" s."));
+    paintBox_->update();
+}
+
+void TWaveChild::ShowPlayPos() {
+    if (shownPlayMark_ != playMark_) paintBox_->update();
+}
+
+void TWaveChild::PaintBox1Paint(ui::Canvas& canvas) {
+    const QSize size(canvas.width(), canvas.height());
+    if (size != paintedSize_) {
+        // A new picture is blank: nothing of the old lines is on it, and the
+        // waveform comes back after the timer's pause.
+        paintedSize_ = size;
+        paintPending_ = true;
+        drawnSelEnd_ = -1;
+        shownPlayMark_ = -1;
+        return;
+    }
+    if (drawRequested_) {
+        drawRequested_ = false;
+        DrawWAV(canvas);
+    }
+    if (drawn_) SyncLines(canvas);
+}
+
+void TWaveChild::DrawWAV(ui::Canvas& canvas) {
+    wave_drawing::DrawWaveform(canvas, points_);
+    drawnSelEnd_ = -1;
+    shownPlayMark_ = -1;
+}
+
+void TWaveChild::SyncLines(ui::Canvas& canvas) {
+    if (drawnSelEnd_ != SelEnd || drawnSelStart_ != SelStart) {
+        if (drawnSelEnd_ != -1) {
+            wave_drawing::XorLine(canvas, wave_drawing::kSelectionColour, drawnSelStart_, length_);
+            wave_drawing::XorLine(canvas, wave_drawing::kSelectionColour, drawnSelEnd_, length_);
+        }
+        wave_drawing::XorLine(canvas, wave_drawing::kSelectionColour, SelStart, length_);
+        wave_drawing::XorLine(canvas, wave_drawing::kSelectionColour, SelEnd, length_);
+        drawnSelStart_ = SelStart;
+        drawnSelEnd_ = SelEnd;
+    }
+    if (shownPlayMark_ != playMark_) {
+        if (shownPlayMark_ != -1) wave_drawing::XorLine(canvas, wave_drawing::kPlayLineColour, shownPlayMark_, length_);
+        if (playMark_ != -1) wave_drawing::XorLine(canvas, wave_drawing::kPlayLineColour, playMark_, length_);
+        shownPlayMark_ = playMark_;
+    }
+}
+
+void TWaveChild::Timer1Timer() {
+    ++tickCount_;
+    if (paintPending_) {
+        paintPending_ = false;
+        drawn_ = false;
+        lastPaintTick_ = tickCount_;
+    }
+    if (!drawn_ && tickCount_ - lastPaintTick_ > kRedrawTicks) {
+        drawRequested_ = true;
+        drawn_ = true;
+        paintBox_->update();
+    }
+    if (playing_) {
+        const double mark = std::trunc(player_.GetPosition() * 22.05);
+        playMark_ = static_cast<int32_t>(std::min<double>(mark, length_));
+        ShowPlayPos();
+    } else if (shownPlayMark_ != -1 || playMark_ != -1) {
+        playMark_ = -1;
+        ShowPlayPos();
+    }
+}
+
+void TWaveChild::PaintBox1MouseDown(Qt::MouseButton button, int x) {
+    const double sample = wave_drawing::ColumnSample(x, paintBox_->width(), length_);
+    if (button == Qt::LeftButton) {
+        if (sample < static_cast<double>(SelEnd) - kSelectionGuard) SelStart = static_cast<int32_t>(std::trunc(sample));
+    } else if (button == Qt::RightButton) {
+        if (sample > static_cast<double>(SelStart) + kSelectionGuard) SelEnd = static_cast<int32_t>(std::trunc(sample));
+    }
+    ShowSelection();
+}
+
+void TWaveChild::Label1Click() {
+    SelStart = 0;
+    ShowSelection();
+}
+
+void TWaveChild::Label2Click() {
+    SelEnd = length_ - 1;
+    ShowSelection();
+}
+
+void TWaveChild::UpdateButtons() {
+    playButton_->setEnabled(!(playing_ && !playAll_ && !paused_));
+    playAllButton_->setEnabled(!(playing_ && playAll_ && !paused_));
+    stopButton_->setEnabled(playing_ || paused_);
+    pauseButton_->setEnabled(playing_ && !paused_);
+}
+
+void TWaveChild::StartPlayback(bool all) {
+    const char* failure = nullptr;
+    if (!playerOpen_) {
+        if (!player_.Open(QFile::encodeName(FileName).constData())) failure = player_.GetErrorText();
+        else playerOpen_ = true;
+    }
+    if (playerOpen_) {
+        // A paused playback of the same kind resumes; anything else starts over.
+        const bool sameKindPaused = paused_ && playAll_ == all;
+        if (playing_ && !sameKindPaused) {
+            player_.Stop(true);
+            // A player that has just played its range out keeps its end as
+            // its position through a stop: the new playback starts over.
+            player_.SetPosition(0);
+        }
+        const int64_t first = all ? 0 : SelStart;
+        const int64_t last = all ? length_ : SelEnd;
+        player_.SetRangeStart(SamplesToMs(first));
+        player_.SetRangeEnd(SamplesToMs(last));
+        if (player_.Play()) {
+            playing_ = true;
+            playAll_ = all;
+            paused_ = false;
+            UpdateButtons();
+            return;
+        }
+        failure = player_.GetErrorText();
+    }
+    ui::showMessage(QString::fromLatin1(kPlaybackCaption),
+                    failure ? QString::fromLocal8Bit(failure) : QString::fromLatin1(kPlaybackUnknown));
+}
+
+void TWaveChild::PlaySelection() {
+    if (!playButton_->isEnabled()) return;
+    StartPlayback(false);
+}
+
+void TWaveChild::PlayAll() {
+    if (!playAllButton_->isEnabled()) return;
+    StartPlayback(true);
+}
+
+void TWaveChild::StopPlaying() {
+    if (!stopButton_->isEnabled()) return;
+    player_.Stop(true);
+    playing_ = false;
+    paused_ = false;
+    UpdateButtons();
+}
+
+void TWaveChild::PausePlaying() {
+    if (!pauseButton_->isEnabled()) return;
+    player_.Pause();
+    paused_ = true;
+    UpdateButtons();
+}
+
+void TWaveChild::PrepareSyncPlay() {
+    StopPlaying();
+    PlaySelection();
+    PausePlaying();
+}
+
+bool TWaveChild::onKeyPreview(QKeyEvent* key) {
+    if (key->text() != QStringLiteral(" ")) return false;
+    // Through the buttons, so a disabled one does nothing.
+    if (!playing_)
+        playButton_->click();
+    else if (!paused_)
+        pauseButton_->click();
+    else if (playAll_)
+        playAllButton_->click();
+    else
+        playButton_->click();
+    return true;
+}
+
+bool TWaveChild::event(QEvent* event) {
+    if (const auto* notice = ui::NoticeEvent::from(event)) {
+        ui::guarded([&] { PlayerWndProc(notice->notice); });
+        return true;
+    }
+    return TGenMDIChild::event(event);
+}
+
+void TWaveChild::PlayerWndProc(const PostedMessage& notice) {
+    if (notice.message != WM_PLAYEND) return;
+    // An end posted before a new playback began belongs to the one before:
+    // the player that runs or waits paused again is left alone.
+    const TWavePlayer::State state = player_.GetState();
+    if (state == TWavePlayer::Playing || state == TWavePlayer::Paused) return;
+    playing_ = false;
+    paused_ = false;
+    player_.SetPosition(0);
+    UpdateButtons();
+}
+
+void TWaveChild::onClose(ui::CloseAction& action) {
+    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()); window && window->isMinimized())
+        window->showNormal();
+    timer1_.stop();
+    player_.Close();
+    playing_ = paused_ = playerOpen_ = false;
+    action = ui::CloseAction::Free;
+    ClearOpenFlags();
+}
+
+void TWaveChild::ClearOpenFlags() {
+    if (flags_.WaveWindow != this) return;
+    flags_.WaveOpen = 0;
+    flags_.WaveWindow = nullptr;
+}
