@@ -343,10 +343,11 @@ void TWaveChild::StartPlayback(bool all) {
     if (playerOpen_) {
         // A paused playback of the same kind resumes; anything else starts over.
         const bool sameKindPaused = paused_ && playAll_ == all;
-        if (playing_ && !sameKindPaused) {
+        if (!sameKindPaused) {
             player_.Stop(true);
-            // A player that has just played its range out keeps its end as
-            // its position through a stop: the new playback starts over.
+            // A player that has played its range out keeps where it ended
+            // as its position through a stop, so a stop before its end
+            // notice is read would leave the next playback starting there.
             player_.SetPosition(0);
         }
         const int64_t first = all ? 0 : SelStart;

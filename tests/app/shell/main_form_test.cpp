@@ -11,6 +11,7 @@
 #include <deque>
 #include <sys/stat.h>
 
+#include "main_form_fixture.h"
 #include "app/shell/kuvo_midi_out.h"
 #include "app/shell/kuvo_play.h"
 #include "app/shell/main_form.h"
@@ -31,70 +32,6 @@
 #include "../windows/gs_document.h"
 
 namespace {
-
-// One main window over a fresh configuration folder and virtual devices.
-class MainFormTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-        qputenv("XDG_CACHE_HOME", (config.path() + "/cache").toLocal8Bit());
-        GetGenData() = wGenData();
-        midiOut = std::make_unique<KuvoMidiOut>(devices.services(), ticker);
-        makeForm();
-    }
-    // A main window over the same store, as at a new start.
-    void makeForm() {
-        MainFormServices services{
-            *midiOut,
-            [this](int context) { helpContexts.push_back(context); },
-            [this] { helpContexts.push_back(0); },
-            [this] { ++aboutShown; },
-            [this](const QString& path) { opened.push_back(path); },
-            [] {},
-            [this] { return recorder.get(); },
-            [this] { return equalizer.get(); },
-            [this](const FileDialogRequest& request) {
-                dialogs.push_back(request);
-                if (chosenNames.empty()) return QString();  // cancelled
-                const QString name = chosenNames.front();
-                chosenNames.pop_front();
-                return name;
-            },
-            windows,
-            devices.services(),
-            waveOut,
-            devices.notify,
-            [this] { return ++reloadAsked, reloadAnswer; },
-        };
-        form.reset(ui::create<TMainForm>(std::move(services)));
-    }
-    void TearDown() override {
-        form.reset();
-        GetGenData() = wGenData();
-        GetShellFlags().WaveOpen = 0;
-    }
-    QString storeText() const {
-        QFile file(config.path() + "/Kestrelvandomires/kuvo.reg");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    QTemporaryDir config;
-    VirtualMidiServices devices{{"Virtual MIDI Output"}};
-    ui::WindowRegistry windows;
-    VirtualWaveOutSystem waveOut{{"Virtual Wave Output"}};
-    int reloadAsked = 0;
-    int reloadAnswer = ui::mrCancel;
-    TKuvoPlay ticker{windows};
-    std::unique_ptr<KuvoMidiOut> midiOut;
-    std::unique_ptr<TWaveRecForm> recorder = std::make_unique<TWaveRecForm>();
-    std::unique_ptr<TEquaForm> equalizer = std::make_unique<TEquaForm>();
-    std::vector<int> helpContexts;
-    std::vector<QString> opened;
-    std::vector<FileDialogRequest> dialogs;
-    std::deque<QString> chosenNames;
-    int aboutShown = 0;
-    std::unique_ptr<TMainForm> form;
-};
 
 QStringList captionsIn(const TMainForm& form) {
     QStringList captions;
@@ -489,17 +426,6 @@ TEST_F(MainFormTest, SaveCloseAndGoFollowTheKindOfTheActiveWindow) {
         form->UpdateMenuItems();
         EXPECT_FALSE(form->Button("CloseButton")->isEnabled());
     }
-}
-
-QString toneFile(const QTemporaryDir& files, const QString& name) {
-    const QString path = files.filePath(name);
-    EXPECT_TRUE(testsig::write_wave_file(QFile::encodeName(path).toStdString(), testsig::sine(440.0, 0.5), 22050, 1));
-    return path;
-}
-
-QString waveCaption() {
-    const TWaveChild* wave = GetShellFlags().WaveWindow;
-    return wave ? wave->FileName : QString();
 }
 
 TEST_F(MainFormTest, TheCommandLineOpensOnlyTheFirstAudioFileWithoutAQuestion) {

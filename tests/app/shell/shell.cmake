@@ -39,3 +39,14 @@ if(XVFB_RUN AND XDOTOOL AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread
   set_tests_properties(kuvo_blackbox PROPERTIES TIMEOUT 400 LABELS blackbox
     ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
 endif()
+
+# The main window with recordings; Go ! is compared with the built tarnel.
+kuvo_test(main_form_audio_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_form_audio_test.cpp
+  LIBS kuvo_shell Qt6::Test)
+if(TARGET main_form_audio_test)
+  target_compile_definitions(main_form_audio_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
+  add_dependencies(main_form_audio_test tarnel)
+endif()

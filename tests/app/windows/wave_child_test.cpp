@@ -327,6 +327,9 @@ TEST_F(WaveChildTest, AStaleEndNoticeLeavesANewPlaybackUntouched) {
         if (c.all) {
             child.PlayAllButton()->click();
         } else {
+            // Where the play line last stood inside the range: a player
+            // that has played out keeps it through a stop.
+            child.Player().SetPosition(12000);
             child.StopButton()->click();
             child.PlayButton()->click();
         }

@@ -1,0 +1,174 @@
+// The main window with recordings: a melody recognised by Go ! against what
+// tarnel writes for it, and compressed audio and CD tracks opened through
+// temporary WAV files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "main_form_fixture.h"
+#include "app/shell/program_folders.h"
+#include "app/tasks/long_operation_form.h"
+#include "app/ui/mdi_area.h"
+#include "app/windows/gs_child.h"
+#include "app/windows/midi_child.h"
+#include "support/cd_image.h"
+#include "support/encoder_tools.h"
+#include "support/melody.h"
+#include "support/midi_notes.h"
+#include "../ui/message_log.h"
+
+namespace {
+
+void writeBytes(const QString& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+// The "w_" files of the temporary folder.
+QStringList temporaryWaves() {
+    QDir folder(QFile::decodeName(TempDirFor(QString()).toLocal8Bit()));
+    return folder.entryList({QStringLiteral("w_*.wav")}, QDir::Files);
+}
+
+// An MP3 of a tone, mono at 16000 Hz, made with lame.
+QString mp3File(const QTemporaryDir& files, const QString& name, double seconds) {
+    const QString raw = files.filePath(name + ".raw");
+    const QString mp3 = files.filePath(name);
+    writeBytes(raw, testsig::le16_bytes(testsig::stereo_tone(seconds, 16000, 1)));
+    EXPECT_TRUE(testsig::run_quietly("lame --quiet -f -r -s 16 --bitwidth 16 --signed --little-endian -m m '" +
+                                     raw.toStdString() + "' '" + mp3.toStdString() + "'"));
+    return mp3;
+}
+
+class MainFormAudioTest : public MainFormTest {
+protected:
+    void closeWaveWindow() {
+        ASSERT_NE(GetShellFlags().WaveWindow, nullptr);
+        GetShellFlags().WaveWindow->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QTemporaryDir files;
+};
+
+TEST_F(MainFormAudioTest, GoOnAMelodyOpensGSThenMIDIAndTheSavedMIDIHoldsTheNotesTarnelWrites) {
+    const QString wav = files.filePath("song.wav");
+    ASSERT_TRUE(testsig::write_wave_file(QFile::encodeName(wav).toStdString(),
+                                         testsig::render_notes(testsig::sample_tune(), 4.5, 22050), 22050, 1));
+    // tarnel with its own default settings, as kuvo starts without a store.
+    QProcess tarnel;
+    tarnel.setWorkingDirectory(files.path());
+    tarnel.start(QStringLiteral(TARNEL_PROGRAM), {QStringLiteral("w"), QStringLiteral("song.wav")});
+    ASSERT_TRUE(tarnel.waitForFinished(120000));
+    ASSERT_EQ(tarnel.exitCode(), 0) << tarnel.readAllStandardOutput().toStdString();
+    const QString tarnelMidi = files.filePath("song.mid");
+    ASSERT_TRUE(QFile::rename(tarnelMidi, files.filePath("tarnel.mid")));
+
+    MessageLog messages;
+    form->OpenFileByName(wav);
+    ASSERT_NE(GetShellFlags().WaveWindow, nullptr);
+    form->UpdateMenuItems();
+    form->Item("Go1")->trigger();
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+
+    // The results open GS first, then MIDI, after the wave window.
+    const QList<QMdiSubWindow*> windows = form->Workspace()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 3);
+    EXPECT_NE(dynamic_cast<TGSChild*>(windows[1]->widget()), nullptr);
+    auto* midi = dynamic_cast<TMIDIChild*>(windows[2]->widget());
+    ASSERT_NE(midi, nullptr);
+    EXPECT_TRUE(midi->windowTitle().startsWith("Unsaved \"")) << midi->windowTitle().toStdString();
+
+    const QString saved = files.filePath("kuvo.mid");
+    chosenNames.push_back(saved);
+    ASSERT_TRUE(form->SaveChildAs(*midi));
+    const std::vector<testsig::MidiNote> notes = testsig::midi_notes(saved.toStdString());
+    const std::vector<testsig::MidiNote> expected = testsig::midi_notes(files.filePath("tarnel.mid").toStdString());
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(notes.size(), expected.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].key, expected[i].key) << i;
+        EXPECT_DOUBLE_EQ(notes[i].seconds, expected[i].seconds) << i;
+    }
+    EXPECT_EQ(readBytes(saved), readBytes(files.filePath("tarnel.mid")));
+}
+
+TEST_F(MainFormAudioTest, AnMp3OpensThroughOneTemporaryWavThatGoesWithItsWindow) {
+    if (!testsig::have_tool("lame")) GTEST_SKIP() << "lame is not installed";
+    const QString mp3 = mp3File(files, "tone.mp3", 2.0);
+    MessageLog messages;
+    form->OpenFileByName(mp3);
+    EXPECT_TRUE(messages.shown.empty());
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    ASSERT_NE(wave, nullptr);
+    // The window reads, plays and is captioned with the copy; the source
+    // is the file remembered.
+    ASSERT_EQ(temporaryWaves().size(), 1);
+    EXPECT_TRUE(temporaryWaves()[0].startsWith("w_tone")) << temporaryWaves()[0].toStdString();
+    EXPECT_EQ(QFileInfo(wave->windowTitle()).fileName(), temporaryWaves()[0]);
+    EXPECT_NEAR(wave->Length(), 2 * TWaveChild::kRate, TWaveChild::kRate / 10);
+    EXPECT_GT(*std::max_element(std::begin(wave->Points()), std::end(wave->Points())), 0);
+    EXPECT_EQ(form->RecentFiles().value(0).toStdString(), mp3.toStdString());
+    closeWaveWindow();
+    EXPECT_TRUE(temporaryWaves().isEmpty());
+}
+
+TEST_F(MainFormAudioTest, ACancelledExpansionOpensTheShorterFile) {
+    if (!testsig::have_tool("lame")) GTEST_SKIP() << "lame is not installed";
+    // Long enough that the cancel, pressed as the progress window comes up,
+    // always finds the copy under way.
+    const double seconds = 600.0;
+    const QString mp3 = mp3File(files, "long.mp3", seconds);
+    QString caption;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* progress = dynamic_cast<TiLongOperationForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(progress, nullptr);
+        caption = progress->windowTitle();
+        QTest::mouseClick(progress->CancelBtn, Qt::LeftButton);
+    });
+    form->OpenFileByName(mp3);
+    EXPECT_EQ(caption.toStdString(), "Expanding Source Data...");
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    ASSERT_NE(wave, nullptr);
+    EXPECT_GT(wave->Length(), 0);
+    EXPECT_LT(wave->Length(), seconds * TWaveChild::kRate / 2);
+    EXPECT_EQ(temporaryWaves().size(), 1);
+    closeWaveWindow();
+    EXPECT_TRUE(temporaryWaves().isEmpty());
+}
+
+TEST_F(MainFormAudioTest, ACdTrackOpensThroughATemporaryWavFromTheImageDrive) {
+    // Two tracks of 3 and 2 seconds (75 frames a second); the second is opened.
+    const testsig::Samples stereo = testsig::stereo_tone(5.0, 44100, 2);
+    testsig::ScopedImageDrive drive(testsig::cd_image({0, 225}, 375), testsig::cd_frames(stereo));
+    const QString track = files.filePath("Track02.cda");
+    writeBytes(track, testsig::cda_track_file(2));
+    MessageLog messages;
+    form->OpenFileByName(track);
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->Length(), 2 * TWaveChild::kRate);
+    ASSERT_EQ(temporaryWaves().size(), 1);
+    EXPECT_EQ(QFileInfo(wave->windowTitle()).fileName(), temporaryWaves()[0]);
+    EXPECT_EQ(form->RecentFiles().value(0).toStdString(), track.toStdString());
+    closeWaveWindow();
+    EXPECT_TRUE(temporaryWaves().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// One main window over a fresh configuration folder, a fresh store and
+// virtual devices, with every dialog answered by the test; and the small
+// audio files the main window's tests open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "app/shell/file_dialogs.h"
+#include "app/shell/kuvo_midi_out.h"
+#include "app/shell/kuvo_play.h"
+#include "app/shell/main_form.h"
+#include "app/shell/shell_flags.h"
+#include "app/store/shell_globals.h"
+#include "app/tools/equa_form.h"
+#include "app/tools/wave_rec_form.h"
+#include "app/ui/dialog.h"
+#include "app/ui/form.h"
+#include "app/windows/wave_child.h"
+#include "platform/doubles/virtual_midi_services.h"
+#include "platform/doubles/virtual_wave_out.h"
+#include "support/signals.h"
+#include "support/wave_file.h"
+
+// One main window over a fresh configuration folder and virtual devices.
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (config.path() + "/cache").toLocal8Bit());
+        GetGenData() = wGenData();
+        midiOut = std::make_unique<KuvoMidiOut>(devices.services(), ticker);
+        makeForm();
+    }
+    // A main window over the same store, as at a new start.
+    void makeForm() {
+        MainFormServices services{
+            *midiOut,
+            [this](int context) { helpContexts.push_back(context); },
+            [this] { helpContexts.push_back(0); },
+            [this] { ++aboutShown; },
+            [this](const QString& path) { opened.push_back(path); },
+            [] {},
+            [this] { return recorder.get(); },
+            [this] { return equalizer.get(); },
+            [this](const FileDialogRequest& request) {
+                dialogs.push_back(request);
+                if (chosenNames.empty()) return QString();  // cancelled
+                const QString name = chosenNames.front();
+                chosenNames.pop_front();
+                return name;
+            },
+            windows,
+            devices.services(),
+            waveOut,
+            devices.notify,
+            [this] { return ++reloadAsked, reloadAnswer; },
+        };
+        form.reset(ui::create<TMainForm>(std::move(services)));
+    }
+    void TearDown() override {
+        form.reset();
+        GetGenData() = wGenData();
+        GetShellFlags().WaveOpen = 0;
+    }
+    QString storeText() const {
+        QFile file(config.path() + "/Kestrelvandomires/kuvo.reg");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir config;
+    VirtualMidiServices devices{{"Virtual MIDI Output"}};
+    ui::WindowRegistry windows;
+    VirtualWaveOutSystem waveOut{{"Virtual Wave Output"}};
+    int reloadAsked = 0;
+    int reloadAnswer = ui::mrCancel;
+    TKuvoPlay ticker{windows};
+    std::unique_ptr<KuvoMidiOut> midiOut;
+    std::unique_ptr<TWaveRecForm> recorder = std::make_unique<TWaveRecForm>();
+    std::unique_ptr<TEquaForm> equalizer = std::make_unique<TEquaForm>();
+    std::vector<int> helpContexts;
+    std::vector<QString> opened;
+    std::vector<FileDialogRequest> dialogs;
+    std::deque<QString> chosenNames;
+    int aboutShown = 0;
+    std::unique_ptr<TMainForm> form;
+};
+
+// Half a second of 440 Hz at 22050 Hz mono, written as `name` in `files`.
+inline QString toneFile(const QTemporaryDir& files, const QString& name) {
+    const QString path = files.filePath(name);
+    EXPECT_TRUE(testsig::write_wave_file(QFile::encodeName(path).toStdString(), testsig::sine(440.0, 0.5), 22050, 1));
+    return path;
+}
+
+// The file of the open wave window, empty without one.
+inline QString waveCaption() {
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    return wave ? wave->FileName : QString();
+}
