@@ -122,6 +122,7 @@ TEquaForm::TEquaForm(QWidget* parent, ui::HelpOpener help)
     // Stays on top as designed until the state says otherwise.
     Ontop->setChecked(true);
     OntopClick();
+    RedrawAll();
 }
 
 void TEquaForm::SetOnTop(bool on) {

@@ -75,6 +75,17 @@ private:
 
 }  // namespace
 
+TEST_F(EquaFormTest, ANewWindowShowsEveryBandAtItsFullValue) {
+    TEquaForm fresh;
+    EXPECT_EQ(std::count(fresh.Values.begin(), fresh.Values.end(), 1000), eq_band_count);
+    EXPECT_EQ(fresh.SelectedBand(), -1);
+    EXPECT_TRUE(fresh.OnTop());
+    for (int band = 0; band < eq_band_count; ++band) {
+        ASSERT_EQ(ui::fromQRgb(fresh.CurvePicture().pixel(band, 1)), EqBandColour(1000)) << band;
+        ASSERT_EQ(ui::fromQRgb(fresh.SmallCopy().pixel(band, 0)), EqBandColour(1000)) << band;
+    }
+}
+
 TEST_F(EquaFormTest, AFastDragFromTheLeftToTheRightSetsEveryBandOnTheLineBetween) {
     Press(0, 245);
     Move(671, 0);
