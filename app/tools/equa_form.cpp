@@ -76,7 +76,9 @@ TEquaForm::TEquaForm(QWidget* parent, ui::HelpOpener help)
     EQArea = new MousePicture(this);
     EQArea->setObjectName(QStringLiteral("EQArea"));
     EQArea->setGeometry(0, 34, kClientWidth, 246);
-    EQArea->onPaint = [this](ui::Canvas& canvas) { canvas.stretchDraw(QRect(0, 0, canvas.width(), canvas.height()), area_); };
+    EQArea->onPaint = [this](ui::Canvas& canvas) {
+        canvas.stretchDraw(QRect(0, 0, canvas.width(), canvas.height()), area_);
+    };
     EQArea->onMouseDown = [this](Qt::MouseButtons buttons, int x, int y) { EQAreaMouseDown(buttons, x, y); };
     EQArea->onMouseMove = [this](Qt::MouseButtons buttons, int x, int y) { EQAreaMouseMove(buttons, x, y); };
 
@@ -155,7 +157,8 @@ void TEquaForm::onClose(ui::CloseAction&) {
 void TEquaForm::Timer1Timer() { ++tickCount_; }
 
 void TEquaForm::DrawBand(int band) {
-    DrawEqBand(area_, small_, band, Values[static_cast<size_t>(band)], ui::fromQRgb(palette().color(QPalette::Button).rgb()));
+    DrawEqBand(area_, small_, band, Values[static_cast<size_t>(band)],
+               ui::fromQRgb(palette().color(QPalette::Button).rgb()));
 }
 
 void TEquaForm::RedrawAll() {

@@ -55,8 +55,8 @@ TEST(EqBands, TheReadOutEndsInAPercentSignAfterTheValue) {
 TEST(EqBands, ABandIsDrawnInItsColourUpToItsValueAndItsCopyBelowIt) {
     struct Case {
         int value;
-        int firstColouredRow;       // of the curve; rows above it up to row 1 are white
-        int firstColouredCopyRow;   // of the small copy; rows above it are the face colour
+        int firstColouredRow;      // of the curve; rows above it up to row 1 are white
+        int firstColouredCopyRow;  // of the small copy; rows above it are the face colour
     };
     const Case cases[] = {{1000, 1, 0}, {500, 51, 25}, {0, 101, 50}, {10, 100, 50}, {990, 2, 1}};
     for (const Case& c : cases) {
@@ -84,11 +84,10 @@ TEST(PianoKeys, EachPointPicksTheKeyWhoseRangeHoldsIt) {
     };
     // At the keyboard's own size, 672 x 40: rows 0 .. 21 are the upper part.
     const Case cases[] = {
-        {6, 30, 0},         {12, 5, 1},          {12, 21, 1},          {12, 22, -1},        {2, 22, 0},
-        {0, 5, -1},         {1, 30, -1},         {8, 5, -1},           {32, 5, -1},         {34, 5, -1},
-        {35, 5, 4},         {94, 5, -1},         {95, 30, -1},         {102, 30, 12},       {363, 30, 45},
-        {372, 5, 46},       {377, 30, 47},       {671, 5, -1},         {669, 5, 83},        {-1, 5, -1},
-        {672, 5, -1},       {5, -1, -1},         {5, 40, -1},          {70, 5, 8},          {70, 30, 9},
+        {6, 30, 0},    {12, 5, 1},   {12, 21, 1},   {12, 22, -1}, {2, 22, 0},   {0, 5, -1},   {1, 30, -1},
+        {8, 5, -1},    {32, 5, -1},  {34, 5, -1},   {35, 5, 4},   {94, 5, -1},  {95, 30, -1}, {102, 30, 12},
+        {363, 30, 45}, {372, 5, 46}, {377, 30, 47}, {671, 5, -1}, {669, 5, 83}, {-1, 5, -1},  {672, 5, -1},
+        {5, -1, -1},   {5, 40, -1},  {70, 5, 8},    {70, 30, 9},
     };
     for (const Case& c : cases) EXPECT_EQ(PianoKeyAt(c.x, c.y, piano_width, 40), c.band) << c.x << ", " << c.y;
     // Shown at another size, the point is scaled to the keyboard's first.
@@ -128,7 +127,8 @@ TEST(PianoKeys, TheMarkIsRedOnAWhiteKeyAndWhiteOnABlackOne) {
         int x, y;  // the mark's centre
         ui::Colour inside;
     };
-    const Case cases[] = {{45, 363, 30, ui::rgbColour(255, 0, 0)}, {46, 372, 12, kWhite}, {0, 6, 30, ui::rgbColour(255, 0, 0)}};
+    const Case cases[] = {
+        {45, 363, 30, ui::rgbColour(255, 0, 0)}, {46, 372, 12, kWhite}, {0, 6, 30, ui::rgbColour(255, 0, 0)}};
     for (const Case& c : cases) {
         QImage marked = MakePianoPicture();
         DrawPianoMark(marked, c.band, true);

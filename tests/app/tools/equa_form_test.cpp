@@ -256,7 +256,8 @@ TEST_F(EquaFormTest, EveryWayOfClosingCommitsTheCurveIntoTheSettings) {
         std::function<void(TEquaForm&)> close;
     };
     const Case cases[] = {
-        {"Hide EQ", [](TEquaForm& f) { QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("Button4")), Qt::LeftButton); }},
+        {"Hide EQ",
+         [](TEquaForm& f) { QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("Button4")), Qt::LeftButton); }},
         {"Escape", [](TEquaForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
         {"close box", [](TEquaForm& f) { f.close(); }},
     };
@@ -333,7 +334,8 @@ TEST_F(EquaFormTest, TheOnTopSwitchGoesThroughTheStoredStateAndBack) {
         std::ifstream in(dir.file("Kestrelvandomires/kuvo.reg"));
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const RegistryImage image = RegistryImage::parse(text);
-        const RegValue* value = image.find("HKEY_CURRENT_USER\\Software\\Kestrelvandomires\\KUVO 2.70", "Equalizer Data");
+        const RegValue* value =
+            image.find("HKEY_CURRENT_USER\\Software\\Kestrelvandomires\\KUVO 2.70", "Equalizer Data");
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->bytes, (std::vector<uint8_t>{static_cast<uint8_t>(on ? 1 : 0), 0, 0, 0}));
         // The other way in the window, then the stored state read back.
