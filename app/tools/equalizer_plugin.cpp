@@ -16,10 +16,18 @@ Data1& TEqualizerPlugin::StateData() { return *static_cast<TEqualizerState&>(Get
 
 TEquaForm* TEqualizerPlugin::EquaForm() const { return static_cast<TEquaForm*>(Form()); }
 
-void TEqualizerPlugin::Attach(AlgorithmData* settings, QWidget* small_picture, TEquaForm* form) {
+void TEqualizerPlugin::Attach(AlgorithmData* settings, QLabel* small_picture, TEquaForm* form) {
+    if (TEquaForm* previous = EquaForm(); previous && previous != form) {
+        previous->SetCommit({});
+        previous->SetSmallPicture(nullptr);
+    }
     SetForm(form);
     settings_ = settings;
     small_picture_ = small_picture;
+    if (form) {
+        form->SetSmallPicture(small_picture);
+        form->SetCommit([this] { FormToState(); });
+    }
     StateToForm();
 }
 
@@ -28,6 +36,7 @@ void TEqualizerPlugin::StateToForm() {
     // While the window is shown, what the user is editing stays.
     if (!form || form->isVisible()) return;
     if (settings_) settings_->get_eq(form->Values.data());
+    form->RedrawAll();
     form->SetOnTop(StateData().OnTop != 0);
 }
 

@@ -12,7 +12,7 @@
 #include "app/store/plugin.h"
 
 struct AlgorithmData;
-class QWidget;
+class QLabel;
 class TEquaForm;
 
 struct Data1 {
@@ -25,8 +25,9 @@ using TEqualizerState = TStateDataPlus<hserialplus<Data1>>;
 class TEqualizerIface : public virtual TPluginIface {
 public:
     // Binds the window, the settings record and the status line's small
-    // picture, then shows the state in the window.
-    virtual void Attach(AlgorithmData* settings, QWidget* small_picture, TEquaForm* form) = 0;
+    // picture (which then shows a copy of the curve after every change), makes
+    // closing the window commit it, then shows the state in the window.
+    virtual void Attach(AlgorithmData* settings, QLabel* small_picture, TEquaForm* form) = 0;
 };
 
 class TEqualizerPlugin : public TFormPlugin, public TEqualizerIface {
@@ -34,22 +35,22 @@ public:
     TEqualizerPlugin();
     ~TEqualizerPlugin() override;
 
-    void Attach(AlgorithmData* settings, QWidget* small_picture, TEquaForm* form) override;
+    void Attach(AlgorithmData* settings, QLabel* small_picture, TEquaForm* form) override;
     // Nothing while the window is shown; otherwise the curve from the
-    // settings and the on-top style from the state.
+    // settings, drawn, and the on-top style from the state.
     void StateToForm() override;
     // The curve into the settings (a coefficient outside 0..1000 throws and
     // changes nothing), the on-top style into the state.
     void FormToState() override;
 
     Data1& StateData();
-    QWidget* SmallPicture() const { return small_picture_; }
+    QLabel* SmallPicture() const { return small_picture_; }
 
 private:
     TEquaForm* EquaForm() const;
 
     AlgorithmData* settings_ = nullptr;  // not owned
-    QWidget* small_picture_ = nullptr;   // not owned
+    QLabel* small_picture_ = nullptr;    // not owned
 };
 
 TEqualizerIface& GetEqualizerPlugin();

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -711,4 +713,24 @@ TEST_F(MainFormTest, SynchronousPlaybackStartsTheActiveMidiWindowAndTheWaveSelec
     EXPECT_FALSE(midi->PausedNow());
     EXPECT_TRUE(waveChild->Playing());
     EXPECT_FALSE(waveChild->PausedNow());
+}
+
+TEST_F(MainFormTest, TheStatusLinesEqualizerPictureCopiesTheCurveAndOpensTheEqualizer) {
+    form->show();
+    auto* small = form->findChild<QLabel*>(QStringLiteral("SmallEQImage"));
+    ASSERT_NE(small, nullptr);
+    const auto shown = [small] { return small->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(shown(), equalizer->SmallCopy());
+    QTest::mouseClick(small, Qt::LeftButton);
+    ASSERT_TRUE(equalizer->isVisible());
+    const QImage full = shown();
+    QTest::mouseClick(equalizer->findChild<QPushButton*>(QStringLiteral("AllToZero")), Qt::LeftButton);
+    EXPECT_NE(shown(), full);
+    EXPECT_EQ(shown(), equalizer->SmallCopy());
+    // Hiding the equalizer puts its curve into the recognition settings.
+    equalizer->close();
+    std::vector<int32_t> curve(eq_band_count);
+    GetAlgorithmData().get_eq(curve.data());
+    EXPECT_EQ(curve, std::vector<int32_t>(eq_band_count, 0));
+    GetAlgorithmData() = AlgorithmData();
 }
