@@ -352,6 +352,12 @@ int TMainForm::ApplyOptions() {
         speedPanel_->setVisible(options.LargeIcons != 0);
         speedPanelS_->setVisible(options.LargeIcons == 0);
         services_.midiOut.SelectDevice(static_cast<uint32_t>(options.MidiDevice));
+        // Checked whether a wave window is open or not: a device gone since
+        // it was chosen would otherwise fail every later opening.
+        if (options.WaveDevice < 0 || static_cast<uint32_t>(options.WaveDevice) > services_.waveOut.GetNumDevs())
+            throw "This WAVE device does not exist";
+        const ShellFlags& flags = GetShellFlags();
+        if (flags.WaveOpen != 0 && flags.WaveWindow) flags.WaveWindow->SetOutputDevice(options.WaveDevice);
         const QString folder = TempDirFor(QString::fromLocal8Bit(GetGenData().TempDir.c_str()));
         set_temp_dir(hstring(folder.toLocal8Bit().constData()));
     });

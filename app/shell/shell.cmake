@@ -1,6 +1,6 @@
 # Start-up and shut-down, the main window, splash, about box, reload
-# question, help window, the play ticker and the program's pictures and
-# devices.
+# question, help window, options dialog, the play ticker and the program's
+# pictures and devices.
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_folders.cpp
@@ -19,4 +19,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/recent_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/folder_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temp_waves.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/options_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp)

@@ -17,6 +17,12 @@ MessageShower& shower() {
 
 void setMessageShower(MessageShower replacement) { shower() = std::move(replacement); }
 
+SilencedMessages::SilencedMessages() : saved_(std::move(shower())) {
+    shower() = [](const QString&, const QString&) {};
+}
+
+SilencedMessages::~SilencedMessages() { shower() = std::move(saved_); }
+
 void showMessage(const QString& caption, const QString& text) {
     if (shower()) {
         shower()(caption, text);

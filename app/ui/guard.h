@@ -19,6 +19,19 @@ using MessageShower = std::function<void(const QString& caption, const QString& 
 void setMessageShower(MessageShower shower);
 void showMessage(const QString& caption, const QString& text);
 
+// While one lives, message boxes are dropped: for a step whose failure was
+// reported already, such as putting back what a refused change replaced.
+class SilencedMessages {
+public:
+    SilencedMessages();
+    ~SilencedMessages();
+    SilencedMessages(const SilencedMessages&) = delete;
+    SilencedMessages& operator=(const SilencedMessages&) = delete;
+
+private:
+    MessageShower saved_;
+};
+
 // The caption of handlers that name none: the application's display name.
 QString defaultCaption();
 

@@ -159,6 +159,22 @@ TEST_F(MainFormTest, ApplyOptionsRefusesATemporaryFolderThatNoLongerExists) {
     EXPECT_EQ(log.shown[0].second, "The temporary files folder does not exist");
 }
 
+TEST_F(MainFormTest, ApplyOptionsRefusesAWaveDeviceThatNoLongerExistsWithNoWaveWindowOpen) {
+    MessageLog log;
+    waveOut.SetDevices({"First Output", "Second Output"});
+    GetGenData().Block.WaveDevice = 2;
+    EXPECT_EQ(form->ApplyOptions(), 0);
+    waveOut.SetDevices({"First Output"});
+    EXPECT_EQ(form->ApplyOptions(), 1);
+    GetGenData().Block.WaveDevice = -1;  // a combo left without a selection
+    EXPECT_EQ(form->ApplyOptions(), 1);
+    ASSERT_EQ(log.shown.size(), 2u);
+    for (const auto& [caption, text] : log.shown) {
+        EXPECT_EQ(caption, "Error setting Options");
+        EXPECT_EQ(text, "This WAVE device does not exist");
+    }
+}
+
 TEST_F(MainFormTest, HelpItemsOpenTheirContextsAndTheReadmesOpenFromTheProgramFolder) {
     form->Item("HelpTopics1")->trigger();
     form->Item("Features1")->trigger();
@@ -428,6 +444,28 @@ TEST_F(MainFormTest, SaveCloseAndGoFollowTheKindOfTheActiveWindow) {
         form->UpdateMenuItems();
         EXPECT_FALSE(form->Button("CloseButton")->isEnabled());
     }
+}
+
+TEST_F(MainFormTest, ApplyOptionsGivesTheOpenWaveWindowItsPlaybackDevice) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    waveOut.SetDevices({"First Output", "Second Output"});
+    form->OpenFileByName(toneFile(files, "tone.wav"));
+    ASSERT_EQ(GetShellFlags().WaveOpen, 1);
+    TWaveChild* wave = GetShellFlags().WaveWindow;
+    GetGenData().Block.WaveDevice = 2;
+    EXPECT_EQ(form->ApplyOptions(), 0);
+    const size_t opened = waveOut.Opens().size();
+    wave->PlayAll();
+    wave->StopPlaying();
+    const std::vector<WaveOpenRecord> opens = waveOut.Opens();
+    ASSERT_GT(opens.size(), opened);
+    for (size_t i = opened; i < opens.size(); ++i) EXPECT_EQ(opens[i].deviceId, 1);
+    GetGenData().Block.WaveDevice = 3;
+    MessageLog log;
+    EXPECT_EQ(form->ApplyOptions(), 1);
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].second, "This WAVE device does not exist");
 }
 
 TEST_F(MainFormTest, TheCommandLineOpensOnlyTheFirstAudioFileWithoutAQuestion) {

@@ -46,3 +46,15 @@ TEST(Guard, HandlersWithoutACaptionUseTheApplicationsName) {
     ASSERT_EQ(log.shown.size(), 1u);
     EXPECT_EQ(log.shown[0].first, "Kuvo");
 }
+
+TEST(Guard, SilencedMessagesDropBoxesOnlyWhileTheyLive) {
+    MessageLog log;
+    {
+        const ui::SilencedMessages quiet;
+        EXPECT_FALSE(ui::guarded("Error setting Options", [] { throw "This WAVE device does not exist"; }));
+    }
+    EXPECT_TRUE(log.shown.empty());
+    ui::guarded("Error setting Options", [] { throw "This WAVE device does not exist"; });
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].second, "This WAVE device does not exist");
+}
