@@ -1,6 +1,6 @@
 # Start-up and shut-down, the main window, splash, about box, reload
-# question, help window, options dialog, the play ticker and the program's
-# pictures and devices.
+# question, options and recognition settings dialogs, help window, the play
+# ticker and the program's pictures and devices.
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_folders.cpp
@@ -12,6 +12,12 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/logo_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav_reload_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/midi_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_controls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_pitch_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_notes_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_midi_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wait_cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_kind.cpp

@@ -1,7 +1,11 @@
 #include "app/ui/controls.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <algorithm>
 #include <climits>
 
@@ -12,6 +16,19 @@ namespace {
 
 void run(const Handler& handler) {
     if (handler) guarded(handler);
+}
+
+// A small filled triangle pointing up or down, in the edit's text colour.
+QIcon arrowIcon(bool up, const QColor& colour) {
+    QPixmap pixmap(9, 9);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const QPolygon triangle = up ? QPolygon({QPoint(0, 7), QPoint(8, 7), QPoint(4, 2)})
+                                 : QPolygon({QPoint(0, 2), QPoint(8, 2), QPoint(4, 7)});
+    painter.drawPolygon(triangle);
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -35,7 +52,15 @@ void ProgressBar::setPosition(int position) { setValue(std::clamp(position, mini
 SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     setText(QStringLiteral("0"));
     connect(this, &QLineEdit::textChanged, this, [this] { run(onChange); });
+    const QColor colour = palette().color(QPalette::Text);
+    for (const int direction : {1, -1}) {
+        QAction* button = addAction(arrowIcon(direction > 0, colour), QLineEdit::TrailingPosition);
+        button->setText(direction > 0 ? QStringLiteral("Up") : QStringLiteral("Down"));
+        connect(button, &QAction::triggered, this, [this, direction] { step(direction); });
+    }
 }
+
+void SpinEdit::step(int direction) { setValue(value() + direction * increment_); }
 
 void SpinEdit::setLimits(int minValue, int maxValue) {
     minValue_ = minValue;
@@ -57,7 +82,7 @@ void SpinEdit::setValue(int number) { setText(QString::number(pinned(number))); 
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        setValue(value() + (event->key() == Qt::Key_Up ? 1 : -1));
+        step(event->key() == Qt::Key_Up ? 1 : -1);
         return;
     }
     QLineEdit::keyPressEvent(event);

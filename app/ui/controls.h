@@ -7,7 +7,8 @@
 // - ProgressBar: a position outside the range is pinned to its end (Qt
 //   would ignore it).
 // - SpinEdit: a typed number pinned to MinValue..MaxValue (both 0: no
-//   limit), arrow keys step by 1; a text that is no number reads as MinValue.
+//   limit), its up and down buttons and the arrow keys step by its
+//   increment (1 unless set); a text that is no number reads as MinValue.
 // - Gauge: a bar with the class library's percentage (truncated) and its
 //   progress pinned to the range.
 // - SpeedButton: a flat tool button that never takes the focus.
@@ -54,6 +55,9 @@ class SpinEdit final : public QLineEdit {
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
     void setLimits(int minValue, int maxValue);
+    void setIncrement(int increment) { increment_ = increment; }
+    // One increment up (1) or down (-1), as the buttons and arrow keys do.
+    void step(int direction);
     // The number shown, pinned to the limits; a text that is no number
     // gives MinValue.
     int value() const;
@@ -68,6 +72,7 @@ private:
 
     int minValue_ = 0;
     int maxValue_ = 0;
+    int increment_ = 1;
 };
 
 class Gauge final : public QWidget {

@@ -5,6 +5,7 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/version_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_settings_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_forms_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_form_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kuvo_play_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_kind_test.cpp

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QRadioButton>
 #include <QTest>
+#include <vector>
 
 #include "app/ui/controls.h"
+#include "app/ui/radio_group.h"
 #include "message_log.h"
 
 TEST(CheckBox, OnClickRunsWhenTheUserClicksAndWhenCodeSetsChecked) {
@@ -79,6 +83,36 @@ TEST(SpinEdit, ArrowKeysStepByOneWithinTheLimits) {
     EXPECT_EQ(edit.value(), 1);
 }
 
+TEST(SpinEdit, ArrowKeysStepByTheIncrementAndStopAtTheLimits) {
+    ui::SpinEdit edit;
+    edit.setLimits(7, 200);
+    edit.setIncrement(5);
+    edit.setValue(20);
+    QTest::keyClick(&edit, Qt::Key_Up);
+    EXPECT_EQ(edit.value(), 25);
+    edit.setValue(198);
+    QTest::keyClick(&edit, Qt::Key_Up);
+    EXPECT_EQ(edit.value(), 200);
+    edit.setValue(9);
+    QTest::keyClick(&edit, Qt::Key_Down);
+    EXPECT_EQ(edit.value(), 7);
+}
+
+TEST(SpinEdit, ItsUpAndDownButtonsStepByTheIncrement) {
+    ui::SpinEdit edit;
+    edit.setLimits(1, 100);
+    edit.setIncrement(10);
+    edit.setValue(40);
+    const QList<QAction*> buttons = edit.actions();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), "Up");
+    buttons[0]->trigger();
+    EXPECT_EQ(edit.value(), 50);
+    buttons[1]->trigger();
+    buttons[1]->trigger();
+    EXPECT_EQ(edit.value(), 30);
+}
+
 TEST(Gauge, PinsItsProgressAndTruncatesThePercentage) {
     ui::Gauge gauge;
     gauge.setRange(0, 3);
@@ -99,4 +133,20 @@ TEST(SpeedButton, TakesNoFocusAndRunsItsHandlerGuarded) {
     button.click();
     ASSERT_EQ(log.shown.size(), 1u);
     EXPECT_EQ(log.shown[0].second, "Mixer failed");
+}
+
+TEST(RadioGroup, OnClickRunsWhenAnItemBecomesSelectedByTheUserOrByCode) {
+    ui::RadioGroup group(QStringLiteral(" Pitch "), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    EXPECT_EQ(group.itemIndex(), -1);
+    std::vector<int> clicked;
+    group.onClick = [&] { clicked.push_back(group.itemIndex()); };
+    group.setItemIndex(2);
+    group.show();
+    QTest::mouseClick(group.item(0), Qt::LeftButton);
+    EXPECT_EQ(group.itemIndex(), 0);
+    EXPECT_EQ(clicked, (std::vector<int>{2, 0}));
+    group.setItemIndex(-1);
+    EXPECT_EQ(group.itemIndex(), -1);
+    EXPECT_FALSE(group.item(0)->isChecked());
+    EXPECT_EQ(clicked.size(), 2u);
 }
