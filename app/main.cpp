@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
         devices->WaveOut(),
         SystemNotifyQueue(),
         [&] { return reload->showModal(); },
+        [] {},
+        [] {},
     };
     std::unique_ptr<TMainForm> main(ui::create<TMainForm>(std::move(services)));
     mainForm = main.get();

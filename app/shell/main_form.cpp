@@ -126,10 +126,12 @@ QWidget* TMainForm::buildBar(bool small) {
               [] { GetWaveRecPlugin().ShowModal(); });
     addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"),
               [this] { goBtnClick(); });
-    addButton(bar, small, QStringLiteral("SettingsBtn") + s, static_cast<int>(Glyph::Settings), QStringLiteral("Recognition Settings"), [] {});
+    addButton(bar, small, QStringLiteral("SettingsBtn") + s, static_cast<int>(Glyph::Settings), QStringLiteral("Recognition Settings"),
+              [this] { services_.showRecognitionSettings(); });
     addButton(bar, small, QStringLiteral("EquaBtn") + s, static_cast<int>(Glyph::Equalizer), QStringLiteral("Show Equalizer"),
               [] { GetEqualizerPlugin().Show(); });
-    addButton(bar, small, QStringLiteral("OptionsBtn") + s, static_cast<int>(Glyph::Options), QStringLiteral("General Options"), [] {});
+    addButton(bar, small, QStringLiteral("OptionsBtn") + s, static_cast<int>(Glyph::Options), QStringLiteral("General Options"),
+              [this] { services_.showOptions(); });
     addButton(bar, small, QStringLiteral("ArrangeBtn") + s, static_cast<int>(Glyph::Arrange), QStringLiteral("Arrange Windows"),
               [this] { windowNewArrangeClick(); });
     addButton(bar, small, QStringLiteral("MixerBtn") + s, static_cast<int>(Glyph::Mixer), QStringLiteral("Mixer Settings"),
@@ -217,7 +219,6 @@ void TMainForm::buildMenus() {
         items_[name] = menu->menuAction();
         return menu;
     };
-    const auto nothing = [] {};
 
     QMenu* file = topMenu(QStringLiteral("File1"), QStringLiteral("&File"), QStringLiteral("File related commands"));
     addItem(file, QStringLiteral("FileOpenItem"), QStringLiteral("&Open"), QStringLiteral("Open an existing file"),
@@ -241,10 +242,12 @@ void TMainForm::buildMenus() {
     addItem(process, QStringLiteral("Go1"), QStringLiteral("&Go !"), QString(), [this] { goBtnClick(); });
 
     QMenu* options = topMenu(QStringLiteral("Options1"), QStringLiteral("&Options"), QString());
-    addItem(options, QStringLiteral("RecognitionSettings1"), QStringLiteral("&Recognition Settings"), QString(), nothing);
+    addItem(options, QStringLiteral("RecognitionSettings1"), QStringLiteral("&Recognition Settings"), QString(),
+            [this] { services_.showRecognitionSettings(); });
     addItem(options, QStringLiteral("EQShown"), QStringLiteral("Show Equalizer"), QString(), [] { GetEqualizerPlugin().Show(); });
     options->addSeparator();
-    addItem(options, QStringLiteral("InterfaceSettings1"), QStringLiteral("General Options"), QString(), nothing);
+    addItem(options, QStringLiteral("InterfaceSettings1"), QStringLiteral("General Options"), QString(),
+            [this] { services_.showOptions(); });
 
     QMenu* window = topMenu(QStringLiteral("Window1"), QStringLiteral("&Window"),
                             QStringLiteral("Window related commands such as Tile and Cascade"));

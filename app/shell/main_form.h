@@ -66,6 +66,9 @@ struct MainFormServices {
     INotifyPost& notify;
     // "Open Another Wave": ui::mrOk replaces the open wave window.
     std::function<int()> askReloadWave;
+    // The modal dialogs of General Options and Recognition Settings.
+    std::function<void()> showOptions;
+    std::function<void()> showRecognitionSettings;
 };
 
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the built kuvo on an X server of its own, as a user would: keys
 # through the XTEST extension, windows found by their names, and the store
-# file read back. Usage: kuvo_blackbox.sh KUVO (run under xvfb-run).
+# file read back. Usage: kuvo_blackbox.sh KUVO (run under scripts/with-xvfb).
 set -uo pipefail
 kuvo=$1
 work=$(mktemp -d)

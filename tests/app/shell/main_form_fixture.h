@@ -61,6 +61,8 @@ protected:
             waveOut,
             devices.notify,
             [this] { return ++reloadAsked, reloadAnswer; },
+            [this] { ++optionsShown; },
+            [this] { ++settingsShown; },
         };
         form.reset(ui::create<TMainForm>(std::move(services)));
     }
@@ -89,6 +91,8 @@ protected:
     std::vector<FileDialogRequest> dialogs;
     std::deque<QString> chosenNames;
     int aboutShown = 0;
+    int optionsShown = 0;
+    int settingsShown = 0;
     std::unique_ptr<TMainForm> form;
 };
 

@@ -188,6 +188,15 @@ TEST_F(MainFormTest, HelpItemsOpenTheirContextsAndTheReadmesOpenFromTheProgramFo
     EXPECT_EQ(opened[1], form->ProgramDir() + "/readmer.txt");
 }
 
+TEST_F(MainFormTest, TheOptionsMenuAndTheirButtonsShowTheOptionsAndTheSettingsDialogs) {
+    form->Item("InterfaceSettings1")->trigger();
+    for (const char* name : {"OptionsBtn", "OptionsBtnS"}) form->Button(name)->click();
+    EXPECT_EQ(optionsShown, 3);
+    form->Item("RecognitionSettings1")->trigger();
+    for (const char* name : {"SettingsBtn", "SettingsBtnS"}) form->Button(name)->click();
+    EXPECT_EQ(settingsShown, 3);
+}
+
 TEST_F(MainFormTest, F1InTheMainWindowOpensTheHelpContents) {
     form->show();
     QTest::keyClick(form.get(), Qt::Key_F1);

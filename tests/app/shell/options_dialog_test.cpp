@@ -92,6 +92,8 @@ protected:
             waveOut,
             devices.notify,
             [] { return int{ui::mrCancel}; },
+            [] {},
+            [] {},
         };
         form.reset(ui::create<TMainForm>(std::move(services)));
         plugins.Register(GetWaveRecPlugin().GetState(), GetEqualizerPlugin().GetState());

@@ -31,13 +31,13 @@ kuvo_test(kuvo_midi_out_threads_test
   LABELS threads)
 
 # The built program on an X server of its own, driven as a user would.
-find_program(XVFB_RUN xvfb-run)
+find_program(XVFB Xvfb)
 find_program(XDOTOOL xdotool)
 # Under AddressSanitizer the libraries below Qt keep some memory to the end;
 # the suppressions name only them.
-if(XVFB_RUN AND XDOTOOL AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
+if(XVFB AND XDOTOOL AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
   add_test(NAME kuvo_blackbox
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${CMAKE_CURRENT_LIST_DIR}/kuvo_blackbox.sh $<TARGET_FILE:kuvo>)
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb 1280x1024x24 ${CMAKE_CURRENT_LIST_DIR}/kuvo_blackbox.sh $<TARGET_FILE:kuvo>)
   set_tests_properties(kuvo_blackbox PROPERTIES TIMEOUT 400 LABELS blackbox
     ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
 endif()
