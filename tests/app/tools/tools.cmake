@@ -1,3 +1,14 @@
 # The equalizer's and the recorder's plugins over their dialogs, and the
 # store saving their states.
 kuvo_test(tool_plugins_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_plugins_test.cpp LIBS kuvo_tools)
+
+# The recorder window over the virtual wave input, with its read-outs and
+# level bars; the recorder captures on a thread of its own.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+kuvo_test(wave_rec_form_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recorder_readouts_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wave_rec_form_test.cpp
+  LIBS kuvo_tools kuvo_audio kuvo_platform_doubles Qt6::Test
+  LABELS threads)
