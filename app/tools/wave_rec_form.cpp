@@ -127,9 +127,6 @@ void TWaveRecForm::buildControls() {
     RateCombo = new ui::ComboBox(this);
     RateCombo->addItems({QStringLiteral("11025"), QStringLiteral("22050"), QStringLiteral("44100")});
     RateCombo->setToolTip(QStringLiteral("Number of samples per second"));
-    auto* rateRow = new QHBoxLayout;
-    rateRow->addWidget(new QLabel(QStringLiteral("Samples Per Second :"), this));
-    rateRow->addWidget(RateCombo);
 
     auto* bitsBox = new QGroupBox(QStringLiteral("Bit Resolution"), this);
     bitsBox->setToolTip(QStringLiteral("Bit number per sample"));
@@ -151,18 +148,20 @@ void TWaveRecForm::buildControls() {
         channelsLayout->addWidget(button);
         channelsGroup->addButton(button);
     }
-    auto* formats = new QHBoxLayout;
-    formats->addWidget(bitsBox);
-    formats->addWidget(channelsBox);
-
     Levels = new TLevelBars(this);
     MeterCBox = new ui::CheckBox(QStringLiteral("Meter"), this);
     MeterCBox->setToolTip(QStringLiteral("Turns Meter on or off."));
-    auto* meterRow = new QHBoxLayout;
-    meterRow->addStretch();
-    meterRow->addWidget(Levels);
-    meterRow->addWidget(MeterCBox, 0, Qt::AlignBottom);
-    meterRow->addStretch();
+    // The format choices on the left, the meter on the right.
+    auto* choices = new QVBoxLayout;
+    choices->addWidget(new QLabel(QStringLiteral("Samples Per Second :"), this));
+    choices->addWidget(RateCombo);
+    choices->addWidget(bitsBox);
+    choices->addWidget(channelsBox);
+    choices->addStretch();
+    choices->addWidget(MeterCBox);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(choices, 1);
+    middle->addWidget(Levels, 0, Qt::AlignTop);
 
     HelpBtn = new QPushButton(QStringLiteral("Help"), this);
     HelpBtn->setToolTip(QStringLiteral("Help on Recorder"));
@@ -180,9 +179,7 @@ void TWaveRecForm::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(transport);
     layout->addWidget(recorded);
-    layout->addLayout(rateRow);
-    layout->addLayout(formats);
-    layout->addLayout(meterRow);
+    layout->addLayout(middle);
     layout->addStretch();
     layout->addLayout(endRow);
 
