@@ -112,7 +112,14 @@ int main(int argc, char** argv) {
     // One progress window serves every long operation of the program.
     progress.reset(ui::create<TiLongOperationForm>(mainForm));
     setLongOperationForm(progress.get());
-    recorder = new TWaveRecForm(mainForm);
+    const auto chooseRecordingFile = [&] {
+        const FileDialogRequest request{FileDialogRequest::Mode::Save, QStringLiteral("Save As"), QString(),
+                                        QtFileFilter(QStringLiteral("PCM Wave Files|*.wav")), QStringLiteral("wav")};
+        return RunFileDialog(recorder, request);
+    };
+    recorder = new TWaveRecForm(
+        TWaveRecServices{devices->WaveIn(), chooseRecordingFile, nullptr, [&](int context) { helpWindow().ShowContext(context); }},
+        mainForm);
 
     mainForm->show();
     if (splash) splash->raise();  // stays above the main window also without a window manager

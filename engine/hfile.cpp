@@ -125,7 +125,11 @@ bool hfile::can_create() {
 htempfile::htempfile(hfile& file) : hfile(file.path(), std::move(file.stream_)) { enlist(path()); }
 
 htempfile::~htempfile() {
-    remove();
+    if (kept_) {
+        close();
+    } else {
+        remove();
+    }
     delist(path());
 }
 

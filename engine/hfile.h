@@ -53,14 +53,20 @@ private:
     stream_ptr stream_;
 };
 
-// A file deleted when its object is destroyed. While it lives its path is
-// listed among the live temporary files, which remove_temp_files spares.
+// A file deleted when its object is destroyed, unless it was kept. While it
+// lives its path is listed among the live temporary files, which
+// remove_temp_files spares.
 class htempfile : public hfile {
 public:
     // Copies the file's path and takes over its stream.
     explicit htempfile(hfile& file);
     ~htempfile() override;
     bool is_temporary() const override { return true; }
+    // The file outlives the object: destroying it then only closes it.
+    void keep() { kept_ = true; }
+
+private:
+    bool kept_ = false;
 };
 
 // Splits a path into drive (always the empty text on Linux), directory with

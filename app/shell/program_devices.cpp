@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/wave_file_recorder.h"
 #include "platform/multimedia/multimedia_clock.h"
 #include "platform/multimedia/notify_post.h"
 #include "platform/multimedia/timer_service.h"
+#include "platform/doubles/paced_wave_in.h"
 #include "platform/doubles/virtual_midi_out.h"
 #include "platform/doubles/virtual_wave_out.h"
 
@@ -15,19 +17,24 @@ class SystemDevices final : public ProgramDevices {
 public:
     MidiServices Midi() override { return SystemMidiServices(); }
     IWaveOutSystem& WaveOut() override { return SystemWaveOut(); }
+    IWaveInSystem& WaveIn() override { return SystemWaveIn(); }
 };
 
-// Virtual outputs on the real clock and timers, so MIDI plays in real time.
+// Virtual outputs on the real clock and timers, so MIDI plays in real time,
+// and an input that captures a test tone in real time, one recorder buffer
+// at a time.
 class VirtualDevices final : public ProgramDevices {
 public:
     MidiServices Midi() override {
         return MidiServices{SystemMultimediaClock(), SystemTimerService(), midiOut_, SystemNotifyQueue()};
     }
     IWaveOutSystem& WaveOut() override { return waveOut_; }
+    IWaveInSystem& WaveIn() override { return waveIn_.System(); }
 
 private:
     VirtualMidiOutSystem midiOut_{SystemMultimediaClock(), {"Virtual MIDI Output"}};
     VirtualWaveOutSystem waveOut_{{"Virtual Wave Output"}};
+    PacedVirtualWaveIn waveIn_{{"Virtual Wave Input"}, std::chrono::milliseconds(TWaveFileRecorder::kBufferMs)};
 };
 
 }  // namespace

@@ -163,6 +163,19 @@ TEST_F(Files, TempFileTakesTheStreamAndDeletesItsFile) {
     EXPECT_FALSE(fs::exists(dir.file("t.bin")));
 }
 
+TEST_F(Files, AKeptTempFileOutlivesItsObjectAndLeavesTheLiveList) {
+    hfile plain(at("kept.bin"));
+    ASSERT_TRUE(plain.open(1));
+    {
+        htempfile temp(plain);
+        std::fputs("x", temp.stream());
+        temp.keep();
+    }
+    ASSERT_TRUE(fs::exists(dir.file("kept.bin")));
+    EXPECT_EQ(fs::file_size(dir.file("kept.bin")), 1u);
+    for (const hstring& live : live_temp_files()) EXPECT_STRNE(live.c_str(), dir.file("kept.bin").c_str());
+}
+
 // The number make_temp_file put into a name prefix<number>.ext.
 int number_in(const hstring& path, const std::string& prefix) {
     const std::string name = fs::path(path.to_ansi()).filename().string();

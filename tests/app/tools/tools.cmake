@@ -10,3 +10,13 @@ kuvo_test(equa_form_test
     ${CMAKE_CURRENT_LIST_DIR}/equa_curve_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/equa_form_test.cpp
   LIBS kuvo_tools Qt6::Test)
+
+# The recorder window over the virtual wave input, with its read-outs and
+# level bars; the recorder captures on a thread of its own.
+kuvo_test(wave_rec_form_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recorder_readouts_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wave_rec_form_test.cpp
+  LIBS kuvo_tools kuvo_audio kuvo_platform_doubles Qt6::Test
+  LABELS threads)

@@ -1,0 +1,2 @@
+# The wave input that captures a test tone in real time.
+list(APPEND sources ${CMAKE_CURRENT_LIST_DIR}/paced_wave_in.cpp)

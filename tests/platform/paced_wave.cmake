@@ -1,0 +1,5 @@
+# The wave input that captures a test tone in real time, under a recorder.
+kuvo_test(paced_wave_in_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/paced_wave_in_test.cpp
+  LIBS kuvo_devices kuvo_platform_doubles
+  LABELS threads)
