@@ -17,17 +17,22 @@
 
 #include "app/shell/about_box.h"
 #include "app/shell/file_dialogs.h"
+#include "app/shell/folder_dialog.h"
 #include "app/shell/help_window.h"
 #include "app/shell/kuvo_midi_out.h"
 #include "app/shell/kuvo_play.h"
 #include "app/shell/logo_form.h"
 #include "app/shell/main_form.h"
+#include "app/shell/options_dialog.h"
 #include "app/shell/pictures.h"
 #include "app/shell/program_devices.h"
+#include "app/shell/settings_dialog.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/version.h"
 #include "app/shell/wav_reload_dialog.h"
 #include "app/tasks/long_operation_form.h"
+#include "app/store/plugin_store.h"
+#include "app/store/shell_globals.h"
 #include "app/tasks/run_long_task.h"
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<THelpWindow> help;
     std::unique_ptr<TAboutBox> about;
     std::unique_ptr<TWavReloadDialog> reload;
+    std::unique_ptr<TOptions> options;
+    std::unique_ptr<TSettings> settings;
     std::unique_ptr<TiLongOperationForm> progress;
     TEquaForm* equalizer = nullptr;
     TWaveRecForm* recorder = nullptr;
@@ -82,11 +89,12 @@ int main(int argc, char** argv) {
         if (!help) help = std::make_unique<THelpWindow>(mainForm->ProgramDir() + QStringLiteral("/help"));
         return *help;
     };
-    ui::HelpKeyFilter helpKeys([&](int context) { helpWindow().ShowContext(context); });
+    const auto showHelpContext = [&](int context) { helpWindow().ShowContext(context); };
+    ui::HelpKeyFilter helpKeys(showHelpContext);
 
     MainFormServices services{
         *midiOut,
-        [&](int context) { helpWindow().ShowContext(context); },
+        showHelpContext,
         [&] { helpWindow().ShowContents(); },
         [&] { about->showModal(); },
         [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())); },
@@ -99,15 +107,15 @@ int main(int argc, char** argv) {
         devices->WaveOut(),
         SystemNotifyQueue(),
         [&] { return reload->showModal(); },
-        [] {},
-        [] {},
+        [&] { options->showModal(); },
+        [&] { settings->showModal(); },
     };
     std::unique_ptr<TMainForm> main(ui::create<TMainForm>(std::move(services)));
     mainForm = main.get();
     // The splash shows itself at once and frees itself when it closes.
     const QPointer<TLogoForm> splash(ui::create<TLogoForm>());
     about.reset(ui::create<TAboutBox>(QString::fromLatin1(kFileVersion), mainForm));
-    equalizer = new TEquaForm(mainForm);
+    equalizer = new TEquaForm(mainForm, showHelpContext);
     reload.reset(ui::create<TWavReloadDialog>(mainForm));
     // One progress window serves every long operation of the program.
     progress.reset(ui::create<TiLongOperationForm>(mainForm));
@@ -118,8 +126,19 @@ int main(int argc, char** argv) {
         return RunFileDialog(recorder, request);
     };
     recorder = new TWaveRecForm(
-        TWaveRecServices{devices->WaveIn(), chooseRecordingFile, nullptr, [&](int context) { helpWindow().ShowContext(context); }},
+        TWaveRecServices{devices->WaveIn(), chooseRecordingFile,
+                         [&](std::unique_ptr<hfile>& file) { return mainForm->OpenRecording(file); }, showHelpContext},
         mainForm);
+    options.reset(ui::create<TOptions>(
+        OptionsDialogServices{GetGenData(), PluginStore, devices->WaveOut(), devices->Midi().midiOut, devices->WaveIn(),
+                              [&] { return mainForm->ApplyOptions(); },
+                              [&](const QString& caption, const QString& folder) {
+                                  return RunFolderDialog(options.get(), caption, folder);
+                              },
+                              showHelpContext},
+        mainForm));
+    settings.reset(ui::create<TSettings>(
+        SettingsDialogServices{GetAlgorithmData(), GetGenData(), TheKuvoReg, showHelpContext}, mainForm));
 
     mainForm->show();
     if (splash) splash->raise();  // stays above the main window also without a window manager
@@ -130,6 +149,8 @@ int main(int argc, char** argv) {
     // player and its ticker, then the notices' pump; the statics go at exit.
     setLongOperationForm(nullptr);
     progress.reset();
+    settings.reset();
+    options.reset();
     reload.reset();
     about.reset();
     help.reset();

@@ -596,6 +596,15 @@ bool TMainForm::OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind
     return true;
 }
 
+bool TMainForm::OpenRecording(std::unique_ptr<hfile>& file) {
+    bool opened = false;
+    ui::guarded(QStringLiteral("Error opening file"), [&] {
+        TWaitCursor hourglass;
+        opened = OpenWaveFile(file, GetFileKind(QFile::decodeName(file->path().c_str())));
+    });
+    return opened;
+}
+
 void TMainForm::goBtnClick() {
     QMdiSubWindow* active = mdi_->currentSubWindow();
     auto* child = active ? dynamic_cast<TGenMDIChild*>(active->widget()) : nullptr;

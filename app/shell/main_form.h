@@ -104,6 +104,10 @@ public:
     // audio while a wave window is open, then arranges the windows; no
     // arguments: nothing.
     void OpenCommandLineFiles(const QStringList& arguments);
+    // A finished recording in the wave window, after the reload question,
+    // under the hourglass; true when the wave window took `file`, false
+    // (after any message box) leaves it with the caller.
+    bool OpenRecording(std::unique_ptr<hfile>& file);
     // The recent files, the newest first, as File > Reopen lists them.
     const QStringList& RecentFiles() const { return mruManager_.Items(); }
     QMenu* ReopenMenu() const { return reopenMenu_; }

@@ -171,4 +171,27 @@ TEST_F(MainFormAudioTest, ACdTrackOpensThroughATemporaryWavFromTheImageDrive) {
     EXPECT_TRUE(temporaryWaves().isEmpty());
 }
 
+TEST_F(MainFormAudioTest, ARecordingOpensUnlessTheReloadQuestionOrTheFileRefusesItAndARefusedOneStaysTheCallers) {
+    form->OpenFileByName(toneFile(files, "first.wav"));
+    const QString recorded = toneFile(files, "w_Rec1.wav");
+    auto recording = std::make_unique<hfile>(hstring(QFile::encodeName(recorded).constData()));
+    reloadAnswer = ui::mrCancel;  // "No"
+    EXPECT_FALSE(form->OpenRecording(recording));
+    EXPECT_NE(recording, nullptr);
+    reloadAnswer = ui::mrOk;
+    EXPECT_TRUE(form->OpenRecording(recording));
+    EXPECT_EQ(recording, nullptr);
+    EXPECT_EQ(waveCaption().toStdString(), recorded.toStdString());
+
+    closeWaveWindow();
+    const QString tooShort = files.filePath("w_Rec2.wav");
+    ASSERT_TRUE(testsig::write_wave_file(QFile::encodeName(tooShort).toStdString(), testsig::Samples(199, 0), 22050, 1));
+    auto shortRecording = std::make_unique<hfile>(hstring(QFile::encodeName(tooShort).constData()));
+    MessageLog messages;
+    EXPECT_FALSE(form->OpenRecording(shortRecording));
+    EXPECT_NE(shortRecording, nullptr);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].second.toStdString(), "Audio file is too short");
+}
+
 }  // namespace
