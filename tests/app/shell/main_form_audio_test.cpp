@@ -194,4 +194,37 @@ TEST_F(MainFormAudioTest, ARecordingOpensUnlessTheReloadQuestionOrTheFileRefuses
     EXPECT_EQ(messages.shown[0].second.toStdString(), "Audio file is too short");
 }
 
+TEST_F(MainFormAudioTest, AllToHalfThenGoRecognisesWithEveryCoefficientAtHalfAndTheStoreKeepsIt) {
+    struct SettingsBack {
+        ~SettingsBack() { GetAlgorithmData() = AlgorithmData(); }
+    } settingsBack;
+    const QString wav = files.filePath("song.wav");
+    ASSERT_TRUE(testsig::write_wave_file(QFile::encodeName(wav).toStdString(),
+                                         testsig::render_notes(testsig::sample_tune(), 4.5, 22050), 22050, 1));
+    GetGenData().Block.AutoSaveSettings = 1;
+    form->show();
+    form->Button("EquaBtn")->click();
+    ASSERT_TRUE(equalizer->isVisible());
+    QTest::mouseClick(equalizer->findChild<QPushButton*>(QStringLiteral("AllToHalf")), Qt::LeftButton);
+    form->OpenFileByName(wav);
+    form->UpdateMenuItems();
+    MessageLog messages;
+    form->Item("Go1")->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(form->Workspace()->subWindowList().size(), 3);
+    std::vector<int32_t> curve(eq_band_count);
+    GetAlgorithmData().get_eq(curve.data());
+    EXPECT_EQ(curve, std::vector<int32_t>(eq_band_count, 500));
+
+    // The store keeps the curve for the next start.
+    GetGenData().Block.AskSaveMidi = GetGenData().Block.AskSaveGs = 0;
+    ASSERT_TRUE(form->close());
+    form.reset();
+    GetAlgorithmData() = AlgorithmData();
+    GetGenData() = wGenData();
+    makeForm();
+    GetAlgorithmData().get_eq(curve.data());
+    EXPECT_EQ(curve, std::vector<int32_t>(eq_band_count, 500));
+}
+
 }  // namespace
