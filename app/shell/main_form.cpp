@@ -591,8 +591,12 @@ bool TMainForm::OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind
     }
     const WaveChildServices services{services_.waveOut, services_.notify, services_.windows, flags};
     auto child = std::make_unique<TWaveChild>(*this, services, file);
-    mdi_->addChild(child.get());
+    const QSize designed = child->size();
+    QMdiSubWindow* window = mdi_->addChild(child.get());
     child.release()->show();
+    // The frame would shrink to the controls' least size: it takes the size
+    // the window was made with, plus its own border and title.
+    window->resize(designed.grownBy(window->contentsMargins()));
     return true;
 }
 

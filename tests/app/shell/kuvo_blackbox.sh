@@ -157,6 +157,36 @@ else
   fail "tarnel writes the GS file of a tone"
 fi
 
+# --- File > Record Wave records from the virtual input; Done opens the
+# recording in the wave window, and its temporary file goes with the program
+recording=$work/recording
+mkdir -p "$recording"
+start "$recording" && {
+  close_splash
+  click_into "$main"
+  xdotool key alt+f; sleep 0.3; xdotool key r
+  if recorder=$(wait_window "Wave Recorder" 10); then
+    xdotool windowfocus "$recorder" 2>/dev/null; sleep 0.3
+    xdotool key r; sleep 1.5; xdotool key r; sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$recorder")"
+    # Done is the middle one of the three buttons along the bottom.
+    xdotool mousemove --window "$recorder" $((WIDTH / 2)) $((HEIGHT - 23)) click 1
+    # The document windows live inside the main window, out of xdotool's
+    # sight: a recording that Done took is a kept "w_Rec" file and no
+    # message box.
+    sleep 1
+    file=$(find "$work/cache" -name 'w_Rec*.wav' | head -1)
+    size=$(stat -c %s "$file" 2>/dev/null || echo 0)
+    check "Done keeps the recording as a temporary WAV file" test -n "$file" -a "$size" -gt 44100
+    check "Done opens the recording without a message" bash -c "! xdotool search --onlyvisible --name '^Wave Recorder\$' >/dev/null"
+    check "a program with a recording open ends normally" exit_by_menu
+    check "the recording's temporary file goes with its window" test -n "$file" -a ! -e "$file"
+  else
+    fail "File > Record Wave shows the recorder"
+    exit_by_menu
+  fi
+}
+
 # --- damaged stores start with the defaults and are written whole again
 key='[HKEY_CURRENT_USER\Software\Kestrelvandomires\KUVO 2.70]'
 damage() { # damage NAME LINES...

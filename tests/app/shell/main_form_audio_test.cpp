@@ -172,6 +172,7 @@ TEST_F(MainFormAudioTest, ACdTrackOpensThroughATemporaryWavFromTheImageDrive) {
 }
 
 TEST_F(MainFormAudioTest, ARecordingOpensUnlessTheReloadQuestionOrTheFileRefusesItAndARefusedOneStaysTheCallers) {
+    form->show();
     form->OpenFileByName(toneFile(files, "first.wav"));
     const QString recorded = toneFile(files, "w_Rec1.wav");
     auto recording = std::make_unique<hfile>(hstring(QFile::encodeName(recorded).constData()));
@@ -182,6 +183,10 @@ TEST_F(MainFormAudioTest, ARecordingOpensUnlessTheReloadQuestionOrTheFileRefuses
     EXPECT_TRUE(form->OpenRecording(recording));
     EXPECT_EQ(recording, nullptr);
     EXPECT_EQ(waveCaption().toStdString(), recorded.toStdString());
+    // The window opens at its own size, not shrunk to its controls.
+    QCoreApplication::processEvents();
+    const QSize size = GetShellFlags().WaveWindow->size();
+    EXPECT_EQ(size, QSize(640, 408)) << size.width() << "x" << size.height();
 
     closeWaveWindow();
     const QString tooShort = files.filePath("w_Rec2.wav");
