@@ -45,6 +45,17 @@ private:
     NotifyWindow next_ = 1;
 };
 
+// A window's entry in a registry for as long as the object lives, so a
+// window whose constructor throws leaves no entry behind.
+struct WindowRegistration {
+    WindowRegistration(WindowRegistry& registry, QObject* window) : windows(registry), id(registry.add(window)) {}
+    ~WindowRegistration() { windows.remove(id); }
+    WindowRegistration(const WindowRegistration&) = delete;
+    WindowRegistration& operator=(const WindowRegistration&) = delete;
+    WindowRegistry& windows;
+    const NotifyWindow id;
+};
+
 class NoticePump final : public QObject {
 public:
     NoticePump(NotifyQueue& queue, WindowRegistry& windows);

@@ -78,16 +78,6 @@ protected:
     bool onKeyPreview(QKeyEvent* key) override;
 
 private:
-    // The window's entry in the registry, left when the window goes, also
-    // when its constructor throws.
-    struct RegistryEntry {
-        RegistryEntry(ui::WindowRegistry& windows, QObject* window) : windows(windows), id(windows.add(window)) {}
-        ~RegistryEntry() { windows.remove(id); }
-        RegistryEntry(const RegistryEntry&) = delete;
-        RegistryEntry& operator=(const RegistryEntry&) = delete;
-        ui::WindowRegistry& windows;
-        const NotifyWindow id;
-    };
 
     void buildControls();
     void InitView();
@@ -104,7 +94,7 @@ private:
     ShellFlags& flags_;
     std::unique_ptr<hmid> data_;
     TWinMidi sequencer_;
-    RegistryEntry id_;
+    ui::WindowRegistration id_;  // left when the window goes, also when its constructor throws
     uint32_t length_ = 0;
     uint32_t position_ = 0;
     bool playing_ = false;

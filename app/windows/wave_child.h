@@ -110,14 +110,6 @@ protected:
     bool onKeyPreview(QKeyEvent* key) override;
 
 private:
-    struct RegistryEntry {
-        RegistryEntry(ui::WindowRegistry& windows, QObject* window) : windows(windows), id(windows.add(window)) {}
-        ~RegistryEntry() { windows.remove(id); }
-        RegistryEntry(const RegistryEntry&) = delete;
-        RegistryEntry& operator=(const RegistryEntry&) = delete;
-        ui::WindowRegistry& windows;
-        const NotifyWindow id;
-    };
     class OpeningTask;
 
     void buildControls();
@@ -136,7 +128,7 @@ private:
 
     ShellFlags& flags_;
     TWavePlayer player_;
-    RegistryEntry id_;
+    ui::WindowRegistration id_;  // left when the window goes, also when its constructor throws
     std::unique_ptr<hfile> sourceFile_;
     int32_t points_[kPointCount] = {};
     int32_t length_ = 0;

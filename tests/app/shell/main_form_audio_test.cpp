@@ -8,23 +8,23 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
 
-#include "main_form_fixture.h"
+#include "../ui/message_log.h"
 #include "app/shell/program_folders.h"
 #include "app/tasks/long_operation_form.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/gs_child.h"
 #include "app/windows/midi_child.h"
+#include "main_form_fixture.h"
 #include "support/cd_image.h"
 #include "support/encoder_tools.h"
 #include "support/melody.h"
 #include "support/midi_notes.h"
-#include "../ui/message_log.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST_F(MainFormAudioTest, GoOnAMelodyOpensGSThenMIDIAndTheSavedMIDIHoldsTheNotes
     ASSERT_NE(GetShellFlags().WaveWindow, nullptr);
     form->UpdateMenuItems();
     form->Item("Go1")->trigger();
-    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+    for (const auto& shown : messages.shown)
+        ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
 
     // The results open GS first, then MIDI, after the wave window.
     const QList<QMdiSubWindow*> windows = form->Workspace()->subWindowList(QMdiArea::CreationOrder);
@@ -160,7 +161,8 @@ TEST_F(MainFormAudioTest, ACdTrackOpensThroughATemporaryWavFromTheImageDrive) {
     writeBytes(track, testsig::cda_track_file(2));
     MessageLog messages;
     form->OpenFileByName(track);
-    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+    for (const auto& shown : messages.shown)
+        ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
     const TWaveChild* wave = GetShellFlags().WaveWindow;
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(wave->Length(), 2 * TWaveChild::kRate);
@@ -190,7 +192,8 @@ TEST_F(MainFormAudioTest, ARecordingOpensUnlessTheReloadQuestionOrTheFileRefuses
 
     closeWaveWindow();
     const QString tooShort = files.filePath("w_Rec2.wav");
-    ASSERT_TRUE(testsig::write_wave_file(QFile::encodeName(tooShort).toStdString(), testsig::Samples(199, 0), 22050, 1));
+    ASSERT_TRUE(
+        testsig::write_wave_file(QFile::encodeName(tooShort).toStdString(), testsig::Samples(199, 0), 22050, 1));
     auto shortRecording = std::make_unique<hfile>(hstring(QFile::encodeName(tooShort).constData()));
     MessageLog messages;
     EXPECT_FALSE(form->OpenRecording(shortRecording));
