@@ -29,7 +29,7 @@ int32_t hstrlen(const char* text);
 // Three-way comparison of unsigned bytes; null equals null and sorts first.
 int hstrcmp(const char* a, const char* b);
 
-class hstring : public hserial {
+class hstring final : public hserial {
 public:
     hstring() = default;
     hstring(const hstring& other);
