@@ -44,7 +44,10 @@ store_of() { echo "$1/Kestrelvandomires/kuvo.reg"; }
 start() { # start CONFIG_HOME: runs kuvo, waits for its main window
   XDG_CONFIG_HOME=$1 XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" 2>"$work/stderr" &
   pid=$!
-  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows"; return 1; }
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows"; show_stderr; return 1; }
+}
+show_stderr() { # what the program said before it failed, for the log
+  echo "--- kuvo's standard error:"; grep -v XDG_RUNTIME_DIR "$work/stderr" | tail -40; echo "---"
 }
 close_splash() {
   local splash
