@@ -2,7 +2,8 @@
 #
 # A folder's library is put together from small component files: each `*.cmake`
 # file beside the folder's CMakeLists.txt appends its sources to `sources` (and
-# may append to `libraries`). A component owns its file, so
+# may append to `libraries`, or to `private_libraries` for a library that only
+# its own sources include, so that its compile flags stay with them). A component owns its file, so
 # adding a component never edits another one's list.
 
 find_package(PkgConfig REQUIRED)
@@ -15,6 +16,7 @@ function(kuvo_library name)
   cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
   set(sources "")
   set(libraries ${ARG_DEPENDS})
+  set(private_libraries "")
   set(folder ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_DIRECTORY)
     set(folder ${folder}/${ARG_DIRECTORY})
@@ -25,7 +27,11 @@ function(kuvo_library name)
   endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${libraries})
+  target_link_libraries(${name} PUBLIC ${libraries} PRIVATE ${private_libraries})
+  kuvo_links_qt(uses_qt ${libraries})
+  if(uses_qt)
+    kuvo_use_pch(${name} kuvo_qt_pch)
+  endif()
 endfunction()
 
 # kuvo_pkg(VAR MODULE) finds a pkg-config module and makes an imported target

@@ -92,6 +92,9 @@ TEST(WaveRecorder, CapturesBuffersInOrderAndStopReturnsTheRest) {
         ASSERT_EQ(in.Deliver(1), 1u);
     }
     ASSERT_TRUE(collector.WaitFor(25));
+    // The recorder hands the last buffer back to the device after the
+    // processor has it; Stop must find all ten with the device again.
+    ASSERT_TRUE(in.WaitAdded(10, 5s));
     recorder.Stop();
     EXPECT_FALSE(recorder.IsRunning());
     EXPECT_EQ(in.OpenDevices(), 0);

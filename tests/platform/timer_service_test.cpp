@@ -144,8 +144,11 @@ TEST(ThreadTimerService, ACallbackCanKillAnotherEventWithoutWaiting) {
     ThreadTimerService timers;
     SelfKill self{&timers};
     self.other = timers.SetEvent(30, 1, &SelfKill::Run, uintptr_t(&self), TIME_ONESHOT);
+    const auto start = std::chrono::steady_clock::now();
     timers.SetEvent(5, 1, &SelfKill::Run, uintptr_t(&self), TIME_ONESHOT);
-    std::this_thread::sleep_for(80ms);
+    while (self.calls == 0 && std::chrono::steady_clock::now() - start < 5s) std::this_thread::sleep_for(1ms);
+    // Past the killed event's time: it must not have fired.
+    std::this_thread::sleep_for(50ms);
     EXPECT_EQ(self.calls, 1);
 }
 
