@@ -167,6 +167,13 @@ TEST_F(WaveChildTest, TwoHundredSamplesOpenAndOneHundredNinetyNineAreTooShort) {
     EXPECT_EQ(host_.recent, QStringList{q(shortest)});
 }
 
+TEST_F(WaveChildTest, TheOpeningsTextsGoToTheHostWhileTheWindowIsNotPlacedYet) {
+    auto child = Open(WaveFile("tone.wav", 4000));
+    EXPECT_EQ(host_.hints, (QStringList{"Opening File ...", "Preparing Display ..."}));
+    EXPECT_EQ(child->PaintBox1()->statusTip(),
+              "LeftMouseButton - Start of selection ,\nRightMouseButton - End of selection");
+}
+
 TEST_F(WaveChildTest, AFileThatCannotBeOpenedOrReadIsRefusedWithItsText) {
     const std::string text = dir_.file("notes.txt");
     testsig::write_bytes(text, {'n', 'o', 't', 'e', 's'});
