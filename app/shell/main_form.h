@@ -116,6 +116,7 @@ public:
     bool SaveChildAs(TGenMDIChild& child) override;
     void ProcessChild(TGenMDIChild& child) override;
     int AskYesNoCancel(const QString& caption, const QString& text) override;
+    void ShowHint(const QString& hint) override { showHint(hint); }
 
 protected:
     void onCreate() override;

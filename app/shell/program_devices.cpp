@@ -9,9 +9,13 @@
 #include "platform/multimedia/timer_service.h"
 #include "platform/doubles/paced_wave_in.h"
 #include "platform/doubles/virtual_midi_out.h"
-#include "platform/doubles/virtual_wave_out.h"
+#include "platform/doubles/paced_wave_out.h"
 
 namespace {
+
+// How often the virtual wave output plays: fine enough for a play line
+// that moves every 20 ms.
+constexpr int kWaveOutPeriodMs = 10;
 
 class SystemDevices final : public ProgramDevices {
 public:
@@ -20,20 +24,21 @@ public:
     IWaveInSystem& WaveIn() override { return SystemWaveIn(); }
 };
 
-// Virtual outputs on the real clock and timers, so MIDI plays in real time,
-// and an input that captures a test tone in real time, one recorder buffer
-// at a time.
+// A virtual MIDI output on the real clock and timers, so MIDI plays in real
+// time; a wave output that plays in real time, so playback moves and ends
+// as on a sound card; and an input that captures a test tone in real time,
+// one recorder buffer at a time.
 class VirtualDevices final : public ProgramDevices {
 public:
     MidiServices Midi() override {
         return MidiServices{SystemMultimediaClock(), SystemTimerService(), midiOut_, SystemNotifyQueue()};
     }
-    IWaveOutSystem& WaveOut() override { return waveOut_; }
+    IWaveOutSystem& WaveOut() override { return waveOut_.System(); }
     IWaveInSystem& WaveIn() override { return waveIn_.System(); }
 
 private:
     VirtualMidiOutSystem midiOut_{SystemMultimediaClock(), {"Virtual MIDI Output"}};
-    VirtualWaveOutSystem waveOut_{{"Virtual Wave Output"}};
+    PacedVirtualWaveOut waveOut_{{"Virtual Wave Output"}, std::chrono::milliseconds(kWaveOutPeriodMs)};
     PacedVirtualWaveIn waveIn_{{"Virtual Wave Input"}, std::chrono::milliseconds(TWaveFileRecorder::kBufferMs)};
 };
 

@@ -31,6 +31,8 @@ public:
     virtual void ProcessChild(TGenMDIChild& child) = 0;
     // Asks a Yes / No / Cancel question; answers ui::mrYes, mrNo or mrCancel.
     virtual int AskYesNoCancel(const QString& caption, const QString& text) = 0;
+    // Shows a text in the status line, as a hint would.
+    virtual void ShowHint(const QString& hint) = 0;
 };
 
 // The modal Yes / No / Cancel message box, for hosts that show the real one.

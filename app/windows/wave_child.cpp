@@ -1,11 +1,9 @@
 #include "app/windows/wave_child.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
-#include <QStatusTipEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
@@ -100,6 +98,9 @@ void TWaveChild::buildControls() {
     setDefaultCloseAction(ui::CloseAction::Free);
     setHelpContext(kHelpContext);
     setKeyPreview(true);
+    // None of the window's controls takes the focus, so the window takes it
+    // itself: the key preview sees only keys that reach the window.
+    setFocusPolicy(Qt::StrongFocus);
     resize(kWidth, kHeight);
     setWindowTitle(QStringLiteral("Wave"));
 
@@ -141,7 +142,9 @@ void TWaveChild::buildControls() {
     paintBox_ = new WaveBox(panel2);
     paintBox_->setObjectName(QStringLiteral("PaintBox1"));
     paintBox_->setPalette(white);
-    paintBox_->setToolTip(QStringLiteral("LeftMouseButton - Start of selection ,\nRightMouseButton - End of selection"));
+    const QString boxHint = QStringLiteral("LeftMouseButton - Start of selection ,\nRightMouseButton - End of selection");
+    paintBox_->setToolTip(boxHint);
+    paintBox_->setStatusTip(boxHint);
     paintBox_->onPaint = [this](ui::Canvas& canvas) { PaintBox1Paint(canvas); };
     paintBox_->onMouseDown = [this](Qt::MouseButton button, int x) { PaintBox1MouseDown(button, x); };
     auto* panel2Layout = new QVBoxLayout(panel2);
@@ -167,15 +170,11 @@ void TWaveChild::buildControls() {
     QObject::connect(&timer1_, &QTimer::timeout, this, [this] { ui::guarded([this] { Timer1Timer(); }); });
 }
 
-void TWaveChild::ShowHint(const QString& hint) {
-    // The status line of the main window takes the hint as it rises.
-    QStatusTipEvent tip(hint);
-    QCoreApplication::sendEvent(this, &tip);
-}
-
 void TWaveChild::OpenAudio() {
     setWindowTitle(FileName);
-    ShowHint(QStringLiteral("Opening File ..."));
+    // The window has no place in the workspace yet: the host shows the
+    // texts of the opening.
+    Host().ShowHint(QStringLiteral("Opening File ..."));
     const int32_t opened = Audio.open(QFile::encodeName(FileName).constData());
     if (opened == 1 || opened == 2) throw "Error opening file";
     if (opened >= 3) throw "This file type is not supported";
@@ -184,7 +183,7 @@ void TWaveChild::OpenAudio() {
     SelEnd = length_ - 1;
     if (length_ < kShortestSamples) throw "Audio file is too short";
 
-    ShowHint(QStringLiteral("Preparing Display ..."));
+    Host().ShowHint(QStringLiteral("Preparing Display ..."));
     for (int32_t& point : points_) point = 0x8000;
     percent_ = 0;
     OpeningTask task(*this);

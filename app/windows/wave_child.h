@@ -123,7 +123,6 @@ private:
     void SyncLines(ui::Canvas& canvas);
     void PlayerWndProc(const PostedMessage& notice);
     void StartPlayback(bool all);
-    void ShowHint(const QString& hint);
     void ClearOpenFlags();
 
     ShellFlags& flags_;

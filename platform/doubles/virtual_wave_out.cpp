@@ -89,6 +89,20 @@ public:
         return playedBytes / format_.blockAlign;
     }
 
+    // With the shared lock held.
+    uint64_t PlayFor(std::chrono::microseconds elapsed) {
+        if (paused_ || shared_->stalled || queue_.empty()) {
+            owed_ = 0;
+            return 0;
+        }
+        owed_ += static_cast<uint64_t>(elapsed.count()) * format_.samplesPerSec;
+        const uint64_t frames = owed_ / kMicrosPerSecond;
+        owed_ %= kMicrosPerSecond;
+        const uint64_t played = Play(frames);
+        if (played < frames) owed_ = 0;
+        return played;
+    }
+
     uint32_t QueuedBuffers() const { return static_cast<uint32_t>(queue_.size()); }
     bool IsPaused() const { return paused_; }
 
@@ -110,6 +124,9 @@ private:
     uint64_t frontOffset_ = 0;
     uint64_t bytes_ = 0;
     bool paused_ = false;
+    // Frames times a million: what the time passed owes beyond whole frames.
+    uint64_t owed_ = 0;
+    static constexpr uint64_t kMicrosPerSecond = 1000000;
 };
 
 VirtualWaveOutSystem::VirtualWaveOutSystem(std::vector<std::string> names)
@@ -152,6 +169,14 @@ uint64_t VirtualWaveOutSystem::Consume(uint64_t frames) {
     uint64_t most = 0;
     for (VirtualWaveOutDevice* device : shared_->open)
         most = std::max(most, device->Play(frames));
+    return most;
+}
+
+uint64_t VirtualWaveOutSystem::ConsumeTime(std::chrono::microseconds elapsed) {
+    std::lock_guard lock(shared_->mutex);
+    uint64_t most = 0;
+    for (VirtualWaveOutDevice* device : shared_->open)
+        most = std::max(most, device->PlayFor(elapsed));
     return most;
 }
 

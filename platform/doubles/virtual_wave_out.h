@@ -1,6 +1,6 @@
 // Wave output for tests: configurable devices and formats, and a sink that
-// plays queued buffers only when the test says how many frames have passed,
-// recording every byte played per device.
+// plays queued buffers only when told how many frames or how much time have
+// passed, recording every byte played per device.
 //
 // Faults of real devices can be asked for: a failing open, failing writes
 // and a stall (nothing plays, no buffer gets done). Positions are answered
@@ -37,6 +37,12 @@ public:
     // Plays up to `frames` frames on every open device that is neither paused
     // nor stalled; returns the most frames one device played.
     uint64_t Consume(uint64_t frames);
+    // Plays what `elapsed` holds at each device's own rate on every open
+    // device that is neither paused nor stalled, carrying parts of a frame
+    // to the next call. A device that runs dry owes nothing for the time it
+    // stood empty, nor does one paused or stalled. Returns the most frames
+    // one device played.
+    uint64_t ConsumeTime(std::chrono::microseconds elapsed);
     // Waits until the open devices hold at least `buffers` queued buffers.
     bool WaitQueued(uint32_t buffers, std::chrono::milliseconds timeout);
     uint32_t Queued();

@@ -77,6 +77,61 @@ TEST(VirtualWaveOut, QueuedBuffersPlayInOrderAndResetReturnsThemAll) {
     EXPECT_EQ(out.OpenDevices(), 0);
 }
 
+TEST(VirtualWaveOut, TimePassedPlaysAtEachDevicesOwnRateCarryingPartsOfAFrame) {
+    // Ten steps of 10 ms: each device plays a tenth of a second of its own
+    // rate, parts of a frame carried from step to step.
+    struct Case {
+        uint32_t rate;
+        std::vector<uint64_t> firstSteps;
+    };
+    const Case cases[] = {{8000, {80, 80}}, {22050, {220, 221, 220}}, {44100, {441, 441}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        VirtualWaveOutSystem out({"Card"});
+        AutoResetEvent done;
+        std::unique_ptr<IWaveOutDevice> device;
+        ASSERT_EQ(out.Open(0, PcmWaveFormat(c.rate, 1, 8), done, device), MMSYSERR_NOERROR);
+        std::vector<uint8_t> data(c.rate, 0);
+        WaveHeader header;
+        header.data = data.data();
+        header.bufferLength = c.rate;
+        ASSERT_EQ(device->PrepareHeader(header), MMSYSERR_NOERROR);
+        ASSERT_EQ(device->Write(header), MMSYSERR_NOERROR);
+        uint64_t total = 0;
+        for (size_t step = 0; step < 10; ++step) {
+            const uint64_t played = out.ConsumeTime(10ms);
+            if (step < c.firstSteps.size()) {
+                EXPECT_EQ(played, c.firstSteps[step]) << step;
+            }
+            total += played;
+        }
+        EXPECT_EQ(total, c.rate / 10);
+        ASSERT_EQ(device->Reset(), MMSYSERR_NOERROR);
+    }
+}
+
+TEST(VirtualWaveOut, NoTimeIsOwedWhilePausedOrEmpty) {
+    VirtualWaveOutSystem out({"Card"});
+    AutoResetEvent done;
+    std::unique_ptr<IWaveOutDevice> device;
+    ASSERT_EQ(out.Open(0, PcmWaveFormat(1000, 1, 8), done, device), MMSYSERR_NOERROR);
+    EXPECT_EQ(out.ConsumeTime(1s), 0u);
+    uint8_t data[100] = {};
+    WaveHeader header;
+    header.data = data;
+    header.bufferLength = 100;
+    ASSERT_EQ(device->PrepareHeader(header), MMSYSERR_NOERROR);
+    ASSERT_EQ(device->Write(header), MMSYSERR_NOERROR);
+    ASSERT_EQ(device->Pause(), MMSYSERR_NOERROR);
+    EXPECT_EQ(out.ConsumeTime(1s), 0u);
+    ASSERT_EQ(device->Restart(), MMSYSERR_NOERROR);
+    // Neither the empty second nor the paused one is made up for.
+    EXPECT_EQ(out.ConsumeTime(10ms), 10u);
+    EXPECT_EQ(out.ConsumeTime(1500us), 1u);
+    EXPECT_EQ(out.ConsumeTime(500us), 1u);
+    ASSERT_EQ(device->Reset(), MMSYSERR_NOERROR);
+}
+
 TEST(VirtualWaveIn, ResetPostsEveryAddedBufferBeforeItReturns) {
     VirtualWaveInSystem in({"Mic"});
     in.SetSignal([](uint64_t frame, uint16_t) { return int16_t(frame); });

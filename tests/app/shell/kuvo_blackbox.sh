@@ -190,6 +190,93 @@ start "$recording" && {
   fi
 }
 
+# --- the wave window plays on the virtual output in real time: Space plays,
+# pauses and plays on, the play line moves and goes when playback ends by
+# itself, and Play Selected stops at the selection's end. The play line is
+# read from screenshots: over the white of a silent file it is the one
+# colour #0000A0.
+playing=$work/playing
+mkdir -p "$playing"
+sox -n -r 22050 -c 1 -b 16 "$work/quiet.wav" trim 0 10
+XDG_CONFIG_HOME=$playing XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$work/quiet.wav" 2>"$work/stderr" &
+pid=$!
+if main=$(wait_window KUVO 20); then
+  close_splash
+  xdotool windowfocus "$main" 2>/dev/null; sleep 0.3
+  while read -r verdict what; do
+    if [ "$verdict" = ok ]; then pass "$what"; else fail "$what"; fi
+  done < <(python3 - "$main" <<'PY'
+import re, subprocess, sys, time
+window = sys.argv[1]
+
+def line():
+    """The play line in the main window now: (column, top, bottom) or None."""
+    shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], capture_output=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", shot)
+    if not header:
+        return None
+    width = int(header.group(1))
+    columns = {}
+    for hit in re.finditer(rb"\x00\x00\xa0", shot[header.end():]):
+        if hit.start() % 3 == 0:
+            y, x = divmod(hit.start() // 3, width)
+            columns.setdefault(x, []).append(y)
+    x = max(columns, key=lambda c: len(columns[c]), default=None)
+    return (x, min(columns[x]), max(columns[x])) if x is not None and len(columns[x]) >= 20 else None
+
+def until(test, seconds=30):
+    """Screenshots until test(line) holds; the last line seen, or False."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        seen = line()
+        if test(seen):
+            return seen
+    return False
+
+def key(name):
+    subprocess.run(["xdotool", "key", name])
+
+def check(what, ok):
+    print("ok" if ok else "FAIL", what, flush=True)
+    return ok
+
+key("space")
+first = until(lambda seen: seen is not None)
+if check("Space in the wave window plays: the play line shows", first):
+    x, top, bottom = first
+    check("the play line moves", until(lambda seen: seen and seen[0] > x))
+    key("space")
+    last = [None]
+    def stands(seen):
+        stood = seen is not None and last[0] is not None and seen[0] == last[0][0]
+        last[0] = seen
+        return stood
+    held = until(stands)
+    if check("Space pauses: the play line stands", held):
+        key("space")
+        check("Space plays on: the play line moves again", until(lambda seen: seen and seen[0] > held[0]))
+    farthest = [x]
+    def gone(seen):
+        if seen:
+            farthest[0] = max(farthest[0], seen[0])
+        return seen is None
+    check("playback ends by itself: the play line goes", until(gone) is None)
+
+    # A right click halfway along what has played ends the selection there.
+    end = (x + farthest[0]) // 2
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(end), str((top + bottom) // 2), "click", "3"])
+    key("space")
+    check("Play Selected plays the new selection: the play line shows", until(lambda seen: seen is not None))
+    farthest = [0]
+    check("Play Selected ends by itself: the play line goes", until(gone) is None)
+    check("Play Selected ends at the selection's end", farthest[0] <= end + 1)
+PY
+)
+  check "a program that has played a wave ends normally" exit_by_menu
+else
+  fail "the main window KUVO shows with a wave file named"
+fi
+
 # --- damaged stores start with the defaults and are written whole again
 key='[HKEY_CURRENT_USER\Software\Kestrelvandomires\KUVO 2.70]'
 damage() { # damage NAME LINES...

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -107,6 +108,34 @@ TEST_F(MainFormAudioTest, GoOnAMelodyOpensGSThenMIDIAndTheSavedMIDIHoldsTheNotes
         EXPECT_DOUBLE_EQ(notes[i].seconds, expected[i].seconds) << i;
     }
     EXPECT_EQ(readBytes(saved), readBytes(files.filePath("tarnel.mid")));
+}
+
+TEST_F(MainFormAudioTest, InTheWaveWindowSpaceReachesItAndItsHintsReachTheStatusLine) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->OpenFileByName(toneFile(files, "tone.wav"));
+    TWaveChild* wave = GetShellFlags().WaveWindow;
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(form->StatusText(), "Preparing Display ...");
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(wave->PaintBox1(), &enter);
+    EXPECT_EQ(form->StatusText(), "LeftMouseButton - Start of selection , RightMouseButton - End of selection");
+
+    // The progress window has come and gone: the main window is the
+    // active one again, as the window manager makes it.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // The key goes where the user's key goes: to the widget with the focus.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Space);
+    EXPECT_TRUE(wave->Playing());
+    EXPECT_FALSE(wave->PausedNow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(wave->PausedNow());
+    wave->StopButton()->click();
 }
 
 TEST_F(MainFormAudioTest, AnMp3OpensThroughOneTemporaryWavThatGoesWithItsWindow) {

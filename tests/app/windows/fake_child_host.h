@@ -32,9 +32,11 @@ struct FakeChildHost final : TChildHost {
         answers.pop_front();
         return answer;
     }
+    void ShowHint(const QString& hint) override { hints.push_back(hint); }
 
     QStringList recent;
     QStringList questions;  // caption|text
+    QStringList hints;
     std::deque<int> answers;
     std::deque<QString> saveNames;
     int saveDialogs = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/program_devices.h"
 #include "app/store/gen_data.h"
 #include "app/windows/fake_child_host.h"
 #include "platform/doubles/virtual_wave_out.h"
@@ -165,6 +166,13 @@ TEST_F(WaveChildTest, TwoHundredSamplesOpenAndOneHundredNinetyNineAreTooShort) {
     EXPECT_EQ(Refusal(WaveFile("199.wav", 199)), "Audio file is too short");
     EXPECT_EQ(flags_.WaveOpen, 0);
     EXPECT_EQ(host_.recent, QStringList{q(shortest)});
+}
+
+TEST_F(WaveChildTest, TheOpeningsTextsGoToTheHostWhileTheWindowIsNotPlacedYet) {
+    auto child = Open(WaveFile("tone.wav", 4000));
+    EXPECT_EQ(host_.hints, (QStringList{"Opening File ...", "Preparing Display ..."}));
+    EXPECT_EQ(child->PaintBox1()->statusTip(),
+              "LeftMouseButton - Start of selection ,\nRightMouseButton - End of selection");
 }
 
 TEST_F(WaveChildTest, AFileThatCannotBeOpenedOrReadIsRefusedWithItsText) {
@@ -378,6 +386,31 @@ TEST_F(WaveChildTest, SpacePlaysPausesAndResumesInTheSameMode) {
     child->StopButton()->click();
     EXPECT_TRUE(ShowsStopped(*child));
     EXPECT_EQ(child->Player().GetState(), TWavePlayer::Stopped);
+}
+
+// The program's own devices as KUVO_DEVICES=virtual makes them: nothing here
+// lets a frame pass, the output plays in real time by itself.
+TEST_F(WaveChildTest, OnTheProgramsVirtualOutputPlaySelectedMovesThePlayLineAndEndsByItself) {
+    qputenv("KUVO_DEVICES", "virtual");
+    const std::unique_ptr<ProgramDevices> devices = ProgramDevices::FromEnvironment();
+    qunsetenv("KUVO_DEVICES");
+    auto file = std::make_unique<hfile>(hstring(WaveFile("second.wav", 22050).c_str()));
+    TWaveChild child(host_, WaveChildServices{devices->WaveOut(), notify_, windows_, flags_}, file);
+    child.PaintBox1()->setFixedSize(500, 200);
+    // 44.1 samples a pixel: 0.2 s to 0.6 s.
+    SelectByClicks(child, 100, 300);
+    ASSERT_EQ(child.SelStart, 4410);
+    ASSERT_EQ(child.SelEnd, 13230);
+
+    child.PlayButton()->click();
+    ASSERT_TRUE(child.Playing());
+    int32_t mark = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (mark = child.PlayMark()) > child.SelStart; }, 30000));
+    EXPECT_LE(mark, child.SelEnd);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !child.Playing(); }, 30000));
+    EXPECT_TRUE(ShowsStopped(child));
+    EXPECT_EQ(child.Player().GetState(), TWavePlayer::Stopped);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return child.PlayMark() == -1; }, 30000));
 }
 
 TEST_F(WaveChildTest, PlaySelectedWhilePlayAllIsPausedStartsTheSelectionOver) {

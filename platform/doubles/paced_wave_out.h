@@ -1,0 +1,38 @@
+// A virtual wave output that plays in real time: every period it plays, on
+// each open device that is neither paused nor stalled, the frames the period
+// holds at the device's own rate, so buffers get done, the position moves
+// and the end of a range comes as on a sound card, on a machine without one.
+// What was played stays readable, as on the step-by-step virtual output.
+//
+// The pacer is a thread of its own, stopped and joined by the destructor.
+// The system may be used from any thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/doubles/virtual_wave_out.h"
+
+class PacedVirtualWaveOut final {
+public:
+    PacedVirtualWaveOut(std::vector<std::string> names, std::chrono::milliseconds period);
+    ~PacedVirtualWaveOut();
+    PacedVirtualWaveOut(const PacedVirtualWaveOut&) = delete;
+    PacedVirtualWaveOut& operator=(const PacedVirtualWaveOut&) = delete;
+
+    VirtualWaveOutSystem& System() { return system_; }
+
+private:
+    void Run();
+
+    VirtualWaveOutSystem system_;
+    std::chrono::milliseconds period_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread pacer_;
+};
