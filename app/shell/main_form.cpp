@@ -254,7 +254,7 @@ void TMainForm::buildMenus() {
     addItem(window, QStringLiteral("WindowNewArrange"), QStringLiteral("&Arrange"), QString(), [this] { windowNewArrangeClick(); });
     window->addSeparator();
     addItem(window, QStringLiteral("WindowCascadeItem"), QStringLiteral("&Cascade"), QStringLiteral("Arrange windows to overlap"),
-            [this] { mdi_->cascadeSubWindows(); });
+            [this] { mdi_->cascade(); });
     addItem(window, QStringLiteral("WindowTileItem"), QStringLiteral("&Tile"), QStringLiteral("Arrange windows without overlap"),
             [this] { mdi_->tileSubWindows(); });
     addItem(window, QStringLiteral("WindowArrangeItem"), QStringLiteral("Arrange &Icons"),
@@ -591,12 +591,8 @@ bool TMainForm::OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind
     }
     const WaveChildServices services{services_.waveOut, services_.notify, services_.windows, flags};
     auto child = std::make_unique<TWaveChild>(*this, services, file);
-    const QSize designed = child->size();
-    QMdiSubWindow* window = mdi_->addChild(child.get());
-    child.release()->show();
-    // The frame would shrink to the controls' least size: it takes the size
-    // the window was made with, plus its own border and title.
-    window->resize(designed.grownBy(window->contentsMargins()));
+    mdi_->showChild(child.get(), ui::ChildBorder::Sizeable);
+    child.release();
     return true;
 }
 
@@ -617,11 +613,10 @@ void TMainForm::goBtnClick() {
 }
 
 void TMainForm::addFixedChild(std::unique_ptr<TGenMDIChild> child) {
-    QMdiSubWindow* window = mdi_->addChild(child.get());
     // The GS and MIDI windows keep the size they made: tiling moves them,
     // never stretches them.
-    window->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    child.release()->show();
+    mdi_->showChild(child.get(), ui::ChildBorder::SingleFixed);
+    child.release();
 }
 
 void TMainForm::OpenCommandLineFiles(const QStringList& arguments) {

@@ -9,6 +9,7 @@
 TWavReloadDialog::TWavReloadDialog(QWidget* parent) : ui::Dialog(parent) {
     setWindowTitle(QStringLiteral("Open Another Wave"));
     setFixedSize(469, 202);
+    setScreenCentred(true);
     setHelpContext(10650);
     QFont dialogFont = font();
     dialogFont.setPixelSize(16);

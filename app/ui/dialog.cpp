@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+#include "app/ui/placement.h"
+
 namespace ui {
 
 Dialog::Dialog(QWidget* parent) : FormOf<QDialog>(parent) {}
@@ -38,6 +40,11 @@ void Dialog::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     setModalResult(mrCancel);
+}
+
+void Dialog::showEvent(QShowEvent* event) {
+    FormOf<QDialog>::showEvent(event);
+    if (!event->spontaneous()) centreWindow(this, screenCentred_ ? nullptr : parentWidget());
 }
 
 }  // namespace ui

@@ -1,7 +1,9 @@
 // Modal dialogs: ShowModal returns the modal result that ended the dialog.
 // Setting a result (a button bound to one, Enter on the default button, Esc
 // or the window's close box, which set mrCancel) runs the close query and
-// OnClose first: a refusal keeps the dialog open with no result. GUI thread.
+// OnClose first: a refusal keeps the dialog open with no result. Every showing
+// centres the dialog over the window it belongs to (the main window), or over
+// the screen when asked. GUI thread.
 #pragma once
 
 #include <QDialog>
@@ -23,15 +25,18 @@ public:
     // on a form shown without ShowModal it closes the form.
     void setModalResult(int result);
     void bindModalResult(QAbstractButton* button, int result);
+    void setScreenCentred(bool on) { screenCentred_ = on; }
 
     void accept() override { setModalResult(mrOk); }
     void reject() override { setModalResult(mrCancel); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool modal_ = false;
+    bool screenCentred_ = false;
 };
 
 }  // namespace ui

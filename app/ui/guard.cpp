@@ -1,9 +1,10 @@
 #include "app/ui/guard.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QWidget>
 #include <stdexcept>
+
+#include "app/ui/message_box.h"
 
 namespace ui {
 namespace {
@@ -28,7 +29,7 @@ void showMessage(const QString& caption, const QString& text) {
         shower()(caption, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    MessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 

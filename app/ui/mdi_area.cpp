@@ -3,16 +3,67 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <algorithm>
 
 #include "app/ui/guard.h"
 
 namespace ui {
+namespace {
+
+// A caption with the system menu (and so the close box) and a minimise box,
+// and a frame that neither the mouse nor the system menu resizes.
+constexpr Qt::WindowFlags kSingleFixedFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// Holds a sub-window at its size while it is not minimised, so tiling and
+// cascading move it without stretching it. A minimised one is let go first,
+// so that it can shrink to its caption bar, and held again once restored.
+class FixedFrame final : public QObject {
+public:
+    FixedFrame(QMdiSubWindow* window, QSize size) : QObject(window), window_(window), size_(size) {
+        window->installEventFilter(this);
+        connect(window, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+            if (!(now & Qt::WindowMinimized)) hold();
+        });
+        hold();
+    }
+
+protected:
+    // The state has changed but the sub-window has not acted on it yet.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && (window_->windowState() & Qt::WindowMinimized)) release();
+        return false;
+    }
+
+private:
+    void hold() { window_->setFixedSize(size_); }
+    void release() {
+        window_->setMinimumSize(0, 0);
+        window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+
+    QMdiSubWindow* window_;
+    QSize size_;
+};
+
+int titleBarHeight(const QWidget* window) {
+    QStyleOptionTitleBar options;
+    options.initFrom(window);
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &options, window);
+}
+
+}  // namespace
 
 MdiArea::MdiArea(QWidget* parent) : QMdiArea(parent) {
     connect(this, &QMdiArea::subWindowActivated, this, [this] { activeFormChanged(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { activeFormChanged(); });
     setBackgroundTile(QImage());
+    // Only the wave window may be maximised: activating another window
+    // beside it leaves that one at its own size.
+    setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
 }
 
 MdiArea::~MdiArea() {
@@ -25,6 +76,19 @@ MdiArea::~MdiArea() {
 QMdiSubWindow* MdiArea::addChild(QWidget* child) {
     QMdiSubWindow* window = addSubWindow(child);
     connect(window, &QObject::destroyed, this, [this] { activeFormChangedLater(); });
+    return window;
+}
+
+QMdiSubWindow* MdiArea::showChild(QWidget* child, ChildBorder border) {
+    const QSize designed = child->size();
+    QMdiSubWindow* window = addChild(child);
+    if (border == ChildBorder::SingleFixed) window->setWindowFlags(kSingleFixedFlags);
+    child->show();
+    // The frame would shrink to the controls' least size: it takes the size
+    // the window was made with, plus its own border and caption.
+    const QSize framed = designed.grownBy(window->contentsMargins());
+    window->resize(framed);
+    if (border == ChildBorder::SingleFixed) new FixedFrame(window, framed);
     return window;
 }
 
@@ -49,6 +113,24 @@ void MdiArea::arrangeIcons() {
         const int row = static_cast<int>(i / perRow);
         const int column = static_cast<int>(i % perRow);
         icons[i]->move(column * cell.width(), area.height() - cell.height() * (row + 1));
+    }
+}
+
+void MdiArea::cascade() {
+    QList<QMdiSubWindow*> backToFront = children();
+    std::reverse(backToFront.begin(), backToFront.end());
+    const int height = viewport()->height();
+    int slot = 0;
+    for (QMdiSubWindow* window : backToFront) {
+        if (!window->isVisible() || window->isMinimized()) continue;
+        if (window->isMaximized()) window->showNormal();
+        const int step = titleBarHeight(window);
+        // A window that would reach below the workspace starts a new
+        // cascade at the top left.
+        if (slot > 0 && slot * step + window->height() > height) slot = 0;
+        window->move(slot * step, slot * step);
+        window->raise();
+        ++slot;
     }
 }
 

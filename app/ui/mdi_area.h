@@ -6,8 +6,10 @@
 // may have changed: a sub-window activated, the focus moved, or a document
 // window destroyed (after it has left the list). arrangeIcons puts the
 // minimised ones side by side along the bottom, in the order they were made,
-// a row above for those that do not fit. The background is tiled with a
-// picture over the workspace colour. GUI thread.
+// a row above for those that do not fit. cascade moves the others down and to
+// the right of each other, the active one in front, and keeps their sizes, so
+// no window shrinks below the size its content needs. The background is tiled
+// with a picture over the workspace colour. GUI thread.
 #pragma once
 
 #include <QImage>
@@ -19,6 +21,15 @@ class QMdiSubWindow;
 
 namespace ui {
 
+// The frames a document window can have.
+enum class ChildBorder {
+    // The user resizes it; minimise and maximise boxes.
+    Sizeable,
+    // It keeps the size it was made with, whatever arranges it; the system
+    // menu and a minimise box. Minimised, it shrinks to its caption bar.
+    SingleFixed,
+};
+
 class MdiArea final : public QMdiArea {
 public:
     explicit MdiArea(QWidget* parent = nullptr);
@@ -28,8 +39,12 @@ public:
 
     // Adds a document window; Qt makes its sub-window.
     QMdiSubWindow* addChild(QWidget* child);
+    // Adds a document window with `border` and shows it at the size it was
+    // made with, plus its frame and caption.
+    QMdiSubWindow* showChild(QWidget* child, ChildBorder border);
     QList<QMdiSubWindow*> children() const;
     void arrangeIcons();
+    void cascade();
     // The workspace colour, with `tile` repeated over it from the top left
     // (an empty tile: the colour alone).
     void setBackgroundTile(const QImage& tile);

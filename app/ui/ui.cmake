@@ -5,6 +5,8 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/help_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/placement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/radio_group.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp

@@ -1,12 +1,12 @@
 #include "app/windows/gen_mdi_child.h"
 
-#include <QMessageBox>
-
 #include "app/ui/dialog.h"
+#include "app/ui/message_box.h"
 
 int ModalYesNoCancel(QWidget* parent, const QString& caption, const QString& text) {
-    const auto answer = QMessageBox::question(parent, caption, text,
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    ui::MessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                       parent);
+    const int answer = box.exec();
     if (answer == QMessageBox::Yes) return ui::mrYes;
     if (answer == QMessageBox::No) return ui::mrNo;
     return ui::mrCancel;

@@ -7,6 +7,7 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/shell_forms_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_form_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_borders_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kuvo_play_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_kind_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fit_path_test.cpp

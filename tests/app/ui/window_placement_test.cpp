@@ -1,0 +1,82 @@
+// Where the program's top-level windows show, and how wide its message boxes
+// are: checked on the windows as the user gets them, shown for real.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/ui/dialog.h"
+#include "app/ui/guard.h"
+
+namespace {
+
+// The modal box that `show` opens, measured and closed while it waits.
+QRect shownModalGeometry(const std::function<void()>& show) {
+    QRect geometry;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        geometry = box->geometry();
+        box->close();
+    });
+    show();
+    return geometry;
+}
+
+QPoint centre(const QRect& rect) { return QPoint(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2); }
+
+void expectCentredOver(const QRect& window, const QRect& over) {
+    const QPoint offset = centre(window) - centre(over);
+    EXPECT_LE(std::abs(offset.x()), 1) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 1) << offset.y();
+}
+
+struct MainWindow : QWidget {
+    MainWindow() {
+        setGeometry(120, 90, 700, 500);
+        show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+    }
+};
+
+}  // namespace
+
+TEST(WindowPlacement, ADialogShowsCentredOverItsMainWindowTheFirstTimeAndEveryTime) {
+    MainWindow main;
+    ui::Dialog dialog(&main);
+    dialog.setFixedSize(300, 180);
+    for (int showing = 0; showing < 3; ++showing) {
+        SCOPED_TRACE(showing);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        expectCentredOver(dialog.frameGeometry(), main.frameGeometry());
+        dialog.hide();
+    }
+}
+
+TEST(WindowPlacement, AModalDialogShowsCentredOverItsMainWindow) {
+    MainWindow main;
+    ui::Dialog dialog(&main);
+    dialog.setFixedSize(260, 140);
+    expectCentredOver(shownModalGeometry([&] { dialog.showModal(); }), main.geometry());
+}
+
+TEST(WindowPlacement, AMessageBoxIsWideEnoughForItsWholeCaptionAndCentredOverTheActiveWindow) {
+    MainWindow main;
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const QString caption = QStringLiteral("Error writing GS file");
+    const QRect box = shownModalGeometry([&] { ui::showMessage(caption, QStringLiteral("GS writing failed")); });
+    ASSERT_TRUE(box.isValid());
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The caption, and beside it the window's icon and three buttons.
+    EXPECT_GE(box.width(), metrics.horizontalAdvance(caption) + 4 * metrics.height());
+    expectCentredOver(box, main.geometry());
+}
