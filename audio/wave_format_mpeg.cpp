@@ -48,6 +48,9 @@ TOpenedWaveFormat OpenMpegFormat(const char* path) {
 }
 
 TOpenedWaveFormat OpenMpegInWav(const char* path, std::unique_ptr<TFileWAV> probe) {
+    // The frame index reads a window of no length to the end of the file;
+    // an empty data chunk holds no frames, whatever the chunks after it hold.
+    if (probe->DataLength() == 0) return {MakeWavFormatReader(std::move(probe)), wrNone};
     auto mpeg = std::make_unique<TFileMPEG>(path, probe->DataOffset(), probe->DataLength());
     if (!mpeg->IsOpen()) return {nullptr, wrOpenFailed};
     if (mpeg->IsEmpty() || mpeg->Rate() < kLowestMpegRate) return {MakeWavFormatReader(std::move(probe)), wrNone};

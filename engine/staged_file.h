@@ -5,10 +5,17 @@
 // has reported success and the bytes have been flushed to the disk; a failed
 // write removes the staging copy and leaves any earlier file as it was. A
 // file that replaces another keeps the permission bits of the one it
-// replaces; a new file has the mode the writer gave it. The folder keeps the
-// staging name short whatever the file's name, and nobody else can place a
-// link where the content is written. A file the user may not write is
-// refused as if it could not be created.
+// replaces; a new file has the mode the writer gave it. The copy has the
+// file's own name inside the folder, so it fits whatever name the file can
+// have, and nobody else can place a link where the content is written. A
+// file the user may not write is refused as if it could not be created.
+//
+// A write holds a lock on its folder (flock) while the folder exists. A
+// write that was stopped part way (killed, or cut off by a file-size limit)
+// leaves its folder behind; the next write of the same name removes such
+// folders that hold only a copy of that name and whose lock nobody holds,
+// and never touches a folder of a write still running, in this process or
+// another.
 #pragma once
 
 #include <functional>

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <algorithm>
 #include <climits>
 
@@ -51,6 +53,9 @@ void ProgressBar::setPosition(int position) { setValue(std::clamp(position, mini
 
 SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     setText(QStringLiteral("0"));
+    // Typing and pasting alike: a change that would leave more than digits
+    // after an optional sign is refused whole.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*")), this));
     connect(this, &QLineEdit::textChanged, this, [this] { run(onChange); });
     const QColor colour = palette().color(QPalette::Text);
     for (const int direction : {1, -1}) {

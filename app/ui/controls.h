@@ -8,7 +8,9 @@
 //   would ignore it).
 // - SpinEdit: a typed number pinned to MinValue..MaxValue (both 0: no
 //   limit), its up and down buttons and the arrow keys step by its
-//   increment (1 unless set); a text that is no number reads as MinValue.
+//   increment (1 unless set). The user can put in only digits after an
+//   optional sign, typed or pasted; a text that is no number (empty, a
+//   lone sign, or one set by code) reads as MinValue.
 // - Gauge: a bar with the class library's percentage (truncated) and its
 //   progress pinned to the range.
 // - SpeedButton: a flat tool button that never takes the focus.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/file_mpeg.h"
 #include "audio/file_wav.h"
 #include "audio/wave_reader.h"
 #include "support/encoder_tools.h"
@@ -170,6 +171,62 @@ TEST_F(WaveReaderMpeg, MpegInsideWavWrittenByFfmpeg) {
         const std::string wav = dir_.file("ffmpeg.wav");
         ASSERT_TRUE(testsig::run_quietly("ffmpeg -nostdin -y -loglevel error -i " + mp3 + " -c:a copy -f wav " + wav));
         ExpectMpegWavLikeReference(wav, testsig::mpg123_decode(mp3), c.channels, c.kind);
+    }
+}
+
+// Frames that follow a WAV's data chunk belong to another chunk, and only
+// those inside it are audio: a cut after frame 10, also in the middle of
+// frame 10 or 20, leaves 10 or 20 frames of 1152 samples.
+TEST_F(WaveReaderMpeg, TheDataChunkBoundsTheFramesOfMpegInsideWav) {
+    const std::string mp3 = Lame(dir_, "in.mp3", 44100, 2, "-t -b 128");
+    ASSERT_FALSE(mp3.empty());
+    const std::vector<uint8_t> frames = testsig::read_bytes(mp3);
+    TFileMPEG whole(mp3.c_str(), 0, 0);
+    ASSERT_GT(whole.FrameCount(), 21u);
+    const std::vector<uint32_t>& offsets = whole.Header()->FrameOffsets();
+    struct Cut {
+        uint32_t dataBytes;
+        uint32_t framesKept;
+    };
+    for (const Cut& c : {Cut{offsets[10], 10}, Cut{offsets[10] + 200, 10}, Cut{offsets[20] + 1, 20}}) {
+        SCOPED_TRACE(c.dataBytes);
+        const std::vector<uint8_t> data(frames.begin(), frames.begin() + c.dataBytes);
+        const std::vector<uint8_t> rest(frames.begin() + c.dataBytes, frames.end());
+        const std::string wav = dir_.file("cut.wav");
+        testsig::write_bytes(wav, testsig::mpeg_layer3_wav(data, 2, 44100, 0, {{"LIST", rest}}));
+        TWaveReader reader;
+        ASSERT_TRUE(reader.Identify(wav.c_str())) << reader.ErrorText();
+        EXPECT_EQ(reader.Kind(), afMPEG);
+        EXPECT_EQ(reader.Frames(), c.framesKept * 1152);
+        ASSERT_TRUE(reader.PrepareNative()) << reader.ErrorText();
+        EXPECT_EQ(ReadAll(reader).size(), size_t{c.framesKept} * 1152 * 2);
+    }
+}
+
+// A data chunk of no bytes holds no audio, MPEG or PCM, whatever the chunk
+// after it holds.
+TEST_F(WaveReaderMpeg, AnEmptyDataChunkHoldsNoAudioWhateverFollowsIt) {
+    const std::string mp3 = Lame(dir_, "in.mp3", 44100, 2, "-t -b 128");
+    ASSERT_FALSE(mp3.empty());
+    const std::vector<uint8_t> pcm = testsig::le16_bytes(testsig::stereo_tone(2.0, 44100, 2));
+    struct Empty {
+        const char* label;
+        std::vector<uint8_t> image;
+    };
+    const Empty cases[] = {
+        {"mpeg", testsig::mpeg_layer3_wav({}, 2, 44100, 0, {{"LIST", testsig::read_bytes(mp3)}})},
+        {"pcm", testsig::riff_wave({{"fmt ", testsig::pcm_format(2, 44100, 16)}, {"data", {}}, {"LIST", pcm}})},
+    };
+    for (const Empty& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string wav = dir_.file("empty.wav");
+        testsig::write_bytes(wav, c.image);
+        TWaveReader reader;
+        ASSERT_TRUE(reader.Identify(wav.c_str())) << reader.ErrorText();
+        EXPECT_EQ(reader.Kind(), afWave);
+        EXPECT_EQ(reader.Frames(), 0u);
+        ASSERT_TRUE(reader.PrepareNative()) << reader.ErrorText();
+        EXPECT_EQ(reader.OutputLength(), 0u);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "support/melody.h"
 #include "support/midi_notes.h"
 #include "support/mido_reader.h"
+#include "support/mpeg_wave.h"
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
 #include "support/wav_image.h"
@@ -309,6 +310,37 @@ TEST(Tarnel, RefusesAWavClaimingARateNoRecordingHas) {
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(mask_time(result.out), preamble + "ERROR: Can not read Audio file\n" + time_line);
     EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tarnel.ini", "slow.wav"}));
+}
+
+// A WAV whose data chunk holds no bytes has no audio, whether the chunk is
+// PCM or MPEG and whatever the chunk after it holds: the run fails at the
+// first stage and writes nothing.
+TEST(Tarnel, AWavWithAnEmptyDataChunkIsRefusedWhateverFollowsIt) {
+    if (std::system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "lame is not installed";
+    testsig::TempDir dir;
+    const auto tone = testsig::interleave({testsig::sine(440.0, 2.0, 44100), testsig::sine(660.0, 2.0, 44100)});
+    ASSERT_TRUE(testsig::write_wave_file(dir.file("tone.wav"), tone, 44100, 2));
+    ASSERT_EQ(std::system(("lame --quiet -t -b 128 " + dir.file("tone.wav") + " " + dir.file("tone.mp3")).c_str()), 0);
+    std::vector<uint8_t> pcm_data;
+    for (const int16_t sample : tone) testsig::put_le16(pcm_data, static_cast<uint16_t>(sample));
+    const std::vector<uint8_t> mpeg_data = testsig::read_bytes(dir.file("tone.mp3"));
+    const std::pair<const char*, std::vector<uint8_t>> inputs[] = {
+        {"pcm.wav", testsig::riff_wave({{"fmt ", testsig::pcm_format(2, 44100, 16)}, {"data", {}}, {"LIST", pcm_data}})},
+        {"mpeg.wav", testsig::mpeg_layer3_wav({}, 2, 44100, 0, {{"LIST", mpeg_data}})},
+    };
+    for (const auto& [name, image] : inputs) {
+        testsig::TempDir run;
+        testsig::write_bytes(run.file(name), image);
+        const auto result = run_tarnel(run.path().string(), {name});
+        EXPECT_EQ(result.exit_code, 2) << name;
+        EXPECT_EQ(mask_time(result.out), preamble + "Source name:" + name +
+                                             " Length: 0.00s Freq: 44100 Channels: 2  16Bit\nReading Audio complete.\n"
+                                             "Processing Audio->GS:\n"
+                                             "ERROR: Audio block selected for conversion is bad or too short\n" +
+                                             time_line)
+            << name;
+        EXPECT_EQ(files_in(run.path()), (std::set<std::string>{"tarnel.ini", name}));
+    }
 }
 
 // lame's header frame, delay and padding are not audio: an MP3 made from a

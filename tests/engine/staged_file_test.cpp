@@ -3,16 +3,22 @@
 // an earlier file of the same name.
 #include "engine/staged_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/killed_write.h"
+#include "support/staging_leftover.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -68,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, StagedFile,
                                            StagedCase{"failed_write_keeps_the_earlier_file", true, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// The staging copy is written in a folder only this user may enter, under a
-// short name, so that a file name of the longest length can still be
-// staged and nobody can put a link where the content goes.
+// The staging copy is written in a folder only this user may enter, under
+// the file's own name, so that a file name of the longest length can still
+// be staged and nobody can put a link where the content goes.
 TEST(StagedFile, StagingIsPrivateAndFitsTheLongestFileName) {
     testsig::TempDir dir;
     const std::string name = dir.file(std::string(251, 'n') + ".mid");
@@ -88,6 +94,7 @@ TEST(StagedFile, StagingIsPrivateAndFitsTheLongestFileName) {
     EXPECT_EQ(testsig::read_bytes(name), written_bytes);
     EXPECT_EQ(std::filesystem::path(staging).parent_path().parent_path(), dir.path());
     EXPECT_EQ(std::filesystem::path(staging).parent_path().filename().string().rfind(staging_folder_prefix, 0), 0u);
+    EXPECT_EQ(std::filesystem::path(staging).filename(), std::filesystem::path(name).filename());
     EXPECT_EQ(dir.entries(), std::set<std::string>{std::string(251, 'n') + ".mid"});
 }
 
@@ -132,6 +139,137 @@ TEST(StagedFile, ALinkAtTheNameLendsNoMode) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(testsig::read_bytes(target), earlier);
+}
+
+// Writes 64 KiB to path, more than the file-size limits below let through.
+bool write_big(const char* path) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const std::vector<uint8_t> block(64 * 1024, 'x');
+    const bool written = std::fwrite(block.data(), 1, block.size(), f) == block.size();
+    return std::fclose(f) == 0 && written;
+}
+
+// Everything below folder, one path a line, with the kind of each entry.
+std::set<std::string> tree(const std::filesystem::path& folder) {
+    std::set<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const auto kind = entry.symlink_status().type();
+        paths.insert(std::filesystem::relative(entry.path(), folder).string() +
+                     (kind == std::filesystem::file_type::directory ? "/" : kind == std::filesystem::file_type::symlink ? "@" : ""));
+    }
+    return paths;
+}
+
+// A write killed part way by the file-size limit leaves its staging folder;
+// the next write of the same file takes it away with its own.
+TEST(StagedFile, ALaterWriteOfTheSameFileClearsWhatAKilledOneLeft) {
+    for (const bool earlier_file : {false, true}) {
+        SCOPED_TRACE(earlier_file);
+        testsig::TempDir dir;
+        const std::string name = dir.file("x.mid");
+        if (earlier_file) testsig::write_bytes(name, earlier);
+        ASSERT_TRUE(testsig::killed_at_file_size(4096, [&] { write_staged(name.c_str(), write_big); }));
+        ASSERT_EQ(dir.entries().size(), earlier_file ? 2u : 1u);
+        for (int write = 0; write < 2; ++write) {
+            EXPECT_TRUE(write_staged(name.c_str(), writer_reporting(true)));
+            EXPECT_EQ(dir.entries(), std::set<std::string>{"x.mid"});
+            EXPECT_EQ(testsig::read_bytes(name), written_bytes);
+        }
+    }
+}
+
+// Only a leftover of the same file goes: a folder of the staging name that
+// holds anything else, is open to others, or is no folder of its own, stays
+// as it was, and so does a copy whose write still holds its folder.
+TEST(StagedFile, LeavesWhatIsNotALeftoverOfTheSameFile) {
+    const std::string folder = std::string(staging_folder_prefix) + "abc123";
+    struct Kept {
+        const char* label;
+        std::function<void(const testsig::TempDir&)> make;
+    };
+    const auto leftover = [](const testsig::TempDir& dir, const char* file) {
+        testsig::make_staging_leftover(dir.file(file), {'p'}, "abc123");
+    };
+    std::vector<Kept> cases = {
+        {"another file's", [&](const testsig::TempDir& dir) { leftover(dir, "y.mid"); }},
+        {"holding more", [&](const testsig::TempDir& dir) {
+             leftover(dir, "x.mid");
+             testsig::write_bytes(dir.file(folder + "/notes.txt"), {'n'});
+         }},
+        {"a folder as the copy", [&](const testsig::TempDir& dir) {
+             leftover(dir, "y.mid");
+             std::filesystem::create_directory(dir.file(folder + "/x.mid"));
+             std::filesystem::remove(dir.file(folder + "/y.mid"));
+         }},
+        {"open to others", [&](const testsig::TempDir& dir) {
+             leftover(dir, "x.mid");
+             ::chmod(dir.file(folder).c_str(), 0755);
+         }},
+        {"another name", [](const testsig::TempDir& dir) {
+             testsig::make_staging_leftover(dir.file("x.mid"), {'p'}, "abc1234");
+             testsig::make_staging_leftover(dir.file("x.mid"), {'p'}, "abc12");
+         }},
+        {"a link to such a folder", [&](const testsig::TempDir& dir) {
+             ::mkdir(dir.file("mine").c_str(), 0700);
+             testsig::write_bytes(dir.file("mine/x.mid"), {'p'});
+             std::filesystem::create_directory_symlink("mine", dir.file(folder));
+         }},
+        {"a file", [&](const testsig::TempDir& dir) { testsig::write_bytes(dir.file(folder), {'f'}); }},
+        {"empty", [&](const testsig::TempDir& dir) { ::mkdir(dir.file(folder).c_str(), 0700); }},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another user's", [&](const testsig::TempDir& dir) {
+                             leftover(dir, "x.mid");
+                             ::chown(dir.file(folder).c_str(), 65534, 65534);
+                         }});
+    for (const Kept& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsig::TempDir dir;
+        c.make(dir);
+        std::set<std::string> before = tree(dir.path());
+        EXPECT_TRUE(write_staged(dir.file("x.mid").c_str(), writer_reporting(true)));
+        before.insert("x.mid");
+        EXPECT_EQ(tree(dir.path()), before);
+    }
+}
+
+// A write that runs while another write of the same file is under way, as
+// when two programs save it at once, leaves the other's copy alone: each
+// ends whole, the later rename wins.
+TEST(StagedFile, AWriteUnderWayIsNeverTakenForALeftover) {
+    testsig::TempDir dir;
+    const std::string name = dir.file("x.mid");
+    const std::vector<uint8_t> inner = {'i', 'n', 'n', 'e', 'r'};
+    bool inner_written = false;
+    const bool written = write_staged(name.c_str(), [&](const char* path) {
+        if (!writer_reporting(true)(path)) return false;
+        inner_written = write_staged(name.c_str(), [&](const char* other) {
+            testsig::write_bytes(other, inner);
+            return true;
+        });
+        return testsig::read_bytes(path) == written_bytes;
+    });
+    EXPECT_TRUE(inner_written);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(testsig::read_bytes(name), written_bytes);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"x.mid"});
+}
+
+// A leftover is taken only once its lock is free: while another open of
+// the folder holds it (a write in another program), the folder stays.
+TEST(StagedFile, ALeftoverWhoseLockIsHeldStays) {
+    testsig::TempDir dir;
+    const std::string name = dir.file("x.mid");
+    const std::string folder = testsig::make_staging_leftover(name, {'p'});
+    const int held = ::open(dir.file(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_TRUE(write_staged(name.c_str(), writer_reporting(true)));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"x.mid", folder}));
+    ::close(held);
+    EXPECT_TRUE(write_staged(name.c_str(), writer_reporting(true)));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"x.mid"});
 }
 
 }  // namespace

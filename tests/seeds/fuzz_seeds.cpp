@@ -72,7 +72,12 @@ void audio_seeds(const testsig::TempDir& dir) {
         if (bytes.empty()) continue;
         seed("mpeg_frame_fuzz", name, bytes);
     }
-    if (!mp3.empty()) seed("wav_header_fuzz", "44100-1-mpeg.wav", testsig::mpeg_layer3_wav(mp3, 1, 44100, 0));
+    if (!mp3.empty()) {
+        seed("wav_header_fuzz", "44100-1-mpeg.wav", testsig::mpeg_layer3_wav(mp3, 1, 44100, 0));
+        // Frames after a data chunk of no bytes, which are not its audio.
+        seed("wav_header_fuzz", "44100-1-mpeg-after-empty-data.wav",
+             testsig::mpeg_layer3_wav({}, 1, 44100, 0, {{"LIST", mp3}}));
+    }
 
     // Conversion chain: the source and target formats, a seek, then PCM.
     Bytes chain;

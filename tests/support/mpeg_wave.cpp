@@ -1,10 +1,9 @@
 #include "support/mpeg_wave.h"
 
-#include "support/wav_image.h"
-
 namespace testsig {
 
-std::vector<uint8_t> mpeg_layer3_wav(const std::vector<uint8_t>& mpeg, int channels, int rate, uint32_t frames) {
+std::vector<uint8_t> mpeg_layer3_wav(const std::vector<uint8_t>& mpeg, int channels, int rate, uint32_t frames,
+                                     const std::vector<WavChunk>& after) {
     std::vector<uint8_t> format;
     put_le16(format, 0x55);
     put_le16(format, static_cast<uint16_t>(channels));
@@ -25,6 +24,7 @@ std::vector<uint8_t> mpeg_layer3_wav(const std::vector<uint8_t>& mpeg, int chann
         chunks.push_back({"fact", fact});
     }
     chunks.push_back({"data", mpeg});
+    chunks.insert(chunks.end(), after.begin(), after.end());
     return riff_wave(chunks);
 }
 

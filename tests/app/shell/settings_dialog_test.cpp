@@ -243,6 +243,33 @@ TEST_F(SettingsDialogTest, EachControlKeepsItsOwnRange) {
     }
 }
 
+// A slip of the keyboard never turns into the minimum: the letters and
+// the decimal point are not taken, and OK stores the number that is shown.
+TEST_F(SettingsDialogTest, LettersAndDecimalPointsAreNotTakenSoOkStoresTheNumberShown) {
+    struct Typed {
+        const char* name;
+        AlgorithmParamId id;
+        const char* keys;
+        const char* shown;
+        int32_t stored;
+    };
+    const Typed cases[] = {{"STimeTick", apTimeTick, "4o5", "45", 45},
+                           {"SMinDuration", apMinNoteDuration, "1.5e2", "152", 152},
+                           {"SMidiTempo", apMidiTempo, "1a2O,5", "125", 125}};
+    MessageLog log;
+    const int result = run([&] {
+        for (const Typed& c : cases) {
+            spin(c.name)->selectAll();
+            QTest::keyClicks(spin(c.name), QString::fromLatin1(c.keys));
+            EXPECT_EQ(spin(c.name)->text().toStdString(), c.shown) << c.name;
+        }
+        click("Button1");
+    });
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_TRUE(log.shown.empty());
+    for (const Typed& c : cases) EXPECT_EQ(settings_.get(c.id), c.stored) << c.name;
+}
+
 TEST_F(SettingsDialogTest, ALocalPolyphonyOfTwelveIsRefusedWithTheRecordsTextAndTheDialogStaysOpen) {
     const AlgorithmData before = settings_;
     MessageLog log;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <vector>
 
 #include "app/store/gen_data.h"
@@ -14,6 +16,7 @@
 #include "engine/hmb.h"
 #include "store_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/killed_write.h"
 
 namespace {
 
@@ -261,6 +264,27 @@ TEST_F(StoreTest, AWriteThatCannotFinishLeavesTheEarlierFileAndSaysWhy) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "Kestrelvandomires")) names.insert(entry.path().filename());
     EXPECT_EQ(names, (std::set<std::string>{"kuvo.reg", "kuvo.reg.lock"}));
+}
+
+// A program killed at its file-size limit while it wrote the store leaves
+// its staging folder; the next write of the store takes it away.
+TEST_F(StoreTest, AWriteKilledPartWayLeavesAFolderThatTheNextWriteClears) {
+    WriteStore(HexLine("Options", 84, "01") + DwordLine("Options Size", "00000054"));
+    const std::string before = ReadText();
+    const auto names = [this] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "Kestrelvandomires"))
+            found.insert(entry.path().filename());
+        return found;
+    };
+    ASSERT_TRUE(testsig::killed_at_file_size(64, [this] { reg_.WriteBlob("Options", filled(84, 2)); }));
+    EXPECT_EQ(ReadText(), before);
+    ASSERT_EQ(names().size(), 3u);
+    reg_.WriteBlob("Options", filled(84, 3));
+    EXPECT_EQ(names(), (std::set<std::string>{"kuvo.reg", "kuvo.reg.lock"}));
+    hmb options;
+    ASSERT_EQ(reg_.ReadBlob("Options", options), 1);
+    EXPECT_EQ(contents(options), std::vector<uint8_t>(84, 3));
 }
 
 TEST_F(StoreTest, AFolderThatCannotBeWrittenLeavesTheEarlierFileAndSaysWhy) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRadioButton>
 #include <QTest>
 #include <vector>
@@ -70,6 +72,36 @@ TEST(SpinEdit, ReadsTheTypedNumberPinnedToItsLimits) {
     edit.setLimits(0, 0);
     edit.setText("-123456");
     EXPECT_EQ(edit.value(), -123456);
+}
+
+// Keys that are no digit, and a sign after the first place, are refused;
+// a paste is taken whole or not at all. What stays is always a number.
+TEST(SpinEdit, TakesOnlyDigitsAndALeadingSignTypedOrPasted) {
+    struct Case {
+        const char* before;
+        const char* input;
+        const char* typed;   // the text after typing the input at the end
+        const char* pasted;  // the text after pasting it there
+    };
+    const Case cases[] = {
+        {"", "120", "120", "120"},      {"", "-40", "-40", "-40"},    {"", "+7", "+7", "+7"},
+        {"", "12a3", "123", ""},        {"", "1.5", "15", ""},        {"", "1e3", "13", ""},
+        {"", " 12", "12", ""},          {"", "4-2", "42", ""},        {"", "1,000", "1000", ""},
+        {"12", "-3", "123", "12"},      {"12", "0x", "120", "12"},    {"12", "34", "1234", "1234"},
+    };
+    ui::SpinEdit edit;
+    edit.setLimits(0, 0);
+    for (const Case& c : cases) {
+        edit.setText(QString::fromLatin1(c.before));
+        edit.end(false);
+        QTest::keyClicks(&edit, QString::fromLatin1(c.input));
+        EXPECT_EQ(edit.text().toStdString(), c.typed) << "typing " << c.input;
+        edit.setText(QString::fromLatin1(c.before));
+        edit.end(false);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.input));
+        edit.paste();
+        EXPECT_EQ(edit.text().toStdString(), c.pasted) << "pasting " << c.input;
+    }
 }
 
 TEST(SpinEdit, ArrowKeysStepByOneWithinTheLimits) {

@@ -16,6 +16,7 @@
 #include "app/windows/fake_child_host.h"
 #include "app/windows/gs_document.h"
 #include "support/file_size_limit.h"
+#include "support/staging_leftover.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
 
@@ -153,6 +154,22 @@ TEST_F(GSChildTest, ASaveThatCannotFinishKeepsTheEarlierFileWholeAndSaysSo) {
     EXPECT_EQ(child.Saved, 0);
     EXPECT_EQ(child.FileName, q(path));
     EXPECT_EQ(child.windowTitle(), q(path));
+}
+
+// A save of the file that was killed part way left its staging folder; the
+// next save of it writes the file and takes the folder away.
+TEST_F(GSChildTest, ASaveClearsWhatAKilledSaveOfTheSameFileLeft) {
+    auto earlier = MakeGS(10, 441, 5);
+    const std::string path = Saved(*earlier, "kept.gs");
+    const auto before = testsig::read_bytes(path);
+    testsig::make_staging_leftover(path, std::vector<uint8_t>(before.begin(), before.begin() + before.size() / 2));
+    TGSChild child(host_, QStringLiteral("take"), SixSecondsOfGS());
+    EXPECT_TRUE(child.Save(q(path)));
+    hfguess back;
+    ASSERT_EQ(back.load(path.c_str()), 0);
+    ExpectSameGS(back, *SixSecondsOfGS());
+    EXPECT_EQ(dir_.entries(), (std::set<std::string>{"kept.gs"}));
+    EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(GSChildTest, ASaveOntoAReadOnlyFileKeepsItAndSaysSo) {

@@ -18,6 +18,7 @@
 #include "support/file_size_limit.h"
 #include "support/midi_notes.h"
 #include "support/midi_song.h"
+#include "support/staging_leftover.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
 
@@ -490,6 +491,20 @@ TEST_F(MidiChildTest, ASaveThatCannotFinishKeepsTheEarlierFileWholeAndSaysSo) {
     EXPECT_EQ(child.FileName, q(path));
     EXPECT_EQ(child.windowTitle(), q(path));
     EXPECT_TRUE(child.DisplayName.startsWith(QStringLiteral("Unsaved \"")));
+}
+
+// A save of the file that was killed part way left its staging folder; the
+// next save of it writes the file and takes the folder away.
+TEST_F(MidiChildTest, ASaveClearsWhatAKilledSaveOfTheSameFileLeft) {
+    const std::string path = SongFile("kept.mid", {{0, 60}}, 150);
+    const auto before = testsig::read_bytes(path);
+    testsig::make_staging_leftover(path, std::vector<uint8_t>(before.begin(), before.begin() + before.size() / 2));
+    TMIDIChild child(host_, Services(), QStringLiteral("take"), Result());
+    EXPECT_TRUE(child.Save(q(path)));
+    hmb& image = child.Data().image();
+    EXPECT_EQ(testsig::read_bytes(path), std::vector<uint8_t>(image.buf(), image.buf() + image.size()));
+    EXPECT_EQ(dir_.entries(), (std::set<std::string>{"kept.mid"}));
+    EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(MidiChildTest, ASaveIntoAFolderThatCannotTakeItSaysSo) {
