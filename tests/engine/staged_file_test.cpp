@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, StagedFile,
 // be staged and nobody can put a link where the content goes.
 TEST(StagedFile, StagingIsPrivateAndFitsTheLongestFileName) {
     testsig::TempDir dir;
-    const std::string name = dir.file(std::string(251, 'n') + ".mid");
+    const std::string longest = std::string(251, 'n').append(".mid");
+    const std::string name = dir.file(longest);
     std::string staging;
     const bool written = write_staged(name.c_str(), [&staging](const char* path) {
         staging = path;
@@ -95,7 +96,7 @@ TEST(StagedFile, StagingIsPrivateAndFitsTheLongestFileName) {
     EXPECT_EQ(std::filesystem::path(staging).parent_path().parent_path(), dir.path());
     EXPECT_EQ(std::filesystem::path(staging).parent_path().filename().string().rfind(staging_folder_prefix, 0), 0u);
     EXPECT_EQ(std::filesystem::path(staging).filename(), std::filesystem::path(name).filename());
-    EXPECT_EQ(dir.entries(), std::set<std::string>{std::string(251, 'n') + ".mid"});
+    EXPECT_EQ(dir.entries(), std::set<std::string>{longest});
 }
 
 // A rewritten file keeps the permission bits of the one it replaces, so a
