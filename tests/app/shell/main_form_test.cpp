@@ -368,7 +368,7 @@ TEST_F(MainFormTest, AClosedWindowIsListedUnderReopenAndChoosingItOpensItAgain) 
     EXPECT_EQ(captionsIn(*form), (QStringList{first}));
 }
 
-TEST_F(MainFormTest, TheRecentFilesSurviveARestartAndADamagedListStartsEmpty) {
+TEST_F(MainFormTest, TheRecentFilesSurviveARestartAndADamagedEntryLosesOnlyItself) {
     QTemporaryDir files;
     QStringList paths;
     for (const char* name : {"1.gs", "2.gs", "3.gs"}) paths.prepend(savedGS(files, name));
@@ -387,14 +387,18 @@ TEST_F(MainFormTest, TheRecentFilesSurviveARestartAndADamagedListStartsEmpty) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(file.readAll());
     file.close();
-    ASSERT_TRUE(text.contains("\"Recent File Count\"=dword:00000003")) << text.toStdString();
-    text.replace("\"Recent File Count\"=dword:00000003", "\"Recent File Count\"=dword:00000004");
+    const QString second = "\"Recent File 2\"=\"" + closed[1] + "\"";
+    ASSERT_TRUE(text.contains(second)) << text.toStdString();
+    text.replace(second, "\"Recent File 2\"=dword:00000007");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
     file.close();
     makeForm();
-    EXPECT_TRUE(form->RecentFiles().isEmpty());
-    EXPECT_FALSE(form->Item("FileReopenItem")->isEnabled());
+    EXPECT_EQ(form->RecentFiles(), (QStringList{closed[0], closed[2]}));
+    EXPECT_EQ(form->ReopenMenu()->actions().size(), 2);
+    form->show();
+    ASSERT_TRUE(form->close());
+    EXPECT_TRUE(storeText().contains("\"Recent File Count\"=dword:00000002"));
 }
 
 TEST_F(MainFormTest, SaveAsAsksWithTheGSDialogAtTheWindowsNameAndAddsTheExtension) {
