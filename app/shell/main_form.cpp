@@ -347,6 +347,10 @@ WindowPlacement TMainForm::placement() const {
 
 int TMainForm::ApplyOptions() {
     const bool applied = ui::guarded(QStringLiteral("Error setting Options"), [this] {
+        // The temporary folder goes first: a step refused below must not
+        // leave the engine making its files in the current folder.
+        const QString folder = QString::fromLocal8Bit(GetGenData().TempDir.c_str());
+        set_temp_dir(hstring(TempDirInForce(folder).toLocal8Bit().constData()));
         const wGenDataBlock& options = GetGenData().Block;
         animator_->setVisible(options.ShowAnimation != 0);
         animatorS_->setVisible(options.ShowAnimation != 0);
@@ -361,8 +365,8 @@ int TMainForm::ApplyOptions() {
             throw "This WAVE device does not exist";
         const ShellFlags& flags = GetShellFlags();
         if (flags.WaveOpen != 0 && flags.WaveWindow) flags.WaveWindow->SetOutputDevice(options.WaveDevice);
-        const QString folder = TempDirFor(QString::fromLocal8Bit(GetGenData().TempDir.c_str()));
-        set_temp_dir(hstring(folder.toLocal8Bit().constData()));
+        // A stored folder removed since is refused with its text.
+        TempDirFor(folder);
     });
     return applied ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <sys/stat.h>
 
 #include "main_form_fixture.h"
@@ -25,6 +27,7 @@
 #include "app/ui/dialog.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/wave_child.h"
+#include "engine/hfile.h"
 #include "platform/doubles/virtual_midi_services.h"
 #include "platform/doubles/virtual_wave_out.h"
 #include "support/midi_song.h"
@@ -157,6 +160,43 @@ TEST_F(MainFormTest, ApplyOptionsRefusesATemporaryFolderThatNoLongerExists) {
     EXPECT_EQ(form->ApplyOptions(), 1);
     ASSERT_EQ(log.shown.size(), 1u);
     EXPECT_EQ(log.shown[0].second, "The temporary files folder does not exist");
+}
+
+TEST_F(MainFormTest, AStartWhoseOptionsAreRefusedMakesItsTemporaryFilesInARealFolder) {
+    QTemporaryDir own;
+    const QString perUser = config.path() + "/cache/Kestrelvandomires/tmp";
+    const std::string gone = (config.path() + "/gone").toStdString();
+    const struct {
+        const char* refused;
+        std::function<void(wGenData&)> store;
+        QString folder;
+    } cases[] = {
+        {"a MIDI device that does not exist", [](wGenData& options) { options.Block.MidiDevice = 99; }, perUser},
+        {"a wave device that does not exist", [](wGenData& options) { options.Block.WaveDevice = 99; }, perUser},
+        {"a folder removed since", [&](wGenData& options) { options.TempDir = hstring(gone.c_str()); }, perUser},
+        {"a MIDI device that does not exist, with a folder of the options' own",
+         [&](wGenData& options) {
+             options.Block.MidiDevice = 99;
+             options.TempDir = hstring(own.path().toLocal8Bit().constData());
+         },
+         own.path()},
+    };
+    for (const auto& start : cases) {
+        // The options stored as a close stores them, then a new start of a
+        // program whose engine has no temporary folder yet.
+        start.store(GetGenData());
+        form->show();
+        ASSERT_TRUE(form->close());
+        GetGenData() = wGenData();
+        set_temp_dir(hstring(""));
+        MessageLog log;
+        makeForm();
+        ASSERT_EQ(log.shown.size(), 1u) << start.refused;
+        EXPECT_EQ(log.shown[0].first, "Error setting Options");
+        const std::unique_ptr<htempfile> file = make_temp_file("w_", "wav");
+        EXPECT_EQ(QFileInfo(QFile::decodeName(file->path().c_str())).absolutePath(), start.folder) << start.refused;
+        GetGenData() = wGenData();
+    }
 }
 
 TEST_F(MainFormTest, ApplyOptionsRefusesAWaveDeviceThatNoLongerExistsWithNoWaveWindowOpen) {
