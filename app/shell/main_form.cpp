@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QThread>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "app/shell/shell_flags.h"
 #include "app/shell/wait_cursor.h"
 #include "app/shell/window_layout.h"
+#include "app/shell/window_place.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
@@ -331,8 +333,13 @@ void TMainForm::onCreate() {
 void TMainForm::restorePlacement() {
     if (!storedPlacement_) return;
     const QRect& geometry = storedPlacement_->geometry;
-    resize(geometry.size());
-    move(geometry.topLeft());
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
+    // A place the desktop cannot show leaves the default place.
+    if (PlaceFitsDesktop(geometry, screens)) {
+        resize(geometry.size());
+        move(geometry.topLeft());
+    }
     if (storedPlacement_->maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,6 +213,41 @@ TEST_F(MainFormTest, ApplyOptionsRefusesAWaveDeviceThatNoLongerExistsWithNoWaveW
     for (const auto& [caption, text] : log.shown) {
         EXPECT_EQ(caption, "Error setting Options");
         EXPECT_EQ(text, "This WAVE device does not exist");
+    }
+}
+
+TEST_F(MainFormTest, AStoredPlaceTheDesktopCannotShowLeavesTheDefaultPlaceAndExitWritesTheRealOne) {
+    form->show();
+    const QRect defaults = form->geometry();
+    const QPoint defaultPosition = form->pos();
+    ASSERT_TRUE(form->close());
+    const QString stored = storeText();
+    const struct {
+        const char* name;
+        const char* value;
+    } damages[] = {
+        {"Width", "7fffffff"}, {"Height", "7fffffff"}, {"Width", "00007fff"},
+        {"Left", "ffff8ad0"},  {"Top", "00100000"},   {"Left", "7fffff00"},
+    };
+    for (const auto& damage : damages) {
+        const QString name = QString::fromLatin1(damage.name);
+        QString text = stored;
+        text.replace(QRegularExpression("\"" + name + "\"=dword:[0-9a-f]{8}"),
+                     "\"" + name + "\"=dword:" + QString::fromLatin1(damage.value));
+        ASSERT_NE(text, stored);
+        QFile file(config.path() + "/Kestrelvandomires/kuvo.reg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        makeForm();
+        form->show();
+        EXPECT_EQ(form->geometry().size(), defaults.size()) << damage.name << " " << damage.value;
+        EXPECT_EQ(form->pos(), defaultPosition) << damage.name << " " << damage.value;
+        ASSERT_TRUE(form->close());
+        const QString written = storeText();
+        EXPECT_TRUE(written.contains(QStringLiteral("\"Width\"=dword:%1").arg(form->geometry().width(), 8, 16, QLatin1Char('0'))))
+            << written.toStdString();
+        EXPECT_TRUE(written.contains(QStringLiteral("\"Height\"=dword:%1").arg(form->geometry().height(), 8, 16, QLatin1Char('0'))));
     }
 }
 
