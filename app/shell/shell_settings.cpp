@@ -24,9 +24,10 @@ std::optional<WindowPlacement> readPlacement(TKuvoReg& reg) {
     const auto width = reg.ReadInteger(kMainWindow, "Width");
     const auto height = reg.ReadInteger(kMainWindow, "Height");
     if (!left || !top || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
-    // A frame whose far edge lies past the integer range is no place at all.
+    // A frame whose far edge lies past the integer range is no place at all
+    // (the rectangle sums start and length before it takes the one off).
     const auto fits = [](int32_t start, int32_t length) {
-        return int64_t{start} + length - 1 <= std::numeric_limits<int32_t>::max();
+        return int64_t{start} + length <= std::numeric_limits<int32_t>::max();
     };
     if (!fits(*left, *width) || !fits(*top, *height)) return std::nullopt;
     WindowPlacement placement;

@@ -157,9 +157,10 @@ TEST_F(ShellSettings, AStoredPlaceWithAnEdgePastTheIntegerRangeOrNoSizeReadsAsNo
         const char* values;
         bool read;
     } cases[] = {
-        {"the largest place that ends in range", "Left=dword:00000001 Width=dword:7fffffff Top=dword:00000000 Height=dword:7fffffff", true},
-        {"left and width past the range", "Left=dword:00000002 Width=dword:7fffffff Top=dword:00000000 Height=dword:00000100", false},
-        {"top and height past the range", "Left=dword:00000000 Width=dword:00000100 Top=dword:7fff0001 Height=dword:00010000", false},
+        {"the largest place that ends in range", "Left=dword:00000000 Width=dword:7fffffff Top=dword:00000000 Height=dword:7fffffff", true},
+        {"left and width past the range", "Left=dword:00000001 Width=dword:7fffffff Top=dword:00000000 Height=dword:00000100", false},
+        {"top and height past the range", "Left=dword:00000000 Width=dword:00000100 Top=dword:7fff0000 Height=dword:00010000", false},
+        {"far to the left with the largest width", "Left=dword:80000000 Width=dword:7fffffff Top=dword:00000000 Height=dword:00000100", true},
         {"no width", "Left=dword:00000000 Width=dword:00000000 Top=dword:00000000 Height=dword:00000100", false},
         {"a negative height", "Left=dword:00000000 Width=dword:00000100 Top=dword:00000000 Height=dword:ffffffff", false},
     };
