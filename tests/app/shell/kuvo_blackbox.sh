@@ -360,6 +360,8 @@ damaged_place_opens_on_the_screen "huge" '"Left"=dword:00000000' '"Top"=dword:00
   '"Width"=dword:7fffffff' '"Height"=dword:7fffffff' '"State"=dword:00000000'
 damaged_place_opens_on_the_screen "far off" '"Left"=dword:ffff8ad0' '"Top"=dword:00100000' \
   '"Width"=dword:00000200' '"Height"=dword:00000180' '"State"=dword:00000000'
+damaged_place_opens_on_the_screen "past the integer range" '"Left"=dword:7fffff00' '"Top"=dword:00000000' \
+  '"Width"=dword:00000200' '"Height"=dword:00000180' '"State"=dword:00000000'
 damaged_recent_entry_leaves_the_others
 
 echo "$failures failure(s)"
