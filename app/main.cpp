@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/shell/about_box.h"
+#include "app/shell/display_reach.h"
 #include "app/shell/file_dialogs.h"
 #include "app/shell/folder_dialog.h"
 #include "app/shell/help_window.h"
@@ -42,11 +44,6 @@
 
 namespace {
 
-bool unset(const char* name) {
-    const char* value = std::getenv(name);
-    return !value || !*value;
-}
-
 void startMixer() {
     if (!QStandardPaths::findExecutable(QStringLiteral("pavucontrol")).isEmpty()) {
         QProcess::startDetached(QStringLiteral("pavucontrol"), {});
@@ -59,8 +56,9 @@ void startMixer() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
-        std::fputs("kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)\n", stderr);
+    const std::string noDisplay = NoDisplayReason([](const char* name) { return std::getenv(name); });
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;
     }
     QApplication application(argc, argv);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QThread>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "app/shell/shell_flags.h"
 #include "app/shell/wait_cursor.h"
 #include "app/shell/window_layout.h"
+#include "app/shell/window_place.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
@@ -331,8 +333,13 @@ void TMainForm::onCreate() {
 void TMainForm::restorePlacement() {
     if (!storedPlacement_) return;
     const QRect& geometry = storedPlacement_->geometry;
-    resize(geometry.size());
-    move(geometry.topLeft());
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
+    // A place the desktop cannot show leaves the default place.
+    if (PlaceFitsDesktop(geometry, screens)) {
+        resize(geometry.size());
+        move(geometry.topLeft());
+    }
     if (storedPlacement_->maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -347,6 +354,10 @@ WindowPlacement TMainForm::placement() const {
 
 int TMainForm::ApplyOptions() {
     const bool applied = ui::guarded(QStringLiteral("Error setting Options"), [this] {
+        // The temporary folder goes first: a step refused below must not
+        // leave the engine making its files in the current folder.
+        const QString folder = QString::fromLocal8Bit(GetGenData().TempDir.c_str());
+        set_temp_dir(hstring(TempDirInForce(folder).toLocal8Bit().constData()));
         const wGenDataBlock& options = GetGenData().Block;
         animator_->setVisible(options.ShowAnimation != 0);
         animatorS_->setVisible(options.ShowAnimation != 0);
@@ -361,8 +372,8 @@ int TMainForm::ApplyOptions() {
             throw "This WAVE device does not exist";
         const ShellFlags& flags = GetShellFlags();
         if (flags.WaveOpen != 0 && flags.WaveWindow) flags.WaveWindow->SetOutputDevice(options.WaveDevice);
-        const QString folder = TempDirFor(QString::fromLocal8Bit(GetGenData().TempDir.c_str()));
-        set_temp_dir(hstring(folder.toLocal8Bit().constData()));
+        // A stored folder removed since is refused with its text.
+        TempDirFor(folder);
     });
     return applied ? 0 : 1;
 }

@@ -23,7 +23,10 @@ QString DefaultTempDir() {
 }
 
 QString TempDirFor(const QString& optionsFolder) {
-    if (optionsFolder.isEmpty()) return DefaultTempDir();
-    if (!QFileInfo(optionsFolder).isDir()) throw "The temporary files folder does not exist";
-    return optionsFolder;
+    if (!optionsFolder.isEmpty() && !QFileInfo(optionsFolder).isDir()) throw "The temporary files folder does not exist";
+    return TempDirInForce(optionsFolder);
+}
+
+QString TempDirInForce(const QString& optionsFolder) {
+    return !optionsFolder.isEmpty() && QFileInfo(optionsFolder).isDir() ? optionsFolder : DefaultTempDir();
 }

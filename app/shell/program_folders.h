@@ -19,3 +19,7 @@ QString DefaultTempDir();
 // per-user one for an empty text; a folder that does not exist throws
 // "The temporary files folder does not exist".
 QString TempDirFor(const QString& optionsFolder);
+// The temporary folder in force for the options' folder, refused or not:
+// that folder when it exists, else the per-user one. Throws only when the
+// per-user folder cannot be made.
+QString TempDirInForce(const QString& optionsFolder);

@@ -31,13 +31,14 @@ void TRecentFiles::Assign(const QStringList& paths) {
 }
 
 QStringList ReadRecentFiles(TKuvoReg& reg) {
+    // A count out of range, or none, says nothing of the entries: every
+    // slot is looked at then.
     const std::optional<int32_t> count = reg.ReadInteger(kMainWindow, kCount);
-    if (!count || *count < 0 || *count > TRecentFiles::kCapacity) return {};
+    const int entries = count && *count >= 0 && *count <= TRecentFiles::kCapacity ? *count : TRecentFiles::kCapacity;
     QStringList paths;
-    for (int i = 0; i < *count; ++i) {
+    for (int i = 0; i < entries; ++i) {
         const std::optional<std::string> path = reg.ReadString(kMainWindow, entryName(i));
-        if (!path || path->empty()) return {};
-        paths.append(QString::fromStdString(*path));
+        if (path && !path->empty()) paths.append(QString::fromStdString(*path));
     }
     return paths;
 }

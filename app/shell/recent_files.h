@@ -1,9 +1,10 @@
 // The recent files of File > Reopen: at most ten paths, the newest first; a
 // path entered again moves to the top. Kept in the store's "MainWindow" key
 // as "Recent File Count" (32-bit) and the strings "Recent File 1" (the
-// newest) to "Recent File <count>". A list that is missing or damaged in
-// any way (a count out of range, an entry missing, empty or of another
-// type) reads as empty. GUI thread only.
+// newest) to "Recent File <count>". Reading skips only what is damaged: an
+// entry missing, empty or of another type is left out and the others kept;
+// a count missing, of another type or out of 0..10 reads every entry from
+// "Recent File 1" to "Recent File 10" that is there. GUI thread only.
 #pragma once
 
 #include <QString>

@@ -25,6 +25,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/recent_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_place.cpp
   ${CMAKE_CURRENT_LIST_DIR}/folder_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_waves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_dialog.cpp

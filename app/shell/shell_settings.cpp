@@ -1,5 +1,8 @@
 #include "app/shell/shell_settings.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "app/shell/recent_files.h"
 #include "app/store/algorithm_settings_store.h"
 #include "app/store/gen_data.h"
@@ -21,6 +24,12 @@ std::optional<WindowPlacement> readPlacement(TKuvoReg& reg) {
     const auto width = reg.ReadInteger(kMainWindow, "Width");
     const auto height = reg.ReadInteger(kMainWindow, "Height");
     if (!left || !top || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+    // A frame whose far edge lies past the integer range is no place at all
+    // (the rectangle sums start and length before it takes the one off).
+    const auto fits = [](int32_t start, int32_t length) {
+        return int64_t{start} + length <= std::numeric_limits<int32_t>::max();
+    };
+    if (!fits(*left, *width) || !fits(*top, *height)) return std::nullopt;
     WindowPlacement placement;
     placement.geometry = QRect(*left, *top, *width, *height);
     placement.maximized = reg.ReadInteger(kMainWindow, "State").value_or(0) == 2;

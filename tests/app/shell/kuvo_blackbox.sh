@@ -345,5 +345,111 @@ else
   kill "${first:-}" "$second" 2>/dev/null
 fi
 
+# --- refused options, a damaged window place, a damaged recent-file list and
+# a display that does not answer; each step its own function
+main_key="${key%]}\\MainWindow]"
+store_with() { # store_with NAME LINES...: a store folder whose file holds LINES; a line "--" opens "MainWindow"
+  local name=$1 line; shift
+  local dir=$work/store-$name
+  mkdir -p "$dir/Kestrelvandomires"
+  {
+    printf 'REGEDIT4\n\n%s\n' "$key"
+    for line in "$@"; do
+      if [ "$line" = -- ]; then printf '\n%s\n' "$main_key"; else printf '%s\n' "$line"; fi
+    done
+  } >"$(store_of "$dir")"
+  echo "$dir"
+}
+
+refused_options_keep_temporary_files_in_the_cache() {
+  local options dir cache here song tmp expansion
+  # the default options with MIDI device 99 (offset 16)
+  options=hex:1d,00,00,00,01,00,01,01,01,01,00,01,01,00,00,00,63$(printf ',00%.0s' $(seq 7)),01,01,01$(printf ',00%.0s' $(seq 57))
+  dir=$(store_with refused "\"Options\"=$options" '"Options Size"=dword:00000054')
+  cache=$work/cache-refused
+  here=$work/started-here
+  song=$work/songs/tone.mp3
+  mkdir -p "$here" "$(dirname "$song")"
+  if ! sox -n -r 22050 -c 1 -b 16 "$work/songs/tone.wav" synth 3 sine 440 2>/dev/null ||
+     ! lame --quiet "$work/songs/tone.wav" "$song"; then
+    fail "sox and lame make an MP3 file"; return
+  fi
+  local program
+  program=$(readlink -f "$kuvo")
+  (cd "$here" && XDG_CONFIG_HOME=$dir XDG_CACHE_HOME=$cache KUVO_DEVICES=virtual exec "$program" "$song" 2>"$work/stderr") &
+  pid=$!
+  local box
+  box=$(wait_window "Error setting Options" 20)
+  check "a stored MIDI device that does not exist shows Error setting Options" [ -n "$box" ]
+  [ -n "$box" ] && { click_into "$box" 20 10; xdotool key Return; }
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows after refused options"; show_stderr; kill "$pid"; wait "$pid"; return; }
+  close_splash
+  tmp=$cache/Kestrelvandomires/tmp
+  for _ in $(seq 100); do
+    expansion=$(find "$tmp" -name 'w_*.wav' 2>/dev/null | head -1)
+    [ -n "$expansion" ] && break
+    sleep 0.1
+  done
+  check "after refused options the MP3's expansion is in the per-user temporary folder" test -n "$expansion"
+  check "after refused options nothing is made in the folder kuvo started from" [ -z "$(ls -A "$here")" ]
+  check "a program whose options were refused ends normally" exit_by_menu
+  check "nothing is left in the folder kuvo started from" [ -z "$(ls -A "$here")" ]
+}
+
+damaged_place_opens_on_the_screen() { # damaged_place_opens_on_the_screen NAME MAINWINDOW-LINES...
+  local name=$1; shift
+  local dir screen_w screen_h rss written_w written_h
+  dir=$(store_with "place-$name" -- '"Version"=dword:0000001a' "$@")
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  start "$dir" || { kill "$pid"; wait "$pid"; return; }
+  close_splash
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  check "with a $name place the main window opens within the screen" \
+    [ "$X" -ge 0 -a "$Y" -ge 0 -a $((X + WIDTH)) -le "$screen_w" -a $((Y + HEIGHT)) -le "$screen_h" ]
+  rss=$(ps -o rss= -p "$pid" | tr -d ' ')
+  check "with a $name place the program stays under 300 MB" [ "${rss:-0}" -gt 0 -a "${rss:-0}" -lt $((300 * 1024)) ]
+  check "a program started with a $name place ends normally" exit_by_menu
+  written_w=$(( $(sed -n 's/^"Width"=dword:\([0-9a-f]*\)$/0x\1/p' "$(store_of "$dir")") ))
+  written_h=$(( $(sed -n 's/^"Height"=dword:\([0-9a-f]*\)$/0x\1/p' "$(store_of "$dir")") ))
+  check "after a $name place the size written at exit fits the screen" \
+    [ "$written_w" -gt 0 -a "$written_w" -le "$screen_w" -a "$written_h" -gt 0 -a "$written_h" -le "$screen_h" ]
+}
+
+damaged_recent_entry_leaves_the_others() {
+  local dir lines=() i
+  for i in $(seq 9); do lines+=("\"Recent File $i\"=\"/music/$i.gs\""); done
+  lines[3]='"Recent File 4"=dword:00000007'
+  dir=$(store_with recent -- '"Recent File Count"=dword:00000009' "${lines[@]}")
+  start "$dir" || { kill "$pid"; wait "$pid"; return; }
+  close_splash
+  check "a program started with a damaged recent file ends normally" exit_by_menu
+  local store
+  store=$(store_of "$dir")
+  check "one damaged recent file leaves the eight others, written back at exit" bash -c "
+    grep -qx '\"Recent File Count\"=dword:00000008' '$store' &&
+    grep -qx '\"Recent File 1\"=\"/music/1.gs\"' '$store' &&
+    grep -qx '\"Recent File 4\"=\"/music/5.gs\"' '$store' &&
+    grep -qx '\"Recent File 8\"=\"/music/9.gs\"' '$store'"
+}
+
+unreachable_display_is_one_line() {
+  local number=99 out rc
+  # a display number no server holds here, 99 when it is free
+  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$number" "$kuvo" 2>&1 >/dev/null); rc=$?
+  check "with DISPLAY=:$number and no server there kuvo exits 1" [ $rc -eq 1 ]
+  check "with DISPLAY=:$number and no server there kuvo prints one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 -a -n "$out" ]
+}
+
+unreachable_display_is_one_line
+refused_options_keep_temporary_files_in_the_cache
+damaged_place_opens_on_the_screen "huge" '"Left"=dword:00000000' '"Top"=dword:00000000' \
+  '"Width"=dword:7fffffff' '"Height"=dword:7fffffff' '"State"=dword:00000000'
+damaged_place_opens_on_the_screen "far off" '"Left"=dword:ffff8ad0' '"Top"=dword:00100000' \
+  '"Width"=dword:00000200' '"Height"=dword:00000180' '"State"=dword:00000000'
+damaged_place_opens_on_the_screen "past the integer range" '"Left"=dword:7fffff00' '"Top"=dword:00000000' \
+  '"Width"=dword:00000200' '"Height"=dword:00000180' '"State"=dword:00000000'
+damaged_recent_entry_leaves_the_others
+
 echo "$failures failure(s)"
 [ $failures -eq 0 ]

@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <sys/stat.h>
 
 #include "main_form_fixture.h"
@@ -25,6 +28,7 @@
 #include "app/ui/dialog.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/wave_child.h"
+#include "engine/hfile.h"
 #include "platform/doubles/virtual_midi_services.h"
 #include "platform/doubles/virtual_wave_out.h"
 #include "support/midi_song.h"
@@ -159,6 +163,43 @@ TEST_F(MainFormTest, ApplyOptionsRefusesATemporaryFolderThatNoLongerExists) {
     EXPECT_EQ(log.shown[0].second, "The temporary files folder does not exist");
 }
 
+TEST_F(MainFormTest, AStartWhoseOptionsAreRefusedMakesItsTemporaryFilesInARealFolder) {
+    QTemporaryDir own;
+    const QString perUser = config.path() + "/cache/Kestrelvandomires/tmp";
+    const std::string gone = (config.path() + "/gone").toStdString();
+    const struct {
+        const char* refused;
+        std::function<void(wGenData&)> store;
+        QString folder;
+    } cases[] = {
+        {"a MIDI device that does not exist", [](wGenData& options) { options.Block.MidiDevice = 99; }, perUser},
+        {"a wave device that does not exist", [](wGenData& options) { options.Block.WaveDevice = 99; }, perUser},
+        {"a folder removed since", [&](wGenData& options) { options.TempDir = hstring(gone.c_str()); }, perUser},
+        {"a MIDI device that does not exist, with a folder of the options' own",
+         [&](wGenData& options) {
+             options.Block.MidiDevice = 99;
+             options.TempDir = hstring(own.path().toLocal8Bit().constData());
+         },
+         own.path()},
+    };
+    for (const auto& start : cases) {
+        // The options stored as a close stores them, then a new start of a
+        // program whose engine has no temporary folder yet.
+        start.store(GetGenData());
+        form->show();
+        ASSERT_TRUE(form->close());
+        GetGenData() = wGenData();
+        set_temp_dir(hstring(""));
+        MessageLog log;
+        makeForm();
+        ASSERT_EQ(log.shown.size(), 1u) << start.refused;
+        EXPECT_EQ(log.shown[0].first, "Error setting Options");
+        const std::unique_ptr<htempfile> file = make_temp_file("w_", "wav");
+        EXPECT_EQ(QFileInfo(QFile::decodeName(file->path().c_str())).absolutePath(), start.folder) << start.refused;
+        GetGenData() = wGenData();
+    }
+}
+
 TEST_F(MainFormTest, ApplyOptionsRefusesAWaveDeviceThatNoLongerExistsWithNoWaveWindowOpen) {
     MessageLog log;
     waveOut.SetDevices({"First Output", "Second Output"});
@@ -172,6 +213,41 @@ TEST_F(MainFormTest, ApplyOptionsRefusesAWaveDeviceThatNoLongerExistsWithNoWaveW
     for (const auto& [caption, text] : log.shown) {
         EXPECT_EQ(caption, "Error setting Options");
         EXPECT_EQ(text, "This WAVE device does not exist");
+    }
+}
+
+TEST_F(MainFormTest, AStoredPlaceTheDesktopCannotShowLeavesTheDefaultPlaceAndExitWritesTheRealOne) {
+    form->show();
+    const QRect defaults = form->geometry();
+    const QPoint defaultPosition = form->pos();
+    ASSERT_TRUE(form->close());
+    const QString stored = storeText();
+    const struct {
+        const char* name;
+        const char* value;
+    } damages[] = {
+        {"Width", "7fffffff"}, {"Height", "7fffffff"}, {"Width", "00007fff"},
+        {"Left", "ffff8ad0"},  {"Top", "00100000"},   {"Left", "7fffff00"},
+    };
+    for (const auto& damage : damages) {
+        const QString name = QString::fromLatin1(damage.name);
+        QString text = stored;
+        text.replace(QRegularExpression("\"" + name + "\"=dword:[0-9a-f]{8}"),
+                     "\"" + name + "\"=dword:" + QString::fromLatin1(damage.value));
+        ASSERT_NE(text, stored);
+        QFile file(config.path() + "/Kestrelvandomires/kuvo.reg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        makeForm();
+        form->show();
+        EXPECT_EQ(form->geometry().size(), defaults.size()) << damage.name << " " << damage.value;
+        EXPECT_EQ(form->pos(), defaultPosition) << damage.name << " " << damage.value;
+        ASSERT_TRUE(form->close());
+        const QString written = storeText();
+        EXPECT_TRUE(written.contains(QStringLiteral("\"Width\"=dword:%1").arg(form->geometry().width(), 8, 16, QLatin1Char('0'))))
+            << written.toStdString();
+        EXPECT_TRUE(written.contains(QStringLiteral("\"Height\"=dword:%1").arg(form->geometry().height(), 8, 16, QLatin1Char('0'))));
     }
 }
 
@@ -368,7 +444,7 @@ TEST_F(MainFormTest, AClosedWindowIsListedUnderReopenAndChoosingItOpensItAgain) 
     EXPECT_EQ(captionsIn(*form), (QStringList{first}));
 }
 
-TEST_F(MainFormTest, TheRecentFilesSurviveARestartAndADamagedListStartsEmpty) {
+TEST_F(MainFormTest, TheRecentFilesSurviveARestartAndADamagedEntryLosesOnlyItself) {
     QTemporaryDir files;
     QStringList paths;
     for (const char* name : {"1.gs", "2.gs", "3.gs"}) paths.prepend(savedGS(files, name));
@@ -387,14 +463,18 @@ TEST_F(MainFormTest, TheRecentFilesSurviveARestartAndADamagedListStartsEmpty) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(file.readAll());
     file.close();
-    ASSERT_TRUE(text.contains("\"Recent File Count\"=dword:00000003")) << text.toStdString();
-    text.replace("\"Recent File Count\"=dword:00000003", "\"Recent File Count\"=dword:00000004");
+    const QString second = "\"Recent File 2\"=\"" + closed[1] + "\"";
+    ASSERT_TRUE(text.contains(second)) << text.toStdString();
+    text.replace(second, "\"Recent File 2\"=dword:00000007");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
     file.close();
     makeForm();
-    EXPECT_TRUE(form->RecentFiles().isEmpty());
-    EXPECT_FALSE(form->Item("FileReopenItem")->isEnabled());
+    EXPECT_EQ(form->RecentFiles(), (QStringList{closed[0], closed[2]}));
+    EXPECT_EQ(form->ReopenMenu()->actions().size(), 2);
+    form->show();
+    ASSERT_TRUE(form->close());
+    EXPECT_TRUE(storeText().contains("\"Recent File Count\"=dword:00000002"));
 }
 
 TEST_F(MainFormTest, SaveAsAsksWithTheGSDialogAtTheWindowsNameAndAddsTheExtension) {

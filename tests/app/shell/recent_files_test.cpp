@@ -62,21 +62,37 @@ TEST_F(RecentFiles, AShorterListErasesTheEntriesOfTheLongerOne) {
     EXPECT_FALSE(reg.ReadString("MainWindow", "Recent File 10").has_value());
 }
 
-TEST_F(RecentFiles, ADamagedListReadsAsEmpty) {
-    const std::function<void()> damages[] = {
-        [&] { reg.WriteInteger("MainWindow", "Recent File Count", 11); },
-        [&] { reg.WriteInteger("MainWindow", "Recent File Count", -1); },
-        [&] { reg.WriteString("MainWindow", "Recent File Count", "3"); },
-        [&] { reg.EraseValue("MainWindow", "Recent File Count"); },
-        [&] { reg.EraseValue("MainWindow", "Recent File 2"); },
-        [&] { reg.WriteInteger("MainWindow", "Recent File 2", 7); },
-        [&] { reg.WriteString("MainWindow", "Recent File 3", ""); },
+TEST_F(RecentFiles, ADamagedEntryOrCountIsSkippedAndTheOtherEntriesKept) {
+    const QStringList nine = numbered(9);
+    const auto without = [&](int number) {
+        QStringList kept = nine;
+        kept.removeAt(number - 1);
+        return kept;
     };
-    int i = 0;
-    for (const auto& damage : damages) {
-        WriteRecentFiles(reg, numbered(3));
-        ASSERT_EQ(ReadRecentFiles(reg), numbered(3));
-        damage();
-        EXPECT_TRUE(ReadRecentFiles(reg).isEmpty()) << i++;
+    const struct {
+        const char* damage;
+        std::function<void()> apply;
+        QStringList kept;
+    } cases[] = {
+        {"count 11", [&] { reg.WriteInteger("MainWindow", "Recent File Count", 11); }, nine},
+        {"count -1", [&] { reg.WriteInteger("MainWindow", "Recent File Count", -1); }, nine},
+        {"count a string", [&] { reg.WriteString("MainWindow", "Recent File Count", "3"); }, nine},
+        {"count missing", [&] { reg.EraseValue("MainWindow", "Recent File Count"); }, nine},
+        {"entry missing", [&] { reg.EraseValue("MainWindow", "Recent File 2"); }, without(2)},
+        {"entry an integer", [&] { reg.WriteInteger("MainWindow", "Recent File 2", 7); }, without(2)},
+        {"entry empty", [&] { reg.WriteString("MainWindow", "Recent File 3", ""); }, without(3)},
+        {"first entry an integer", [&] { reg.WriteInteger("MainWindow", "Recent File 1", 7); }, without(1)},
+    };
+    for (const auto& damaged : cases) {
+        WriteRecentFiles(reg, nine);
+        ASSERT_EQ(ReadRecentFiles(reg), nine);
+        damaged.apply();
+        EXPECT_EQ(ReadRecentFiles(reg), damaged.kept) << damaged.damage;
     }
+}
+
+TEST_F(RecentFiles, ACountBelowTheEntriesReadsOnlyThatMany) {
+    WriteRecentFiles(reg, numbered(5));
+    reg.WriteInteger("MainWindow", "Recent File Count", 2);
+    EXPECT_EQ(ReadRecentFiles(reg), numbered(2));
 }

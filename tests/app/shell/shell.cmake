@@ -12,6 +12,8 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/file_kind_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fit_path_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_layout_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/display_reach_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_dialogs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recent_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names_test.cpp

@@ -151,6 +151,34 @@ TEST_F(ShellSettings, SavingWritesTheOptionsAndThePlacementButNoSettingsWhileThe
     EXPECT_EQ(loaded.placement->geometry, QRect(12, 34, 871, 540));
 }
 
+TEST_F(ShellSettings, AStoredPlaceWithAnEdgePastTheIntegerRangeOrNoSizeReadsAsNone) {
+    const struct {
+        const char* what;
+        const char* values;
+        bool read;
+    } cases[] = {
+        {"the largest place that ends in range", "Left=dword:00000000 Width=dword:7fffffff Top=dword:00000000 Height=dword:7fffffff", true},
+        {"left and width past the range", "Left=dword:00000001 Width=dword:7fffffff Top=dword:00000000 Height=dword:00000100", false},
+        {"top and height past the range", "Left=dword:00000000 Width=dword:00000100 Top=dword:7fff0000 Height=dword:00010000", false},
+        {"far to the left with the largest width", "Left=dword:80000000 Width=dword:7fffffff Top=dword:00000000 Height=dword:00000100", true},
+        {"no width", "Left=dword:00000000 Width=dword:00000000 Top=dword:00000000 Height=dword:00000100", false},
+        {"a negative height", "Left=dword:00000000 Width=dword:00000100 Top=dword:00000000 Height=dword:ffffffff", false},
+    };
+    for (const auto& c : cases) {
+        QString values = QStringLiteral("\n[HKEY_CURRENT_USER\\Software\\Kestrelvandomires\\KUVO 2.70\\MainWindow]\n\"Version\"=dword:0000001a\n");
+        for (const QString& pair : QString::fromLatin1(c.values).split(' ')) {
+            const QStringList nameValue = pair.split('=');
+            values += "\"" + nameValue[0] + "\"=" + nameValue[1] + "\n";
+        }
+        writeStore(values);
+        TKuvoReg reg(storePath().toStdString());
+        reg.SetProductKey();
+        wGenData options;
+        AlgorithmData settings;
+        EXPECT_EQ(LoadSettings(reg, options, settings).placement.has_value(), c.read) << c.what;
+    }
+}
+
 TEST_F(ShellSettings, WithAutoSavingOfOptionsOffOnlyTheTwoAutoSaveBytesAreWritten) {
     TKuvoReg reg(storePath().toStdString());
     reg.SetProductKey();
