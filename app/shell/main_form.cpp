@@ -387,10 +387,9 @@ bool TMainForm::onKeyPreview(QKeyEvent* key) {
 }
 
 bool TMainForm::onCloseQuery() {
-    for (QMdiSubWindow* child : mdi_->children()) {
-        if (!child->close()) return false;
-    }
-    return true;
+    // Every document window answers before any closes: a Cancel from the
+    // last one keeps the ones that answered before it.
+    return mdi_->childrenAgreeToClose();
 }
 
 void TMainForm::onClose(ui::CloseAction& action) {
@@ -399,6 +398,7 @@ void TMainForm::onClose(ui::CloseAction& action) {
     closing_ = true;
     // The document windows go first: their destruction records recent files
     // and deletes temporary files before the settings are written.
+    mdi_->closeAgreedChildren();
     destroyDocumentWindows();
     SaveSettings(TheKuvoReg, GetGenData(), GetAlgorithmData(), PluginStore, placement(), mruManager_.Items(), dialogFileNames_);
     QCoreApplication::quit();

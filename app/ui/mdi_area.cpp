@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 
+#include "app/ui/form.h"
 #include "app/ui/guard.h"
 
 namespace ui {
@@ -32,6 +34,23 @@ QList<QMdiSubWindow*> MdiArea::children() const {
     QList<QMdiSubWindow*> list = subWindowList(QMdiArea::StackingOrder);
     std::reverse(list.begin(), list.end());
     return list;
+}
+
+bool MdiArea::childrenAgreeToClose() const {
+    for (QMdiSubWindow* window : children()) {
+        auto* form = dynamic_cast<Form*>(window->widget());
+        if (form && !form->CloseQuery()) return false;
+    }
+    return true;
+}
+
+void MdiArea::closeAgreedChildren() {
+    for (QMdiSubWindow* window : children()) {
+        const QPointer<Form> form = dynamic_cast<Form*>(window->widget());
+        if (form) form->setCloseQueryAnswered(true);
+        window->close();
+        if (form) form->setCloseQueryAnswered(false);
+    }
 }
 
 void MdiArea::arrangeIcons() {

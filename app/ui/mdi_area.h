@@ -7,7 +7,11 @@
 // window destroyed (after it has left the list). arrangeIcons puts the
 // minimised ones side by side along the bottom, in the order they were made,
 // a row above for those that do not fit. The background is tiled with a
-// picture over the workspace colour. GUI thread.
+// picture over the workspace colour.
+//
+// Closing every document window at once asks each one first and closes them
+// only when none refused, so a Cancel keeps every window as it was. GUI
+// thread.
 #pragma once
 
 #include <QImage>
@@ -29,6 +33,11 @@ public:
     // Adds a document window; Qt makes its sub-window.
     QMdiSubWindow* addChild(QWidget* child);
     QList<QMdiSubWindow*> children() const;
+    // Asks each document window's close query, front to back, until one
+    // refuses; closes none. True when all agreed.
+    bool childrenAgreeToClose() const;
+    // Closes every document window that agreed, without asking again.
+    void closeAgreedChildren();
     void arrangeIcons();
     // The workspace colour, with `tile` repeated over it from the top left
     // (an empty tile: the colour alone).

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <sys/stat.h>
 
@@ -292,6 +294,63 @@ QStringList textsOf(QMenu* menu) {
 }
 
 }  // namespace
+
+// Answers the modal question boxes as they come, each with the next answer,
+// and keeps their texts.
+class QuestionAnswerer {
+public:
+    explicit QuestionAnswerer(std::deque<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || answers_.empty()) return;
+            questions << box->text();
+            const QMessageBox::StandardButton answer = answers_.front();
+            answers_.pop_front();
+            box->button(answer)->click();
+        });
+        timer_.start();
+    }
+    QStringList questions;
+
+private:
+    std::deque<QMessageBox::StandardButton> answers_;
+    QTimer timer_;
+};
+
+// Exit asks every unsaved window before any closes: a Cancel keeps also the
+// windows that answered before it, and the wave window.
+TEST_F(MainFormTest, CancellingTheExitKeepsEveryWindowAndTheNextExitAsksAgain) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    const QString song = files.filePath("song.mid");
+    QFile midi(song);
+    ASSERT_TRUE(midi.open(QIODevice::WriteOnly));
+    midi.write(bytesOf(testsig::TimedSong({{0, 60}, {500, 64}}, 1000)));
+    midi.close();
+    form->show();
+    MessageLog messages;
+    form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song, savedGS(files, "take.gs")});
+    ASSERT_EQ(form->Workspace()->subWindowList().size(), 3);
+    for (QMdiSubWindow* window : form->Workspace()->subWindowList()) {
+        auto* child = dynamic_cast<TGenMDIChild*>(window->widget());
+        if (child->Kind != ckWave) child->Saved = 0;
+    }
+    {
+        QuestionAnswerer answers({QMessageBox::No, QMessageBox::Cancel});
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(answers.questions.size(), 2);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->Workspace()->subWindowList().size(), 3);
+    EXPECT_EQ(GetShellFlags().WaveOpen, 1);
+    EXPECT_TRUE(form->RecentFiles().isEmpty());
+    QuestionAnswerer answers({QMessageBox::No, QMessageBox::No});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(answers.questions.size(), 2);
+    EXPECT_EQ(GetShellFlags().WaveOpen, 0);
+    EXPECT_TRUE(messages.shown.empty());
+}
 
 TEST_F(MainFormTest, FilesOfNoKnownKindSayUnknownFileTypeAndDamagedDocumentsTheirReadersTexts) {
     QTemporaryDir files;
