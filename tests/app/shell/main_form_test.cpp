@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <sys/stat.h>
 
@@ -214,6 +216,22 @@ TEST_F(MainFormTest, ClosingWritesTheStoreOnceShown) {
     EXPECT_TRUE(text.contains("\"Equalizer Data Size\"=dword:00000004"));
     EXPECT_TRUE(text.contains("\\MainWindow]"));
     EXPECT_FALSE(text.contains("\"Settings\""));
+}
+
+// The store's folder is a file: nothing can be written, which the user is
+// told once, and the close goes on.
+TEST_F(MainFormTest, AStoreThatCannotBeWrittenIsToldInOneBoxAndTheCloseGoesOn) {
+    ASSERT_TRUE(QDir(config.path() + "/Kestrelvandomires").removeRecursively());
+    QFile blocker(config.path() + "/Kestrelvandomires");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    form->show();
+    MessageLog messages;
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, ui::defaultCaption());
+    EXPECT_EQ(messages.shown[0].second, "Can not write the program store " + config.path() +
+                                            "/Kestrelvandomires/kuvo.reg: " + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
 }
 
 TEST_F(MainFormTest, TheCommandLineOpensEachRegularGSFileInAWindowCaptionedWithItsPath) {
