@@ -71,7 +71,8 @@ const std::vector<QPixmap>& framesFor(bool small) {
 
 }  // namespace
 
-TMainForm::TMainForm(MainFormServices services) : services_(std::move(services)) {
+TMainForm::TMainForm(MainFormServices services)
+    : services_(std::move(services)), alerts_(services_.windows, services_.notify) {
     setWindowTitle(QStringLiteral("KUVO"));
     setHelpContext(10630);
     backGndImage_ = BackgroundTile();

@@ -27,6 +27,7 @@
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
 #include "app/ui/notices.h"
+#include "app/ui/user_alerts.h"
 #include "app/windows/gen_mdi_child.h"
 #include "app/windows/midi_child.h"
 #include "platform/midi/midi_services.h"
@@ -164,6 +165,9 @@ private:
     void openReadme(const char* name);
 
     MainFormServices services_;
+    // The engine's alerts become message boxes for as long as the program's
+    // main window lives.
+    ui::UserAlerts alerts_;
     ui::MdiArea* mdi_ = nullptr;
     QWidget* speedPanel_ = nullptr;
     QWidget* speedPanelS_ = nullptr;

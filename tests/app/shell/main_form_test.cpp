@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <sys/stat.h>
 
 #include "main_form_fixture.h"
@@ -31,6 +32,7 @@
 #include "app/windows/wave_child.h"
 #include "platform/doubles/virtual_midi_services.h"
 #include "platform/doubles/virtual_wave_out.h"
+#include "platform/user_alert/user_alert.h"
 #include "support/midi_song.h"
 #include "support/signals.h"
 #include "support/wave_file.h"
@@ -216,6 +218,23 @@ TEST_F(MainFormTest, ClosingWritesTheStoreOnceShown) {
     EXPECT_TRUE(text.contains("\"Equalizer Data Size\"=dword:00000004"));
     EXPECT_TRUE(text.contains("\\MainWindow]"));
     EXPECT_FALSE(text.contains("\"Settings\""));
+}
+
+// The engine's alerts, from the GUI thread or a long operation's worker,
+// are the program's message boxes with no caption, shown on the GUI thread.
+TEST_F(MainFormTest, TheEnginesAlertsShowAsMessageBoxesOnTheGuiThread) {
+    MessageLog messages;
+    UserAlert(kAcmDriverBusyAlert);
+    std::thread worker([] { UserAlert(kAcmDriverBusyAlert); });
+    worker.join();
+    ASSERT_EQ(messages.shown.size(), 1u);  // the worker's waits for the GUI thread
+    for (const PostedMessage& notice : devices.notify.TakeAll()) windows.post(notice);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    for (const auto& shown : messages.shown) {
+        EXPECT_EQ(shown.first, "");
+        EXPECT_EQ(shown.second, "The system is unable to open ACM driver. Maybe it is busy.");
+    }
 }
 
 // The store's folder is a file: nothing can be written, which the user is
