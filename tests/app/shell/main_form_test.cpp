@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,8 @@
 #include "app/store/shell_globals.h"
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"
+#include "app/store/gen_data.h"
+#include "engine/hmb.h"
 #include "app/ui/controls.h"
 #include "app/ui/dialog.h"
 #include "app/ui/mdi_area.h"
@@ -201,6 +204,43 @@ TEST_F(MainFormTest, TheOptionsMenuAndTheirButtonsShowTheOptionsAndTheSettingsDi
     form->Item("RecognitionSettings1")->trigger();
     for (const char* name : {"SettingsBtn", "SettingsBtnS"}) form->Button(name)->click();
     EXPECT_EQ(settingsShown, 3);
+}
+
+TEST_F(MainFormTest, TheRecorderRecordsFromTheVirtualInputLikeEveryOtherDevice) {
+    form->show();
+    EXPECT_EQ(recorder->RecordDeviceNames(), (QStringList{"Wave Mapper", "Virtual Wave Input"}));
+}
+
+// A store of another version of the program: its options are not taken, but
+// the tool windows' states are.
+TEST_F(MainFormTest, OptionsOfAnotherVersionGiveTheDefaultsAndTheToolWindowStatesStillLoad) {
+    form.reset();
+    wGenData other;
+    other.Block.Version = 28;
+    other.Block.LargeIcons = 0;
+    hmb bytes(2048);
+    other.write(bytes);
+    QStringList hex;
+    for (int32_t i = 0; i < bytes.size(); ++i) hex << QStringLiteral("%1").arg(bytes.buf()[i], 2, 16, QLatin1Char('0'));
+    QFile store(config.path() + "/Kestrelvandomires/kuvo.reg");
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrelvandomires\\KUVO 2.70]\n"
+                 "\"Options\"=hex:" + hex.join(',') + QStringLiteral("\n\"Options Size\"=dword:%1\n").arg(bytes.size(), 8, 16, QLatin1Char('0')) +
+                 // 44100 Hz stereo, 16 bits, from the Wave Mapper, into temporary files
+                 "\"Wave Recording Data\"=hex:00,00,00,00,10,00,00,00,44,ac,00,00,02,00,00,00,01,00,00,00\n"
+                 "\"Wave Recording Data Size\"=dword:00000014\n")
+                    .toUtf8());
+    store.close();
+    recorder->RateCombo->setCurrentIndex(2);
+    recorder->MonoRB->setChecked(true);
+    MessageLog messages;
+    makeForm();
+    form->show();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(GetGenData().Block.LargeIcons, 1);
+    EXPECT_TRUE(form->LargeBarShown());
+    EXPECT_EQ(recorder->RateCombo->currentText(), "44100");
+    EXPECT_TRUE(recorder->StereoRB->isChecked());
 }
 
 TEST_F(MainFormTest, F1InTheMainWindowOpensTheHelpContents) {

@@ -108,6 +108,21 @@ TEST_F(ShellSettings, StoredOptionsAreTakenAndTheProgramFolderRead) {
     EXPECT_EQ(options.Block.MidiDevice, 1);
 }
 
+TEST_F(ShellSettings, OptionsOfAnotherVersionGiveTheDefaultsAndStillLetTheToolWindowStatesLoad) {
+    wGenData stored;
+    stored.Block.Version = 28;
+    stored.Block.LargeIcons = 0;
+    stored.Block.AutoSaveOptions = 0;
+    storeOptions(stored);
+    TKuvoReg reg(storePath().toStdString());
+    wGenData options;
+    AlgorithmData settings;
+    EXPECT_TRUE(LoadSettings(reg, options, settings).loadPluginStates);
+    EXPECT_EQ(options.Block.Version, 29);
+    EXPECT_EQ(options.Block.LargeIcons, 1);
+    EXPECT_EQ(options.Block.AutoSaveOptions, 1);
+}
+
 TEST_F(ShellSettings, StoredRecognitionSettingsAreRepairedBeforeTheyAreTaken) {
     wGenData stored;
     stored.Block.AutoSaveSettings = 1;
