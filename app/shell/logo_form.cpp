@@ -24,6 +24,7 @@ TLogoForm::TLogoForm() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(picture);
+    timer_.setObjectName(QStringLiteral("CloseTimer"));
     timer_.setInterval(kShowMs);
     connect(&timer_, &QTimer::timeout, this, [this] { closeSplash(); });
     timer_.start();

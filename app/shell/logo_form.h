@@ -22,5 +22,5 @@ protected:
 private:
     void closeSplash();
 
-    QTimer timer_;
+    QTimer timer_{this};  // "CloseTimer"
 };

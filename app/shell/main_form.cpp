@@ -73,7 +73,8 @@ const std::vector<QPixmap>& framesFor(bool small) {
 
 }  // namespace
 
-TMainForm::TMainForm(MainFormServices services) : services_(std::move(services)) {
+TMainForm::TMainForm(MainFormServices services)
+    : services_(std::move(services)), alerts_(services_.windows, services_.notify) {
     setWindowTitle(QStringLiteral("KUVO"));
     setHelpContext(10630);
     backGndImage_ = BackgroundTile();
@@ -398,10 +399,9 @@ bool TMainForm::onKeyPreview(QKeyEvent* key) {
 }
 
 bool TMainForm::onCloseQuery() {
-    for (QMdiSubWindow* child : mdi_->children()) {
-        if (!child->close()) return false;
-    }
-    return true;
+    // Every document window answers before any closes: a Cancel from the
+    // last one keeps the ones that answered before it.
+    return mdi_->childrenAgreeToClose();
 }
 
 void TMainForm::onClose(ui::CloseAction& action) {
@@ -410,6 +410,7 @@ void TMainForm::onClose(ui::CloseAction& action) {
     closing_ = true;
     // The document windows go first: their destruction records recent files
     // and deletes temporary files before the settings are written.
+    mdi_->closeAgreedChildren();
     destroyDocumentWindows();
     SaveSettings(TheKuvoReg, GetGenData(), GetAlgorithmData(), PluginStore, placement(), mruManager_.Items(), dialogFileNames_);
     QCoreApplication::quit();

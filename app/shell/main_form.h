@@ -3,11 +3,14 @@
 // the hints and the small equalizer picture, and the logo animated every
 // 150 ms. It reads the settings when made, applies the options, starts the
 // tool-window plugins when first shown and writes the settings when it
-// closes. It is the host of the document windows: it opens the files named
-// on the command line, chosen in File > Open or in File > Reopen, saves a
-// document window under a name asked for, arranges the windows, and keeps
-// the recent files in the store. The commands behind most other buttons come
-// with their windows; until then they do nothing. GUI thread.
+// closes, after every document window has agreed to close. It is the host of
+// the document windows: it opens the files named on the command line, chosen
+// in File > Open or in File > Reopen, or recorded, saves a document window
+// under a name asked for, runs the recognition, arranges the windows, and
+// keeps the recent files in the store. The recognition settings, the options,
+// the equalizer, the recorder, help and the mixer are reached through the
+// services the program hands in. While it lives, the engine's alerts are its
+// message boxes. GUI thread.
 #pragma once
 
 #include <QImage>
@@ -27,6 +30,7 @@
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
 #include "app/ui/notices.h"
+#include "app/ui/user_alerts.h"
 #include "app/windows/gen_mdi_child.h"
 #include "app/windows/midi_child.h"
 #include "platform/midi/midi_services.h"
@@ -95,9 +99,9 @@ public:
     // The logo animation's step (every 150 ms).
     void Timer1Timer();
 
-    // Opens the file in a document window of its kind, under the hourglass;
-    // a failure ends in one message box "Error opening file". The file
-    // object goes with the call. Only GS files open so far.
+    // Opens the file in a document window of its kind (MIDI, GS, or the one
+    // wave window for audio), under the hourglass; a failure ends in one
+    // message box "Error opening file". The file object goes with the call.
     void OpenFile(std::unique_ptr<hfile> file);
     void OpenFileByName(const QString& path);
     // Opens each argument that names a regular file, in order, skipping
@@ -165,6 +169,9 @@ private:
     void openReadme(const char* name);
 
     MainFormServices services_;
+    // The engine's alerts become message boxes for as long as the program's
+    // main window lives.
+    ui::UserAlerts alerts_;
     ui::MdiArea* mdi_ = nullptr;
     QWidget* speedPanel_ = nullptr;
     QWidget* speedPanelS_ = nullptr;

@@ -19,5 +19,3 @@ ShellFlags& GetShellFlags();
 void ClearShellFlags();
 // The kind of the active document window, ckNone when there is none.
 extern int32_t ActiveChildKind;
-// The property a document window carries its kind in.
-constexpr const char* kChildKindProperty = "kuvoChildKind";

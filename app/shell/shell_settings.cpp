@@ -95,6 +95,9 @@ void SaveSettings(TKuvoReg& reg, const wGenData& options, const AlgorithmData& s
     ui::guarded(caption, [&] {
         KuvoRegSession session(reg);
         ui::guarded(QStringLiteral("Error"), [&] { states.CollectAll(); });
+        // A store that may not be written is told once, not at every value.
+        failure = session.WriteRefusal();
+        if (!failure.empty()) return;
         if (options.Block.AutoSaveSettings) ui::guarded(caption, [&] { SaveAlgorithmSettings(reg, settings); });
         wGenData written;
         if (options.Block.AutoSaveOptions) {

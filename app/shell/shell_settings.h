@@ -7,7 +7,8 @@
 // Reading never reports: a value that cannot be read leaves the defaults and
 // keeps the tool-window states from loading this run. Writing never throws:
 // each failure is shown in a message box and the close goes on; the file is
-// written once, whole, at the end. GUI thread.
+// written once, whole, at the end. A store that may not be written at all
+// (unreadable, or not locked) is one message box and no writing. GUI thread.
 #pragma once
 
 #include <QRect>

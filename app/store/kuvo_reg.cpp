@@ -1,6 +1,7 @@
 #include "app/store/kuvo_reg.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/hmb.h"
 
@@ -10,6 +11,8 @@ const char* const ProductKeyName = "KUVO 2.70";
 namespace {
 
 constexpr char root_key[] = "HKEY_CURRENT_USER";
+constexpr std::string_view read_failure = "Can not read";
+constexpr std::string_view write_failure = "Can not write";
 
 [[noreturn]] void fail(const std::string& text) { throw ERegistryException(text); }
 
@@ -22,6 +25,15 @@ struct TKuvoReg::Open {
     std::string load_error;  // the file could not be read: no key opens
     std::string lock_error;  // no lock: nothing may be written
     bool changed = false;
+
+    // Why nothing may be written, empty when a write may be tried. A file
+    // that could not be read is not written over (what it holds would be
+    // lost): the user reads the same cause, told as the write it stops.
+    std::string write_refusal() const {
+        if (load_error.empty()) return lock_error;
+        if (load_error.rfind(read_failure, 0) != 0) return load_error;
+        return std::string(write_failure) + load_error.substr(read_failure.size());
+    }
 };
 
 // One operation: its own session unless one is open.
@@ -81,13 +93,8 @@ std::string TKuvoReg::End(bool commit) {
     std::string error;
     const Open& o = *open_;
     if (commit && o.changed) {
-        if (!o.load_error.empty()) {
-            error = o.load_error;
-        } else if (!o.lock_error.empty()) {
-            error = o.lock_error;
-        } else {
-            error = StoreFile(store_path_).save(o.image);
-        }
+        error = o.write_refusal();
+        if (error.empty()) error = StoreFile(store_path_).save(o.image);
     }
     open_.reset();
     return error;
@@ -176,7 +183,7 @@ std::optional<int32_t> TKuvoReg::ReadInteger(const std::string& sub_key, const s
 void TKuvoReg::WriteString(const std::string& sub_key, const std::string& name, const std::string& value) {
     Scope scope(*this);
     Open& o = scope.open();
-    if (!o.load_error.empty()) fail(o.load_error);
+    if (!o.load_error.empty()) fail(o.write_refusal());
     o.image.set(Key(sub_key), name, RegValue::string(value));
     o.changed = true;
     scope.finish();
@@ -185,7 +192,7 @@ void TKuvoReg::WriteString(const std::string& sub_key, const std::string& name, 
 void TKuvoReg::WriteInteger(const std::string& sub_key, const std::string& name, int32_t value) {
     Scope scope(*this);
     Open& o = scope.open();
-    if (!o.load_error.empty()) fail(o.load_error);
+    if (!o.load_error.empty()) fail(o.write_refusal());
     o.image.set(Key(sub_key), name, RegValue::integer(static_cast<uint32_t>(value)));
     o.changed = true;
     scope.finish();
@@ -194,7 +201,7 @@ void TKuvoReg::WriteInteger(const std::string& sub_key, const std::string& name,
 void TKuvoReg::EraseValue(const std::string& sub_key, const std::string& name) {
     Scope scope(*this);
     Open& o = scope.open();
-    if (!o.load_error.empty()) fail(o.load_error);
+    if (!o.load_error.empty()) fail(o.write_refusal());
     if (o.image.erase(Key(sub_key), name)) o.changed = true;
     scope.finish();
 }
@@ -211,3 +218,5 @@ std::string KuvoRegSession::Commit() {
     reg_ = nullptr;
     return reg->End(true);
 }
+
+std::string KuvoRegSession::WriteRefusal() const { return reg_ ? reg_->open_->write_refusal() : std::string(); }

@@ -109,6 +109,10 @@ public:
     // Writes the file when anything changed. Empty on success, else the text
     // to show the user; never throws. The session ends here.
     std::string Commit();
+    // The text a Commit of any change would end with because the store may
+    // not be written at all (it could not be read, or not locked); empty
+    // when a write may be tried.
+    std::string WriteRefusal() const;
 
 private:
     TKuvoReg* reg_;

@@ -7,7 +7,9 @@
 // - Closing asks OnCloseQuery first (false keeps the form open), then
 //   OnClose with the form's close action, which the handler may change:
 //   None keeps it open, Hide hides it, Free destroys it later, Minimize
-//   minimises it.
+//   minimises it. A host that closes several forms at once asks each one's
+//   CloseQuery first and closes them only when none refused; such a close
+//   skips the query already answered.
 // - Key preview lets the form see every key before the focused control;
 //   a handler that returns true consumes the key.
 // Every handler runs guarded under the application's caption. GUI thread.
@@ -73,6 +75,13 @@ public:
     void runCreate() {
         guarded([this] { onCreate(); });
     }
+    // The close query alone: true when the form agrees to close.
+    bool CloseQuery() {
+        bool mayClose = false;
+        return guarded([&] { mayClose = onCloseQuery(); }) && mayClose;
+    }
+    // The next close goes straight to OnClose: its query has been answered.
+    void setCloseQueryAnswered(bool answered) { closeQueryAnswered_ = answered; }
 
 protected:
     virtual void onCreate() {}
@@ -84,7 +93,9 @@ protected:
     // The close query and OnClose; true when the form may go.
     bool closeHandlers(CloseAction& action) {
         action = defaultCloseAction_;
-        return runCloseHandlers([this] { return onCloseQuery(); }, [this](CloseAction& a) { onClose(a); }, action);
+        const bool answered = std::exchange(closeQueryAnswered_, false);
+        return runCloseHandlers([this, answered] { return answered || onCloseQuery(); },
+                                [this](CloseAction& a) { onClose(a); }, action);
     }
 
     void showEvent(QShowEvent* event) override {
@@ -107,6 +118,7 @@ private:
     std::unique_ptr<KeyPreviewFilter> preview_;
     CloseAction defaultCloseAction_ = CloseAction::Hide;
     bool shown_ = false;
+    bool closeQueryAnswered_ = false;
 };
 
 using Form = FormOf<QWidget>;

@@ -33,6 +33,15 @@ void showMessage(const QString& caption, const QString& text) {
     box.exec();
 }
 
+void showAlert(const QString& text) {
+    if (shower()) {
+        shower()(QString(), text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok);
+    box.exec();
+}
+
 QString defaultCaption() { return QGuiApplication::applicationDisplayName(); }
 
 bool guarded(const QString& caption, const std::function<void()>& handler) noexcept {

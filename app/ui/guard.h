@@ -18,6 +18,9 @@ using MessageShower = std::function<void(const QString& caption, const QString& 
 // An empty shower restores the modal message box.
 void setMessageShower(MessageShower shower);
 void showMessage(const QString& caption, const QString& text);
+// A box owned by no window and with no caption (the shower gets an empty
+// caption), for alerts from code that has no window of its own.
+void showAlert(const QString& text);
 
 // While one lives, message boxes are dropped: for a step whose failure was
 // reported already, such as putting back what a refused change replaced.

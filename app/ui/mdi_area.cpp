@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QPointer>
 #include <algorithm>
 
+#include "app/ui/form.h"
 #include "app/ui/guard.h"
 
 namespace ui {
@@ -96,6 +98,23 @@ QList<QMdiSubWindow*> MdiArea::children() const {
     QList<QMdiSubWindow*> list = subWindowList(QMdiArea::StackingOrder);
     std::reverse(list.begin(), list.end());
     return list;
+}
+
+bool MdiArea::childrenAgreeToClose() const {
+    for (QMdiSubWindow* window : children()) {
+        auto* form = dynamic_cast<Form*>(window->widget());
+        if (form && !form->CloseQuery()) return false;
+    }
+    return true;
+}
+
+void MdiArea::closeAgreedChildren() {
+    for (QMdiSubWindow* window : children()) {
+        const QPointer<Form> form = dynamic_cast<Form*>(window->widget());
+        if (form) form->setCloseQueryAnswered(true);
+        window->close();
+        if (form) form->setCloseQueryAnswered(false);
+    }
 }
 
 void MdiArea::arrangeIcons() {

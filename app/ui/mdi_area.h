@@ -9,7 +9,11 @@
 // a row above for those that do not fit. cascade moves the others down and to
 // the right of each other, the active one in front, and keeps their sizes, so
 // no window shrinks below the size its content needs. The background is tiled
-// with a picture over the workspace colour. GUI thread.
+// with a picture over the workspace colour.
+//
+// Closing every document window at once asks each one first and closes them
+// only when none refused, so a Cancel keeps every window as it was. GUI
+// thread.
 #pragma once
 
 #include <QImage>
@@ -43,6 +47,11 @@ public:
     // made with, plus its frame and caption.
     QMdiSubWindow* showChild(QWidget* child, ChildBorder border);
     QList<QMdiSubWindow*> children() const;
+    // Asks each document window's close query, front to back, until one
+    // refuses; closes none. True when all agreed.
+    bool childrenAgreeToClose() const;
+    // Closes every document window that agreed, without asking again.
+    void closeAgreedChildren();
     void arrangeIcons();
     void cascade();
     // The workspace colour, with `tile` repeated over it from the top left

@@ -1,5 +1,6 @@
 # The layer over Qt that gives the program's windows the class library's
-# behaviour: forms and dialogs, controls, canvas, notices, workspace, guard.
+# behaviour: forms and dialogs, controls, canvas, notices, workspace, guard,
+# the engine's alerts as message boxes.
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_context.cpp
@@ -11,4 +12,5 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/radio_group.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mdi_area.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/mdi_area.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/user_alerts.cpp)

@@ -13,9 +13,7 @@ int ModalYesNoCancel(QWidget* parent, const QString& caption, const QString& tex
 }
 
 TGenMDIChild::TGenMDIChild(TChildHost& host, TMDIChildKind kind, QWidget* parent)
-    : ui::Form(parent), Kind(kind), host_(host) {
-    setProperty(kChildKindProperty, static_cast<int>(kind));
-}
+    : ui::Form(parent), Kind(kind), host_(host) {}
 
 TGenMDIChild::~TGenMDIChild() {
     if (Saved != 0) host_.AddToRecentFiles(FileName);

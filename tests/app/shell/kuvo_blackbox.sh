@@ -302,27 +302,92 @@ for name in "${!cases[@]}"; do
   check "after a store with $name options the next close writes a whole, valid file" store_has "$(store_of "$dir")"
 done
 
-# --- a store folder that cannot be made: the store's text at close, a normal end
-blocked=$work/blocked
-mkdir -p "$blocked"
-touch "$blocked/Kestrelvandomires"  # a file where the folder should be
-start "$blocked" && {
-  close_splash
+# --- a store that cannot be written at close: one message box, then a
+# normal end
+# answer_one_store_box: after File > Exit, exactly one box under "Kuvo", and
+# the program ends with 0 once it is answered, with no other box
+answer_one_store_box() {
+  local box waited=0
   click_into "$main"
   xdotool key alt+f; sleep 0.3; xdotool key x
-  # the plugin states' text under "Error", then the store's own under "Kuvo"
-  seen=""
-  for _ in 1 2 3 4; do
-    box=$(wait_window '(Error|Kuvo)' 10 "$main") || break
-    seen="$seen $(xdotool getwindowname "$box")"
-    click_into "$box" 20 10; xdotool key Return; sleep 0.5
+  box=$(wait_window '(Error|Kuvo)' 10 "$main") || { fail "$1: a message box shows at close"; kill "$pid"; return; }
+  check "$1: the box is the program's own, captioned Kuvo" [ "$(xdotool getwindowname "$box")" = Kuvo ]
+  click_into "$box" 20 10; xdotool key Return
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do
+    if xdotool search --onlyvisible --name '^(Error|Kuvo)$' >/dev/null 2>&1; then break; fi
+    sleep 0.1; waited=$((waited + 1))
   done
-  check "a store that cannot be written shows its text at close" [ "${seen##* }" = Kuvo ]
-  waited=0
-  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
-  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "the program ends after the store's message"; else
-    wait "$pid"; check "the program ends normally after the store's message" [ $? -eq 0 ]; fi
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid"; fail "$1: the program ends after one box"; else
+    wait "$pid"; check "$1: the program ends normally after one box" [ $? -eq 0 ]; fi
 }
+step_store_cannot_be_written() {
+  local blocked=$work/blocked limited=$work/limited
+  mkdir -p "$blocked"
+  touch "$blocked/Kestrelvandomires"  # a file where the folder should be
+  start "$blocked" && { close_splash; answer_one_store_box "a store folder that is a file"; }
+  # no file may grow (this binds root too): the store's staged copy cannot be written
+  mkdir -p "$limited"
+  (trap '' XFSZ; ulimit -f 0; exec env XDG_CONFIG_HOME="$limited" XDG_CACHE_HOME="$work/cache" KUVO_DEVICES=virtual "$kuvo") \
+    2>"$work/stderr" &
+  pid=$!
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows under a file size limit"; show_stderr; kill "$pid"; return; }
+  close_splash
+  answer_one_store_box "a store that cannot grow"
+}
+step_store_cannot_be_written
+
+# --- Exit asks every unsaved window before any closes: "No" to the first,
+# Cancel to the second keeps both windows and the wave window with its
+# temporary file, and the next Exit asks both again
+# answer_unsaved ANSWER...: after File > Exit, answers each "Unsaved File"
+# box with the next key; prints how many were asked
+answer_unsaved() {
+  local asked=0 box key answered="$main"
+  click_into "$main"
+  xdotool key alt+f; sleep 0.3; xdotool key x
+  for key in "$@"; do
+    box=$(wait_window "Unsaved File" 10 "$answered") || break
+    asked=$((asked + 1))
+    xdotool windowfocus "$box" 2>/dev/null; sleep 0.2; xdotool key "$key"
+    answered=$box
+    for _ in $(seq 30); do
+      xdotool search --onlyvisible --name '^Unsaved File$' 2>/dev/null | grep -qx -- "$box" || break
+      sleep 0.1
+    done
+  done
+  # a box beyond the answers given counts too
+  wait_window "Unsaved File" 1 "$answered" >/dev/null && asked=$((asked + 1))
+  echo "$asked"
+}
+step_exit_cancel_keeps_windows() {
+  local dir=$work/exit-cancel mp3 temp asked waited=0
+  mkdir -p "$dir/config"
+  mp3=$dir/tone.mp3
+  sox -n -r 22050 -c 1 -b 16 "$dir/tone.wav" synth 1 sine 440 && lame --quiet "$dir/tone.wav" "$mp3" \
+    || { fail "sox and lame make an MP3 tone"; return; }
+  XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache KUVO_DEVICES=virtual "$kuvo" "$mp3" 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows with an MP3 named"; show_stderr; kill "$pid"; return; }
+  close_splash
+  temp=$(find "$dir/cache" -name 'w_*.wav' 2>/dev/null | head -1)
+  check "the MP3 opens from a temporary WAV file" test -n "$temp"
+  # Go ! on the wave window: an unsaved GS and an unsaved MIDI result
+  click_into "$main"
+  xdotool key alt+p; sleep 0.3; xdotool key g
+  sleep 1
+  gone_window "Processing..." 60 || fail "the recognition of the tone ends"
+  asked=$(answer_unsaved n Escape)
+  check "Exit asks both unsaved results, No then Cancel" [ "$asked" -eq 2 ]
+  check "a cancelled Exit leaves the program running" kill -0 "$pid"
+  check "a cancelled Exit keeps the wave window's temporary file" test -n "$temp" -a -e "$temp"
+  asked=$(answer_unsaved n n)
+  check "the next Exit asks both questions again" [ "$asked" -eq 2 ]
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid"; fail "the program ends after both answers No"; else
+    wait "$pid"; check "the program ends normally after both answers No" [ $? -eq 0 ]; fi
+  check "the wave window's temporary file goes with the program" test -n "$temp" -a ! -e "$temp"
+}
+step_exit_cancel_keeps_windows
 
 # --- two programs closed at once leave one whole store
 pair=$work/pair

@@ -69,7 +69,7 @@ TEST_F(KuvoPlayTest, EachSlotInUseGetsATickAndAClosedWindowNone) {
 }
 
 TEST_F(KuvoPlayTest, TicksEveryFiftyMilliseconds) {
-    EXPECT_EQ(TKuvoPlay::kTickMs, 50);
     ASSERT_TRUE(ticker_.RegisterWindow(1));
+    EXPECT_TRUE(ticker_.TimerRunning());
     EXPECT_EQ(ticker_.Interval(), 50);
 }

@@ -24,6 +24,7 @@
 #include "app/ui/form.h"
 #include "app/windows/wave_child.h"
 #include "platform/doubles/virtual_midi_services.h"
+#include "platform/doubles/virtual_wave_in.h"
 #include "platform/doubles/virtual_wave_out.h"
 #include "support/signals.h"
 #include "support/wave_file.h"
@@ -84,7 +85,9 @@ protected:
     int reloadAnswer = ui::mrCancel;
     TKuvoPlay ticker{windows};
     std::unique_ptr<KuvoMidiOut> midiOut;
-    std::unique_ptr<TWaveRecForm> recorder = std::make_unique<TWaveRecForm>();
+    VirtualWaveInSystem waveIn{{"Virtual Wave Input"}};
+    std::unique_ptr<TWaveRecForm> recorder =
+        std::make_unique<TWaveRecForm>(TWaveRecServices{waveIn, [] { return QString(); }, nullptr, nullptr});
     std::unique_ptr<TEquaForm> equalizer = std::make_unique<TEquaForm>();
     std::vector<int> helpContexts;
     std::vector<QString> opened;

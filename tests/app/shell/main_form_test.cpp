@@ -7,13 +7,19 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRadioButton>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <thread>
 #include <sys/stat.h>
 
 #include "main_form_fixture.h"
@@ -24,6 +30,8 @@
 #include "app/store/shell_globals.h"
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"
+#include "app/store/gen_data.h"
+#include "engine/hmb.h"
 #include "app/ui/controls.h"
 #include "app/ui/dialog.h"
 #include "app/ui/mdi_area.h"
@@ -31,6 +39,7 @@
 #include "engine/hfile.h"
 #include "platform/doubles/virtual_midi_services.h"
 #include "platform/doubles/virtual_wave_out.h"
+#include "platform/user_alert/user_alert.h"
 #include "support/midi_song.h"
 #include "support/signals.h"
 #include "support/wave_file.h"
@@ -273,6 +282,43 @@ TEST_F(MainFormTest, TheOptionsMenuAndTheirButtonsShowTheOptionsAndTheSettingsDi
     EXPECT_EQ(settingsShown, 3);
 }
 
+TEST_F(MainFormTest, TheRecorderRecordsFromTheVirtualInputLikeEveryOtherDevice) {
+    form->show();
+    EXPECT_EQ(recorder->RecordDeviceNames(), (QStringList{"Wave Mapper", "Virtual Wave Input"}));
+}
+
+// A store of another version of the program: its options are not taken, but
+// the tool windows' states are.
+TEST_F(MainFormTest, OptionsOfAnotherVersionGiveTheDefaultsAndTheToolWindowStatesStillLoad) {
+    form.reset();
+    wGenData other;
+    other.Block.Version = 28;
+    other.Block.LargeIcons = 0;
+    hmb bytes(2048);
+    other.write(bytes);
+    QStringList hex;
+    for (int32_t i = 0; i < bytes.size(); ++i) hex << QStringLiteral("%1").arg(bytes.buf()[i], 2, 16, QLatin1Char('0'));
+    QFile store(config.path() + "/Kestrelvandomires/kuvo.reg");
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrelvandomires\\KUVO 2.70]\n"
+                 "\"Options\"=hex:" + hex.join(',') + QStringLiteral("\n\"Options Size\"=dword:%1\n").arg(bytes.size(), 8, 16, QLatin1Char('0')) +
+                 // 44100 Hz stereo, 16 bits, from the Wave Mapper, into temporary files
+                 "\"Wave Recording Data\"=hex:00,00,00,00,10,00,00,00,44,ac,00,00,02,00,00,00,01,00,00,00\n"
+                 "\"Wave Recording Data Size\"=dword:00000014\n")
+                    .toUtf8());
+    store.close();
+    recorder->RateCombo->setCurrentIndex(2);
+    recorder->MonoRB->setChecked(true);
+    MessageLog messages;
+    makeForm();
+    form->show();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(GetGenData().Block.LargeIcons, 1);
+    EXPECT_TRUE(form->LargeBarShown());
+    EXPECT_EQ(recorder->RateCombo->currentText(), "44100");
+    EXPECT_TRUE(recorder->StereoRB->isChecked());
+}
+
 TEST_F(MainFormTest, F1InTheMainWindowOpensTheHelpContents) {
     form->show();
     QTest::keyClick(form.get(), Qt::Key_F1);
@@ -288,6 +334,39 @@ TEST_F(MainFormTest, ClosingWritesTheStoreOnceShown) {
     EXPECT_TRUE(text.contains("\"Equalizer Data Size\"=dword:00000004"));
     EXPECT_TRUE(text.contains("\\MainWindow]"));
     EXPECT_FALSE(text.contains("\"Settings\""));
+}
+
+// The engine's alerts, from the GUI thread or a long operation's worker,
+// are the program's message boxes with no caption, shown on the GUI thread.
+TEST_F(MainFormTest, TheEnginesAlertsShowAsMessageBoxesOnTheGuiThread) {
+    MessageLog messages;
+    UserAlert(kAcmDriverBusyAlert);
+    std::thread worker([] { UserAlert(kAcmDriverBusyAlert); });
+    worker.join();
+    ASSERT_EQ(messages.shown.size(), 1u);  // the worker's waits for the GUI thread
+    for (const PostedMessage& notice : devices.notify.TakeAll()) windows.post(notice);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    for (const auto& shown : messages.shown) {
+        EXPECT_EQ(shown.first, "");
+        EXPECT_EQ(shown.second, "The system is unable to open ACM driver. Maybe it is busy.");
+    }
+}
+
+// The store's folder is a file: nothing can be written, which the user is
+// told once, and the close goes on.
+TEST_F(MainFormTest, AStoreThatCannotBeWrittenIsToldInOneBoxAndTheCloseGoesOn) {
+    ASSERT_TRUE(QDir(config.path() + "/Kestrelvandomires").removeRecursively());
+    QFile blocker(config.path() + "/Kestrelvandomires");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    form->show();
+    MessageLog messages;
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, ui::defaultCaption());
+    EXPECT_EQ(messages.shown[0].second, "Can not write the program store " + config.path() +
+                                            "/Kestrelvandomires/kuvo.reg: " + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
 }
 
 TEST_F(MainFormTest, TheCommandLineOpensEachRegularGSFileInAWindowCaptionedWithItsPath) {
@@ -368,6 +447,63 @@ QStringList textsOf(QMenu* menu) {
 }
 
 }  // namespace
+
+// Answers the modal question boxes as they come, each with the next answer,
+// and keeps their texts.
+class QuestionAnswerer {
+public:
+    explicit QuestionAnswerer(std::deque<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || answers_.empty()) return;
+            questions << box->text();
+            const QMessageBox::StandardButton answer = answers_.front();
+            answers_.pop_front();
+            box->button(answer)->click();
+        });
+        timer_.start();
+    }
+    QStringList questions;
+
+private:
+    std::deque<QMessageBox::StandardButton> answers_;
+    QTimer timer_;
+};
+
+// Exit asks every unsaved window before any closes: a Cancel keeps also the
+// windows that answered before it, and the wave window.
+TEST_F(MainFormTest, CancellingTheExitKeepsEveryWindowAndTheNextExitAsksAgain) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    const QString song = files.filePath("song.mid");
+    QFile midi(song);
+    ASSERT_TRUE(midi.open(QIODevice::WriteOnly));
+    midi.write(bytesOf(testsig::TimedSong({{0, 60}, {500, 64}}, 1000)));
+    midi.close();
+    form->show();
+    MessageLog messages;
+    form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song, savedGS(files, "take.gs")});
+    ASSERT_EQ(form->Workspace()->subWindowList().size(), 3);
+    for (QMdiSubWindow* window : form->Workspace()->subWindowList()) {
+        auto* child = dynamic_cast<TGenMDIChild*>(window->widget());
+        if (child->Kind != ckWave) child->Saved = 0;
+    }
+    {
+        QuestionAnswerer answers({QMessageBox::No, QMessageBox::Cancel});
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(answers.questions.size(), 2);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->Workspace()->subWindowList().size(), 3);
+    EXPECT_EQ(GetShellFlags().WaveOpen, 1);
+    EXPECT_TRUE(form->RecentFiles().isEmpty());
+    QuestionAnswerer answers({QMessageBox::No, QMessageBox::No});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(answers.questions.size(), 2);
+    EXPECT_EQ(GetShellFlags().WaveOpen, 0);
+    EXPECT_TRUE(messages.shown.empty());
+}
 
 TEST_F(MainFormTest, FilesOfNoKnownKindSayUnknownFileTypeAndDamagedDocumentsTheirReadersTexts) {
     QTemporaryDir files;

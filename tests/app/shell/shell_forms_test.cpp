@@ -58,7 +58,15 @@ TEST(LogoForm, ShowsAtOnceInItsColourAndFreesItselfOnAClick) {
 }
 
 TEST(LogoForm, ClosesAfterFourSeconds) {
-    EXPECT_EQ(TLogoForm::kShowMs, 4000);
+    QPointer<TLogoForm> splash(ui::create<TLogoForm>());
+    ASSERT_TRUE(splash);
+    auto* timer = splash->findChild<QTimer*>("CloseTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 4000);
+    // Its tick, brought forward, closes and frees the splash.
+    timer->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }));
 }
 
 TEST(HelpWindow, HasAPageForEveryHelpContextOfTheProgram) {

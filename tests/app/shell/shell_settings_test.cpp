@@ -108,6 +108,21 @@ TEST_F(ShellSettings, StoredOptionsAreTakenAndTheProgramFolderRead) {
     EXPECT_EQ(options.Block.MidiDevice, 1);
 }
 
+TEST_F(ShellSettings, OptionsOfAnotherVersionGiveTheDefaultsAndStillLetTheToolWindowStatesLoad) {
+    wGenData stored;
+    stored.Block.Version = 28;
+    stored.Block.LargeIcons = 0;
+    stored.Block.AutoSaveOptions = 0;
+    storeOptions(stored);
+    TKuvoReg reg(storePath().toStdString());
+    wGenData options;
+    AlgorithmData settings;
+    EXPECT_TRUE(LoadSettings(reg, options, settings).loadPluginStates);
+    EXPECT_EQ(options.Block.Version, 29);
+    EXPECT_EQ(options.Block.LargeIcons, 1);
+    EXPECT_EQ(options.Block.AutoSaveOptions, 1);
+}
+
 TEST_F(ShellSettings, StoredRecognitionSettingsAreRepairedBeforeTheyAreTaken) {
     wGenData stored;
     stored.Block.AutoSaveSettings = 1;
@@ -197,7 +212,7 @@ TEST_F(ShellSettings, WithAutoSavingOfOptionsOffOnlyTheTwoAutoSaveBytesAreWritte
     EXPECT_EQ(loaded.Block.LargeIcons, 1);
 }
 
-TEST_F(ShellSettings, AStoreThatCannotBeWrittenIsShownAndSavingGoesOn) {
+TEST_F(ShellSettings, AStoreThatCannotBeWrittenIsToldInOneBoxAndSavingGoesOn) {
     QFile blocker(folder.path() + QStringLiteral("/not-a-folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -206,7 +221,9 @@ TEST_F(ShellSettings, AStoreThatCannotBeWrittenIsShownAndSavingGoesOn) {
     MessageLog log;
     wGenData options;
     AlgorithmData settings;
-    SaveSettings(reg, options, settings, states, WindowPlacement{});
-    ASSERT_FALSE(log.shown.empty());
-    EXPECT_FALSE(log.shown.back().second.isEmpty());
+    SaveSettings(reg, options, settings, states, WindowPlacement{}, {QStringLiteral("/music/take.mid")});
+    // One box for the store, telling of the write, not one for every value.
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].first, ui::defaultCaption());
+    EXPECT_TRUE(log.shown[0].second.startsWith("Can not write the program store ")) << log.shown[0].second.toStdString();
 }

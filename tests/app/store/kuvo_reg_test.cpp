@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -307,8 +308,22 @@ TEST_F(StoreTest, AnUnreadableStoreOpensNoKeyAndRefusesToBeWrittenOver) {
     EXPECT_EQ(reg_.ReadBlob("Options", buffer), 0);
     EXPECT_EQ(reg_.WriteBlob("Options", filled(84, 1)), 0);
     KuvoRegSession session(reg_);
-    EXPECT_THROW(reg_.WriteInteger("MainWindow", "Left", 1), ERegistryException);
+    // The refusal tells of the write it stops, with the reason the file could not be read.
+    const std::string refusal = "Can not write the program store " + path_ + ": " + std::strerror(EINVAL);
+    EXPECT_EQ(session.WriteRefusal(), refusal);
+    try {
+        reg_.WriteInteger("MainWindow", "Left", 1);
+        ADD_FAILURE() << "the write passed";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.what(), refusal);
+    }
     EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+TEST_F(StoreTest, AReadableStoreRefusesNoWrite) {
+    WriteStore(DwordLine("Kept", "00000001"));
+    KuvoRegSession session(reg_);
+    EXPECT_EQ(session.WriteRefusal(), "");
 }
 
 TEST_F(StoreTest, TwoProgramsWritingAtOnceLeaveOneWholeFileOfOneOfThem) {

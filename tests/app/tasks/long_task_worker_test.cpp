@@ -89,7 +89,31 @@ TEST(LongTaskWorker, MakesTheTaskCurrentOnlyWhileItRuns) {
     EXPECT_EQ(seen, &task);
 }
 
-TEST(LongTaskWorker, CancelCheckOutsideARunReturnsAtOnce) { EXPECT_NO_THROW(LongTaskCheckCancel()); }
+// After a cancelled run, ended or never started, the check finds no task:
+// one left current would throw its cancel text at whoever checks next.
+TEST(LongTaskWorker, CancelCheckOutsideARunReturnsAtOnce) {
+    EXPECT_NO_THROW(LongTaskCheckCancel());
+    {
+        StepTask task(1);
+        LongTaskWorker worker;
+        worker.start(task);
+        worker.cancel();
+        task.leaveStep();
+        worker.join();
+        EXPECT_TRUE(task.failed.load());
+        EXPECT_NO_THROW(LongTaskCheckCancel());
+    }
+    {
+        StepTask task(1);
+        task.canceled.store(true);
+        LongTaskWorker worker([](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+        worker.start(task);
+        EXPECT_TRUE(task.failed.load());
+        EXPECT_NO_THROW(LongTaskCheckCancel());
+    }
+}
 
 TEST(LongTaskWorker, PauseHoldsTheWorkerAtItsNextCheckUntilResume) {
     StepTask task(2);

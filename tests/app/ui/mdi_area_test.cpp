@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 
+#include "app/ui/form.h"
 #include "app/ui/mdi_area.h"
 
 TEST(MdiArea, ListsTheActiveDocumentWindowFirstThenThoseBehindIt) {
@@ -53,4 +55,50 @@ TEST(MdiArea, AnEmptyTileStillPaintsTheWorkspaceColour) {
     area.setBackgroundTile(tile);
     EXPECT_EQ(area.background().style(), Qt::TexturePattern);
     EXPECT_EQ(area.background().texture().toImage().pixel(3, 3), qRgb(255, 0, 0));
+}
+
+namespace {
+
+// A document window whose close query answers as told and counts the asking.
+class AnsweringForm final : public ui::Form {
+public:
+    explicit AnsweringForm(bool agrees) : agrees(agrees) {}
+    bool agrees;
+    int asked = 0;
+    int closed = 0;
+
+protected:
+    bool onCloseQuery() override { return ++asked, agrees; }
+    void onClose(ui::CloseAction& action) override {
+        ++closed;
+        action = ui::CloseAction::Free;
+    }
+};
+
+}  // namespace
+
+TEST(MdiArea, ClosesItsWindowsOnlyWhenEveryOneAgreedAndAsksEachOnce) {
+    ui::MdiArea area;
+    area.show();
+    auto* agreeing = new AnsweringForm(true);
+    auto* refusing = new AnsweringForm(false);
+    const QPointer<QMdiSubWindow> first = area.addChild(agreeing);
+    const QPointer<QMdiSubWindow> second = area.addChild(refusing);
+    first->show();
+    second->show();
+    area.setActiveSubWindow(first);  // asked first, then the one refusing
+    EXPECT_FALSE(area.childrenAgreeToClose());
+    EXPECT_EQ(agreeing->asked, 1);
+    EXPECT_EQ(refusing->asked, 1);
+    EXPECT_EQ(agreeing->closed + refusing->closed, 0);
+    refusing->agrees = true;
+    EXPECT_TRUE(area.childrenAgreeToClose());
+    area.closeAgreedChildren();
+    EXPECT_EQ(agreeing->asked, 2);
+    EXPECT_EQ(refusing->asked, 2);
+    EXPECT_EQ(agreeing->closed, 1);
+    EXPECT_EQ(refusing->closed, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
 }

@@ -28,7 +28,6 @@ TEST(GenMDIChild, StartsSavedWithEmptyNamesAndCarriesItsKindForTheMainWindow) {
     EXPECT_EQ(child->Saved, 1);
     EXPECT_TRUE(child->FileName.isEmpty());
     EXPECT_TRUE(child->DisplayName.isEmpty());
-    EXPECT_EQ(child->property(kChildKindProperty).toInt(), ckGS);
     EXPECT_TRUE(child->Save(QStringLiteral("anything")));
 }
 
