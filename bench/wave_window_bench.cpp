@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell/shell_flags.h"
+#include "app/windows/shell_flags.h"
 #include "app/ui/notices.h"
 #include "app/windows/wave_box.h"
 #include "app/windows/wave_child.h"

@@ -10,8 +10,8 @@
 #   hash the working folder, and no two clones would share an entry); an
 #   object taken from another clone's compile then names that clone's build
 #   folder in its debug information, which only a debugger reads;
-# - the precompiled headers are accepted as cache inputs (ccache refuses them
-#   unless told that their time stamps and defines may be ignored).
+# - headers written just before the compile that reads them (Qt's moc output)
+#   are cached too: ccache otherwise leaves such a compile uncached.
 # KUVO_CCACHE=OFF builds without it.
 option(KUVO_CCACHE "Cache compiles with ccache when it is installed" ON)
 find_program(KUVO_CCACHE_PROGRAM ccache)
@@ -20,7 +20,7 @@ if(KUVO_CCACHE AND KUVO_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     ${CMAKE_COMMAND} -E env
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
       CCACHE_NOHASHDIR=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime
     ${KUVO_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${kuvo_ccache_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${kuvo_ccache_launcher})

@@ -28,10 +28,6 @@ function(kuvo_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${libraries} PRIVATE ${private_libraries})
-  kuvo_links_qt(uses_qt ${libraries})
-  if(uses_qt)
-    kuvo_use_pch(${name} kuvo_qt_pch)
-  endif()
 endfunction()
 
 # kuvo_pkg(VAR MODULE) finds a pkg-config module and makes an imported target

@@ -16,11 +16,11 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "app/shell/file_kind.h"
-#include "app/shell/kuvo_midi_out.h"
+#include "app/tasks/file_kind.h"
+#include "app/player/kuvo_midi_out.h"
 #include "app/shell/pictures.h"
 #include "app/shell/program_folders.h"
-#include "app/shell/shell_flags.h"
+#include "app/windows/shell_flags.h"
 #include "app/shell/wait_cursor.h"
 #include "app/shell/window_layout.h"
 #include "app/shell/window_place.h"
@@ -35,8 +35,8 @@
 #include "app/windows/midi_child.h"
 #include "app/windows/wave_child.h"
 #include "app/tasks/expand_to_temp_file.h"
-#include "app/tasks/processing/processor_plugin.h"
-#include "app/tasks/processing/result_windows.h"
+#include "app/shell/processing/processor_plugin.h"
+#include "app/shell/processing/result_windows.h"
 #include "engine/hfile.h"
 #include "engine/process_init_tables.h"
 

@@ -25,7 +25,7 @@
 
 #include "app/shell/dialog_file_names.h"
 #include "app/shell/file_dialogs.h"
-#include "app/shell/file_kind.h"
+#include "app/tasks/file_kind.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"

@@ -1,12 +1,10 @@
 # Start-up and shut-down, the main window, splash, about box, reload
-# question, options and recognition settings dialogs, help window, the play
-# ticker and the program's pictures and devices.
+# question, options and recognition settings dialogs, help window, and the
+# program's pictures and devices.
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_folders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_devices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/kuvo_play.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/shell_flags.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logo_form.cpp
@@ -20,7 +18,6 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/settings_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wait_cursor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/file_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recent_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names.cpp

@@ -4,7 +4,7 @@
 #include <QString>
 #include <stdexcept>
 
-#include "app/shell/fit_path.h"
+#include "app/ui/fit_path.h"
 #include "app/tasks/expansion/wave_expansion_task.h"
 #include "app/tasks/run_long_task.h"
 #include "audio/wave_reader.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/shell/file_kind.h"
+#include "app/tasks/file_kind.h"
 #include "app/store/gen_data.h"
 #include "engine/hfile.h"
 #include "engine/hstring.h"

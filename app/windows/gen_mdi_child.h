@@ -12,7 +12,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "app/shell/shell_flags.h"
+#include "app/windows/shell_flags.h"
 #include "app/ui/form.h"
 
 class TGenMDIChild;

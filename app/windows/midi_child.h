@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/shell/kuvo_midi_out.h"
-#include "app/shell/shell_flags.h"
+#include "app/player/kuvo_midi_out.h"
+#include "app/windows/shell_flags.h"
 #include "app/ui/controls.h"
 #include "app/ui/notices.h"
 #include "app/windows/gen_mdi_child.h"

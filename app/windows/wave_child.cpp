@@ -8,8 +8,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/shell/fit_path.h"
-#include "app/shell/kuvo_midi_out.h"
+#include "app/ui/fit_path.h"
+#include "app/player/kuvo_midi_out.h"
 #include "app/store/gen_data.h"
 #include "app/tasks/run_long_task.h"
 #include "app/ui/guard.h"

@@ -23,7 +23,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell/shell_flags.h"
+#include "app/windows/shell_flags.h"
 #include "app/ui/controls.h"
 #include "app/ui/notices.h"
 #include "app/windows/gen_mdi_child.h"

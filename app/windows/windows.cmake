@@ -1,5 +1,6 @@
-# The document windows: the common base, the GS window, the MIDI window and the wave window.
+# The document windows: the program's shared flags and document kinds, the common base, the GS window, the MIDI window and the wave window.
 list(APPEND sources
+  ${CMAKE_CURRENT_LIST_DIR}/shell_flags.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gen_mdi_child.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gs_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gs_view.cpp

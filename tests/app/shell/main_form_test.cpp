@@ -23,10 +23,10 @@
 #include <sys/stat.h>
 
 #include "main_form_fixture.h"
-#include "app/shell/kuvo_midi_out.h"
-#include "app/shell/kuvo_play.h"
+#include "app/player/kuvo_midi_out.h"
+#include "app/player/kuvo_play.h"
 #include "app/shell/main_form.h"
-#include "app/shell/shell_flags.h"
+#include "app/windows/shell_flags.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/kuvo_midi_out.h"
-#include "app/shell/kuvo_play.h"
+#include "app/player/kuvo_midi_out.h"
+#include "app/player/kuvo_play.h"
 #include "app/shell/main_form.h"
 #include "app/shell/options_dialog.h"
 #include "app/shell/program_folders.h"

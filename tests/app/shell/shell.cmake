@@ -8,9 +8,6 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/settings_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_form_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_borders_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kuvo_play_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/file_kind_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/fit_path_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_reach_test.cpp
@@ -22,16 +19,6 @@ kuvo_test(shell_test
 if(TARGET shell_test)
   target_compile_definitions(shell_test PRIVATE KUVO_HELP_DIR="${PROJECT_SOURCE_DIR}/app/help/help")
 endif()
-
-# The shared MIDI player carries no Qt: its tests with the sequencer's timer
-# thread also run under ThreadSanitizer.
-kuvo_test(kuvo_midi_out_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kuvo_midi_out_test.cpp
-  LIBS kuvo_midi_player kuvo_platform_doubles)
-kuvo_test(kuvo_midi_out_threads_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kuvo_midi_out_threads_test.cpp
-  LIBS kuvo_midi_player kuvo_platform_doubles
-  LABELS threads)
 
 # The built program on an X server of its own, driven as a user would.
 find_program(XVFB Xvfb)

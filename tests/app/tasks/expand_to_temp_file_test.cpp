@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/fit_path.h"
+#include "app/ui/fit_path.h"
 #include "app/tasks/expansion/wave_expansion_task.h"
 #include "app/tasks/long_operation_form.h"
 #include "app/tasks/run_long_task.h"

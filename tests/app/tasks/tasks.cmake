@@ -21,6 +21,7 @@ if(NOT KUVO_SANITIZE STREQUAL "thread")
   kuvo_test(expand_to_temp_file_test
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/file_kind_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/expand_to_temp_file_test.cpp
     LIBS kuvo_tasks Qt6::Test)
 endif()

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kuvo_play.h"
+#include "app/player/kuvo_play.h"
 #include "app/store/gen_data.h"
 #include "app/windows/fake_child_host.h"
 #include "platform/doubles/virtual_midi_services.h"

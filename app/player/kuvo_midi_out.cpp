@@ -1,4 +1,4 @@
-#include "app/shell/kuvo_midi_out.h"
+#include "app/player/kuvo_midi_out.h"
 
 KuvoMidiOut::KuvoMidiOut(const MidiServices& services, PlayTicker& ticker)
     : TWinMidi(services), notify_(services.notify), ticker_(ticker) {}

@@ -1,4 +1,4 @@
-#include "app/shell/file_kind.h"
+#include "app/tasks/file_kind.h"
 
 #include <gtest/gtest.h>
 

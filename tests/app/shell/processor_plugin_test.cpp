@@ -1,4 +1,4 @@
-#include "app/tasks/processing/processor_plugin.h"
+#include "app/shell/processing/processor_plugin.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/shell/fit_path.h"
-#include "app/shell/kuvo_play.h"
+#include "app/ui/fit_path.h"
+#include "app/player/kuvo_play.h"
 #include "app/store/gen_data.h"
 #include "app/store/plugin_store.h"
 #include "app/tasks/long_operation_form.h"
-#include "app/tasks/processing/result_windows.h"
+#include "app/shell/processing/result_windows.h"
 #include "app/tasks/run_long_task.h"
 #include "app/windows/fake_child_host.h"
 #include "app/windows/gs_child.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/tasks/processing/result_opener.h"
+#include "app/shell/processing/result_opener.h"
 #include "app/windows/midi_child.h"
 
 class TResultWindows final : public TResultOpener {

@@ -1,4 +1,4 @@
-#include "app/shell/fit_path.h"
+#include "app/ui/fit_path.h"
 
 QString FitPathToWidth(const QString& path, int n) {
     if (path.size() <= n) return path;

@@ -1,4 +1,4 @@
-#include "app/shell/shell_flags.h"
+#include "app/windows/shell_flags.h"
 
 int32_t ActiveChildKind = ckNone;
 

@@ -1,8 +1,8 @@
-#include "app/tasks/processing/processor_plugin.h"
+#include "app/shell/processing/processor_plugin.h"
 
 #include <QFile>
 
-#include "app/shell/fit_path.h"
+#include "app/ui/fit_path.h"
 #include "app/store/shell_globals.h"
 #include "app/tasks/conversion/conversion_task.h"
 #include "app/tasks/run_long_task.h"

@@ -1,4 +1,4 @@
-#include "app/shell/fit_path.h"
+#include "app/ui/fit_path.h"
 
 #include <gtest/gtest.h>
 

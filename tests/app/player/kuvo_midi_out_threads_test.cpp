@@ -1,7 +1,7 @@
 // The shared MIDI player while the sequencer's timer thread plays: windows
 // take it from each other beside the callbacks, and the end of play always
 // reaches the owner. Run under ThreadSanitizer as well.
-#include "app/shell/kuvo_midi_out.h"
+#include "app/player/kuvo_midi_out.h"
 
 #include <gtest/gtest.h>
 

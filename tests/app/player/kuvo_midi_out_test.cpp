@@ -1,6 +1,6 @@
 // The shared MIDI player on virtual devices and a hand-driven clock: who owns
 // it, what each window is told, and which windows the ticker serves.
-#include "app/shell/kuvo_midi_out.h"
+#include "app/player/kuvo_midi_out.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,4 @@
-# The recognition run on its worker carries no Qt and runs under
-# ThreadSanitizer; the command with its windows does not.
-kuvo_test(conversion_task_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/conversion_task_test.cpp
-  LIBS kuvo_conversion kuvo_audio
-  LABELS threads)
+# The recognition command with its windows (Qt: not under ThreadSanitizer).
 if(NOT KUVO_SANITIZE STREQUAL "thread")
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   kuvo_test(processor_plugin_test

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <array>
 
-#include "app/shell/kuvo_midi_out.h"
+#include "app/player/kuvo_midi_out.h"
 #include "app/ui/notices.h"
 
 class TKuvoPlay final : public QObject, public PlayTicker {

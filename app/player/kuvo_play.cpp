@@ -1,4 +1,4 @@
-#include "app/shell/kuvo_play.h"
+#include "app/player/kuvo_play.h"
 
 TKuvoPlay::TKuvoPlay(ui::WindowRegistry& windows) : windows_(windows) {
     setObjectName(QStringLiteral("KuvoPlay"));

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "app/tasks/conversion/processor_slots.h"
-#include "app/tasks/processing/result_opener.h"
+#include "app/shell/processing/result_opener.h"
 
 class TAllPluginDataIface;
 class TGenMDIChild;

@@ -1,4 +1,4 @@
-#include "app/tasks/processing/result_windows.h"
+#include "app/shell/processing/result_windows.h"
 
 #include "app/windows/gs_child.h"
 

@@ -1,0 +1,16 @@
+# The shared MIDI player carries no Qt: its tests with the sequencer's timer
+# thread also run under ThreadSanitizer.
+kuvo_test(kuvo_midi_out_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kuvo_midi_out_test.cpp
+  LIBS kuvo_midi_player kuvo_platform_doubles)
+kuvo_test(kuvo_midi_out_threads_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kuvo_midi_out_threads_test.cpp
+  LIBS kuvo_midi_player kuvo_platform_doubles
+  LABELS threads)
+# The play ticker over the window registry.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+kuvo_test(kuvo_play_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kuvo_play_test.cpp
+  LIBS kuvo_play_ticker Qt6::Test)
