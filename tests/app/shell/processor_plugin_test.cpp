@@ -25,9 +25,9 @@
 #include "engine/hooks.h"
 #include "engine/hprocess.h"
 #include "platform/doubles/virtual_midi_services.h"
-#include "stage_gate.h"
+#include "app/tasks/stage_gate.h"
 #include "tests/app/ui/message_log.h"
-#include "tune_audio.h"
+#include "app/tasks/tune_audio.h"
 
 namespace {
 
