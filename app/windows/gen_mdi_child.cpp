@@ -87,7 +87,7 @@ void TGenMDIChild::NameResult(const QString& sourceName) {
 void TGenMDIChild::onNotice(const PostedMessage&) {}
 
 ui::SpeedButton* TGenMDIChild::PlayerButton(QWidget* parent, const char* name, const char* hint, PlayerGlyph glyph,
-                                           std::function<void()> command) {
+                                            std::function<void()> command) {
     auto* button = new ui::SpeedButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromLatin1(hint));

@@ -56,9 +56,9 @@ int ModalYesNoCancel(QWidget* parent, const QString& caption, const QString& tex
 
 // What a kind that saves its document says of it.
 struct TDocumentSaving {
-    const char* extension;      // of a result's file name, with its dot
-    const char* errorCaption;   // the box of a failed write
-    const char* failureText;    // the writer refused or the file could not be finished
+    const char* extension;            // of a result's file name, with its dot
+    const char* errorCaption;         // the box of a failed write
+    const char* failureText;          // the writer refused or the file could not be finished
     uint8_t wGenDataBlock::*askSave;  // the option that asks before an unsaved document closes
 };
 

@@ -13,7 +13,7 @@ namespace {
 constexpr int kHelpContext = 10660;
 constexpr int kClientWidth = 450;
 constexpr int kClientHeight = 104;
-constexpr int kButtonSize = 35;  // the height of the player bar
+constexpr int kButtonSize = 35;          // the height of the player bar
 constexpr uint32_t kLongSongMs = 40000;  // from here on a tick mark every 200 steps
 
 const char* const kPlayCaption = "Error Playing MIDI";
@@ -148,18 +148,21 @@ void TMIDIChild::Play() {
     // Playback starts at the window's position (chosen on the track bar while
     // stopped or paused, also before the first playback): the player is put
     // there before it starts, so nothing sounds from anywhere else.
-    ui::guarded(QString::fromLatin1(kPlayCaption), [this] {
-        if (OwnsPlayer()) {
-            midiOut_.Seek(id_.id, position_);
-            if (!midiOut_.Resume(id_.id)) throw midiOut_.GetErrorText();
-        } else {
-            midiOut_.Play(id_.id, data_->image(), position_);
-        }
-        playing_ = true;
-        ShowPosition(position_);
-        paused_ = false;
-        UpdateButtons();
-    }, kPlayUnknown);
+    ui::guarded(
+        QString::fromLatin1(kPlayCaption),
+        [this] {
+            if (OwnsPlayer()) {
+                midiOut_.Seek(id_.id, position_);
+                if (!midiOut_.Resume(id_.id)) throw midiOut_.GetErrorText();
+            } else {
+                midiOut_.Play(id_.id, data_->image(), position_);
+            }
+            playing_ = true;
+            ShowPosition(position_);
+            paused_ = false;
+            UpdateButtons();
+        },
+        kPlayUnknown);
 }
 
 void TMIDIChild::Pause() {

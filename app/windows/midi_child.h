@@ -27,10 +27,10 @@
 
 // What a MIDI window works with, handed in by the main window.
 struct MidiChildServices {
-    IMidiPlayer& midiOut;          // the player every MIDI window shares
-    ui::WindowRegistry& windows;   // where the window takes its notices
-    MidiServices sequencer;        // for the private sequencer that measures the length
-    ShellFlags& flags;             // counts the open MIDI windows
+    IMidiPlayer& midiOut;         // the player every MIDI window shares
+    ui::WindowRegistry& windows;  // where the window takes its notices
+    MidiServices sequencer;       // for the private sequencer that measures the length
+    ShellFlags& flags;            // counts the open MIDI windows
 };
 
 class TMIDIChild final : public TGenMDIChild {

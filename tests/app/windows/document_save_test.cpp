@@ -37,7 +37,9 @@ public:
     static constexpr const char* kFailureText = "GS writing failed";
     static uint8_t& AskSave() { return GetGenData().Block.AskSaveGs; }
 
-    Child* Result(TChildHost& host, const QString& sourceName) { return new TGSChild(host, sourceName, MakeGS(300, 441, 7)); }
+    Child* Result(TChildHost& host, const QString& sourceName) {
+        return new TGSChild(host, sourceName, MakeGS(300, 441, 7));
+    }
     // A smaller document of the kind, written to `path`.
     static void WriteEarlier(const std::string& path) { ASSERT_EQ(MakeGS(10, 441, 5)->save(path.c_str()), 0); }
     // The file the window's document makes, written beside as `path`.
@@ -91,7 +93,9 @@ protected:
     void SetUp() override { Kind::AskSave() = 1; }
     void TearDown() override { Kind::AskSave() = 1; }
 
-    std::unique_ptr<typename Kind::Child> Result() { return std::unique_ptr<typename Kind::Child>(kind_.Result(host_, QStringLiteral("take"))); }
+    std::unique_ptr<typename Kind::Child> Result() {
+        return std::unique_ptr<typename Kind::Child>(kind_.Result(host_, QStringLiteral("take")));
+    }
     std::string Named(const char* stem) const { return dir_.file(std::string(stem) + Kind::kExtension); }
 
     Kind kind_;
@@ -108,7 +112,8 @@ TYPED_TEST(DocumentSaveTest, AResultIsUnsavedAndNumberedInItsCaption) {
     auto second = this->Result();
     EXPECT_EQ(first->Saved, 0);
     EXPECT_EQ(first->FileName, QStringLiteral("take") + QString::fromLatin1(TypeParam::kExtension));
-    const QString prefix = QStringLiteral("Unsaved \"take") + QString::fromLatin1(TypeParam::kExtension) + QStringLiteral("\" #");
+    const QString prefix =
+        QStringLiteral("Unsaved \"take") + QString::fromLatin1(TypeParam::kExtension) + QStringLiteral("\" #");
     ASSERT_TRUE(first->DisplayName.startsWith(prefix)) << first->DisplayName.toStdString();
     ASSERT_TRUE(second->DisplayName.startsWith(prefix));
     EXPECT_EQ(second->DisplayName.mid(prefix.size()).toInt(), first->DisplayName.mid(prefix.size()).toInt() + 1);
@@ -179,7 +184,8 @@ TYPED_TEST(DocumentSaveTest, ClosingAnUnsavedResultAsksUnderItsDisplayNameEvenAf
     this->host_.answers = {ui::mrCancel};
     EXPECT_FALSE(child->close());
     ASSERT_EQ(this->host_.questions.size(), 1);
-    EXPECT_EQ(this->host_.questions[0], QStringLiteral("Unsaved File|Save ") + child->DisplayName + QStringLiteral(" ?"));
+    EXPECT_EQ(this->host_.questions[0],
+              QStringLiteral("Unsaved File|Save ") + child->DisplayName + QStringLiteral(" ?"));
     this->host_.answers = {ui::mrNo};
     EXPECT_TRUE(child->close());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
