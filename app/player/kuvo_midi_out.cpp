@@ -1,21 +1,24 @@
 #include "app/player/kuvo_midi_out.h"
 
 KuvoMidiOut::KuvoMidiOut(const MidiServices& services, PlayTicker& ticker)
-    : TWinMidi(services), notify_(services.notify), ticker_(ticker) {}
+    : sequencerNotify_(services.notify, reinterpret_cast<uintptr_t>(this)),
+      sequencer_(MidiServices{services.clock, services.timers, services.midiOut, sequencerNotify_}),
+      notify_(services.notify),
+      ticker_(ticker) {}
 
 void KuvoMidiOut::ThrowError() {
-    const char* text = GetErrorText();
+    const char* text = sequencer_.GetErrorText();
     throw text ? text : "Unknown Error";
 }
 
 void KuvoMidiOut::Play(NotifyWindow window, hmb& image, uint32_t startMs) {
     Release(owner_, true);
-    if (!TWinMidi::Open(image.buf(), static_cast<uint32_t>(image.size()))) ThrowError();
+    if (!sequencer_.Open(image.buf(), static_cast<uint32_t>(image.size()))) ThrowError();
     // Placed before the start, so nothing of the song's beginning sounds
     // when it starts further on.
-    TWinMidi::Seek(startMs);
-    SetNotify(window, WM_PLAYEND);
-    if (!TWinMidi::Play()) ThrowError();
+    sequencer_.Seek(startMs);
+    sequencer_.SetNotify(window, WM_PLAYEND);
+    if (!sequencer_.Play()) ThrowError();
     owner_ = window;
     ticker_.RegisterWindow(window);
 }
@@ -23,16 +26,16 @@ void KuvoMidiOut::Play(NotifyWindow window, hmb& image, uint32_t startMs) {
 void KuvoMidiOut::Release(NotifyWindow window, bool notify) {
     if (window != owner_) return;
     ticker_.UnregisterWindow(owner_);
-    switch (GetState()) {
-        case Paused:
-        case Playing:
-            TWinMidi::Stop();
-            TWinMidi::Close();
+    switch (sequencer_.GetState()) {
+        case TWinMidi::Paused:
+        case TWinMidi::Playing:
+            sequencer_.Stop();
+            sequencer_.Close();
             break;
-        case Loaded:
-            TWinMidi::Close();
+        case TWinMidi::Loaded:
+            sequencer_.Close();
             break;
-        case Empty:
+        case TWinMidi::Empty:
             owner_ = 0;
             return;
     }
@@ -43,7 +46,7 @@ void KuvoMidiOut::Release(NotifyWindow window, bool notify) {
 bool KuvoMidiOut::Resume(NotifyWindow window) {
     if (window == 0 || window != owner_) return false;
     ticker_.RegisterWindow(window);
-    if (TWinMidi::Play()) return true;
+    if (sequencer_.Play()) return true;
     // A window that does not play holds no slot of the ticker.
     ticker_.UnregisterWindow(window);
     return false;
@@ -52,18 +55,18 @@ bool KuvoMidiOut::Resume(NotifyWindow window) {
 bool KuvoMidiOut::Pause(NotifyWindow window) {
     if (window == 0 || window != owner_) return false;
     ticker_.UnregisterWindow(window);
-    return TWinMidi::Pause();
+    return sequencer_.Pause();
 }
 
 bool KuvoMidiOut::Stop(NotifyWindow window) {
     if (window == 0 || window != owner_) return false;
     ticker_.UnregisterWindow(window);
-    return TWinMidi::Stop();
+    return sequencer_.Stop();
 }
 
 bool KuvoMidiOut::Seek(NotifyWindow window, uint32_t ms) {
     if (window == 0 || window != owner_) return false;
-    TWinMidi::Seek(ms);
+    sequencer_.Seek(ms);
     return true;
 }
 
@@ -71,9 +74,9 @@ void KuvoMidiOut::Unregister(NotifyWindow window) { ticker_.UnregisterWindow(win
 
 void KuvoMidiOut::SelectDevice(uint32_t index) {
     if (index == selected_) return;
-    if (!TWinMidi::SelectDevice(index)) throw "This MIDI device does not exist";
+    if (!sequencer_.SelectDevice(index)) throw "This MIDI device does not exist";
     selected_ = index;
-    if (GetErrorCode() != 0) {
+    if (sequencer_.GetErrorCode() != 0) {
         if (owner_ != 0) notify_.Post(owner_, WM_PLAYEND, reinterpret_cast<uintptr_t>(this), 0);
         ThrowError();
     }

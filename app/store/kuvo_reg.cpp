@@ -58,15 +58,26 @@ private:
     bool ended_ = false;
 };
 
-TKuvoReg::TKuvoReg() : key_path_(std::string(RegistryBasePath) + ProductKeyName) {}
+namespace {
+
+// Built in place: GCC 12 misreads the rvalue concatenation as an overflow.
+std::string ProductKeyPath() {
+    std::string path(RegistryBasePath);
+    path += ProductKeyName;
+    return path;
+}
+
+}  // namespace
+
+TKuvoReg::TKuvoReg() : key_path_(ProductKeyPath()) {}
 
 TKuvoReg::TKuvoReg(std::string store_path)
-    : store_path_(std::move(store_path)), path_given_(true), key_path_(std::string(RegistryBasePath) + ProductKeyName) {}
+    : store_path_(std::move(store_path)), path_given_(true), key_path_(ProductKeyPath()) {}
 
 TKuvoReg::~TKuvoReg() = default;
 
 void TKuvoReg::SetProductKey() {
-    key_path_ = std::string(RegistryBasePath) + ProductKeyName;
+    key_path_ = ProductKeyPath();
     if (!path_given_) store_path_ = DefaultStorePath();
 }
 

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <stdexcept>
+#include <optional>
+#include <string>
 
 #include "app/ui/message_box.h"
+#include "app/ui/thrown_text.h"
 
 namespace ui {
 namespace {
@@ -44,24 +46,27 @@ void showAlert(const QString& text) {
 
 QString defaultCaption() { return QGuiApplication::applicationDisplayName(); }
 
-bool guarded(const QString& caption, const std::function<void()>& handler) noexcept {
-    QString text;
+namespace {
+
+// True when nothing was caught; otherwise shows the text, false.
+bool shown(const QString& caption, const std::optional<std::string>& text) noexcept {
+    if (!text) return true;
     try {
-        handler();
-        return true;
-    } catch (const char* thrown) {
-        text = QString::fromLocal8Bit(thrown ? thrown : "");
-    } catch (const std::runtime_error& thrown) {
-        text = QString::fromLocal8Bit(thrown.what());
-    } catch (...) {
-        text = QStringLiteral("Unknown Error");
-    }
-    try {
-        showMessage(caption, text);
+        showMessage(caption, QString::fromLocal8Bit(text->c_str()));
     } catch (...) {
         // A shower that fails has nowhere left to report to.
     }
     return false;
+}
+
+}  // namespace
+
+bool guarded(const QString& caption, const std::function<void()>& handler) noexcept {
+    return shown(caption, CatchText(handler, "Unknown Error"));
+}
+
+bool guarded(const QString& caption, const std::function<void()>& handler, const char* unknownText) noexcept {
+    return shown(caption, CatchText(handler, unknownText, unknownText));
 }
 
 }  // namespace ui

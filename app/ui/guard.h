@@ -41,5 +41,8 @@ QString defaultCaption();
 // Runs `handler`; true when it returned, false after the message box.
 bool guarded(const QString& caption, const std::function<void()>& handler) noexcept;
 inline bool guarded(const std::function<void()>& handler) noexcept { return guarded(defaultCaption(), handler); }
+// The same, for a command with an unknown error of its own: a thrown null
+// text, like anything thrown without a text, shows `unknownText`.
+bool guarded(const QString& caption, const std::function<void()>& handler, const char* unknownText) noexcept;
 
 }  // namespace ui

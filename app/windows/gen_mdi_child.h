@@ -1,19 +1,35 @@
 // The common base of the document windows in the main window's workspace:
 // the window's kind, whether its document needs saving, its file name and
-// display name, a Save the kinds override, the question asked before an
-// unsaved document is closed, and the file's entry in the recent-files list
-// when the window goes away.
+// display name, and the file's entry in the recent-files list when the
+// window goes away. What every kind does alike is done here once: notices
+// reach the kind's handler guarded; a window closes restored (never
+// minimised) and is freed; the names of an opened file and of an unsaved
+// result ("Unsaved "<name>.<ext>" #n", numbered per kind); and the
+// player buttons of the windows that play.
+//
+// A kind that saves its document hands in its TDocumentSaving: Save then
+// writes through the kind's writer, staged, so a failed write leaves any
+// earlier file whole and says so under the kind's texts, and an unsaved
+// document asks "Save <name> ?" before it closes while the kind's option
+// says so.
 //
 // What belongs to the main window (the recent-files list, the Save As
 // command with its file dialog, the processing command) is reached through
 // the host handed in by the constructor. GUI thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include "app/windows/shell_flags.h"
+#include "app/store/gen_data.h"
+#include "app/ui/controls.h"
 #include "app/ui/form.h"
+#include "app/ui/notices.h"
+#include "app/windows/player_glyphs.h"
 
 class TGenMDIChild;
 
@@ -38,13 +54,24 @@ public:
 // The modal Yes / No / Cancel message box, for hosts that show the real one.
 int ModalYesNoCancel(QWidget* parent, const QString& caption, const QString& text);
 
+// What a kind that saves its document says of it.
+struct TDocumentSaving {
+    const char* extension;            // of a result's file name, with its dot
+    const char* errorCaption;         // the box of a failed write
+    const char* failureText;          // the writer refused or the file could not be finished
+    uint8_t wGenDataBlock::*askSave;  // the option that asks before an unsaved document closes
+};
+
 class TGenMDIChild : public ui::Form {
 public:
     TGenMDIChild(TChildHost& host, TMDIChildKind kind, QWidget* parent = nullptr);
+    TGenMDIChild(TChildHost& host, TMDIChildKind kind, const TDocumentSaving& saving, QWidget* parent = nullptr);
     // A window whose document is saved enters its file in the recent files.
     ~TGenMDIChild() override;
 
-    // Writes the document to `fileName`; true when it was written.
+    // Writes the document to `fileName`, which becomes the window's file
+    // name and caption; true when it was written. A kind without a writer:
+    // true, nothing written.
     virtual bool Save(const QString& fileName);
     // "Save <name> ?" until answered: true when the window may close.
     bool AskToSave();
@@ -57,6 +84,39 @@ public:
 protected:
     TChildHost& Host() { return host_; }
 
+    // A document read from `fileName`: unsaved until the kind's constructor
+    // has read it, so a refused file enters nothing in the recent files.
+    void NameOpenedFile(const QString& fileName);
+    // A recognition result from the source named `sourceName` (bare name):
+    // unsaved, under the next number of its kind.
+    void NameResult(const QString& sourceName);
+
+    // The kind's writer: the document into the file at `path`; true when
+    // written. Then, with the write in place, DocumentWritten with the file's
+    // name.
+    virtual bool WriteDocument(const char* path);
+    virtual void DocumentWritten(const QByteArray& fileName);
+
+    // A notice from the window registry; what it throws is shown.
+    virtual void onNotice(const PostedMessage& notice);
+    // What the kind lets go of when the window closes.
+    virtual void onClosing() {}
+
+    // A button of the player bar, square, with its glyph and its hint, that
+    // runs `command` when clicked.
+    static ui::SpeedButton* PlayerButton(QWidget* parent, const char* name, const char* hint, PlayerGlyph glyph,
+                                         std::function<void()> command);
+    // Lines `controls` up from the left of `bar`, close together.
+    static void LineUp(QWidget* bar, std::initializer_list<QWidget*> controls);
+    // Lays the window out as `rows` from the top, close together; the row
+    // `stretching` takes the height left over.
+    void StackRows(std::initializer_list<QWidget*> rows, const QWidget* stretching);
+
+    bool event(QEvent* event) override;
+    bool onCloseQuery() override;
+    void onClose(ui::CloseAction& action) final;
+
 private:
     TChildHost& host_;
+    const TDocumentSaving* saving_ = nullptr;
 };

@@ -3,32 +3,23 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QToolButton>
-#include <QVBoxLayout>
 
-#include "app/store/gen_data.h"
 #include "app/ui/guard.h"
 #include "app/windows/gs_picture.h"
-#include "engine/staged_file.h"
 
 namespace {
 
 constexpr int kHelpContext = 10673;
 constexpr int kToolBarHeight = 26;
 
-// Numbers the captions of unsaved GS results.
-int32_t gsResultCounter = 1;
+const TDocumentSaving kGSSaving{".gs", "Error writing GS file", "GS writing failed", &wGenDataBlock::AskSaveGs};
 
 }  // namespace
 
 TGSChild::TGSChild(TChildHost& host, const QString& fileName, QWidget* parent)
-    : TGenMDIChild(host, ckGS, parent), data_(std::make_unique<hfguess>()) {
-    // Unsaved until the file has been read, so a failed opening enters
-    // nothing in the recent files.
-    Saved = 0;
-    FileName = fileName;
-    DisplayName = fileName;
+    : TGenMDIChild(host, ckGS, kGSSaving, parent), data_(std::make_unique<hfguess>()) {
+    NameOpenedFile(fileName);
     if (data_->load(QFile::encodeName(fileName).constData()) != 0) throw "Error reading GS file (May be wrong version)";
     Saved = 1;
     buildControls();
@@ -36,11 +27,8 @@ TGSChild::TGSChild(TChildHost& host, const QString& fileName, QWidget* parent)
 }
 
 TGSChild::TGSChild(TChildHost& host, const QString& sourceName, std::unique_ptr<hfguess> data, QWidget* parent)
-    : TGenMDIChild(host, ckGS, parent), data_(std::move(data)) {
-    Saved = 0;
-    FileName = sourceName + QStringLiteral(".gs");
-    DisplayName = QStringLiteral("Unsaved \"") + sourceName + QStringLiteral(".gs\" #") + QString::number(gsResultCounter);
-    ++gsResultCounter;
+    : TGenMDIChild(host, ckGS, kGSSaving, parent), data_(std::move(data)) {
+    NameResult(sourceName);
     buildControls();
     buildPicture();
 }
@@ -76,11 +64,7 @@ void TGSChild::buildControls() {
     gsView_->setStatusTip(QStringLiteral("Double Click to Process"));
     gsView_->onDblClick = [this] { GSViewDblClick(); };
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addWidget(gsView_, 1);
+    StackRows({toolBar, gsView_}, gsView_);
 }
 
 void TGSChild::buildPicture() {
@@ -89,29 +73,7 @@ void TGSChild::buildPicture() {
     gsView_->setPicture(BuildGSPicture(*data_));
 }
 
-bool TGSChild::Save(const QString& fileName) {
-    FileName = fileName;
-    setWindowTitle(fileName);
-    const QByteArray name = QFile::encodeName(fileName);
-    const bool written = ui::guarded(QStringLiteral("Error writing GS file"), [&] {
-        hfguess& data = *data_;
-        if (!write_staged(name.constData(), [&data](const char* path) { return data.save(path) == 0; }))
-            throw "GS writing failed";
-    });
-    if (written) Saved = 1;
-    return written;
-}
-
-bool TGSChild::onCloseQuery() {
-    if (Saved == 0 && GetGenData().Block.AskSaveGs != 0) return AskToSave();
-    return true;
-}
-
-void TGSChild::onClose(ui::CloseAction& action) {
-    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()); window && window->isMinimized())
-        window->showNormal();
-    action = ui::CloseAction::Free;
-}
+bool TGSChild::WriteDocument(const char* path) { return data_->save(path) == 0; }
 
 void TGSChild::GSViewDblClick() {
     ui::guarded(QStringLiteral("Error in conversion process"), [this] { Host().ProcessChild(*this); });

@@ -22,15 +22,12 @@ public:
     // A recognition result from the source named `sourceName` (bare name).
     TGSChild(TChildHost& host, const QString& sourceName, std::unique_ptr<hfguess> data, QWidget* parent = nullptr);
 
-    bool Save(const QString& fileName) override;
-
     hfguess& Data() { return *data_; }
     GSView* View() const { return gsView_; }
     QLabel* TimeTickLabel() const { return timeTickL_; }
 
 protected:
-    bool onCloseQuery() override;
-    void onClose(ui::CloseAction& action) override;
+    bool WriteDocument(const char* path) override;
 
 private:
     void buildControls();

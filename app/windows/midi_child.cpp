@@ -2,79 +2,36 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <cmath>
-#include <stdexcept>
 
-#include "app/store/gen_data.h"
 #include "app/ui/guard.h"
-#include "app/windows/player_glyphs.h"
-#include "engine/staged_file.h"
 
 namespace {
 
 constexpr int kHelpContext = 10660;
 constexpr int kClientWidth = 450;
 constexpr int kClientHeight = 104;
-constexpr int kButtonSize = 35;
+constexpr int kButtonSize = 35;          // the height of the player bar
 constexpr uint32_t kLongSongMs = 40000;  // from here on a tick mark every 200 steps
 
 const char* const kPlayCaption = "Error Playing MIDI";
 const char* const kPlayUnknown = "Unknown Error Playng MIDI";
 
-// Numbers the captions of unsaved MIDI results.
-int32_t midiResultCounter = 1;
-
-// Runs a playback command: a thrown text in a box under the playing caption,
-// anything else as the playing command's own unknown error.
-void playGuarded(const std::function<void()>& command) noexcept {
-    QString text;
-    try {
-        command();
-        return;
-    } catch (const char* thrown) {
-        text = thrown ? QString::fromLocal8Bit(thrown) : QString::fromLatin1(kPlayUnknown);
-    } catch (const std::runtime_error& thrown) {
-        text = QString::fromLocal8Bit(thrown.what());
-    } catch (...) {
-        text = QString::fromLatin1(kPlayUnknown);
-    }
-    try {
-        ui::showMessage(QString::fromLatin1(kPlayCaption), text);
-    } catch (...) {
-        // A shower that fails has nowhere left to report to.
-    }
-}
-
-ui::SpeedButton* playerButton(QWidget* parent, const char* name, const char* hint, PlayerGlyph glyph) {
-    auto* button = new ui::SpeedButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setStatusTip(QString::fromLatin1(hint));
-    button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIcon(PlayerGlyphIcon(glyph, QSize(24, 24)));
-    button->setIconSize(QSize(24, 24));
-    return button;
-}
+const TDocumentSaving kMidiSaving{".mid", "Error writing MIDI file", "MIDI write failed.", &wGenDataBlock::AskSaveMidi};
 
 }  // namespace
 
 TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, const QString& fileName,
                        QWidget* parent)
-    : TGenMDIChild(host, ckMIDI, parent),
+    : TGenMDIChild(host, ckMIDI, kMidiSaving, parent),
       midiOut_(services.midiOut),
       flags_(services.flags),
       data_(std::make_unique<hmid>()),
       sequencer_(services.sequencer),
       id_(services.windows, this) {
-    // Unsaved until the file has opened, so a refused file enters nothing in
-    // the recent files.
-    Saved = 0;
-    FileName = fileName;
-    DisplayName = fileName;
+    NameOpenedFile(fileName);
     if (data_->read(QFile::encodeName(fileName).constData()) != 0) throw "Error reading MIDI file";
     buildControls();
     InitView();
@@ -83,17 +40,13 @@ TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, cons
 
 TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, const QString& sourceName,
                        std::unique_ptr<hmid> data, QWidget* parent)
-    : TGenMDIChild(host, ckMIDI, parent),
+    : TGenMDIChild(host, ckMIDI, kMidiSaving, parent),
       midiOut_(services.midiOut),
       flags_(services.flags),
       data_(std::move(data)),
       sequencer_(services.sequencer),
       id_(services.windows, this) {
-    Saved = 0;
-    FileName = sourceName + QStringLiteral(".mid");
-    DisplayName = QStringLiteral("Unsaved \"") + sourceName + QStringLiteral(".mid\" #") +
-                  QString::number(midiResultCounter);
-    ++midiResultCounter;
+    NameResult(sourceName);
     buildControls();
     InitView();
 }
@@ -112,12 +65,9 @@ void TMIDIChild::buildControls() {
 
     auto* toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    playButton_ = playerButton(toolBar, "PlayButton", "Play", PlayerGlyph::Play);
-    pauseButton_ = playerButton(toolBar, "PauseButton", "Pause", PlayerGlyph::Pause);
-    stopButton_ = playerButton(toolBar, "StopButton", "Stop", PlayerGlyph::Stop);
-    playButton_->onClick = [this] { Play(); };
-    pauseButton_->onClick = [this] { Pause(); };
-    stopButton_->onClick = [this] { Stop(); };
+    playButton_ = PlayerButton(toolBar, "PlayButton", "Play", PlayerGlyph::Play, [this] { Play(); });
+    pauseButton_ = PlayerButton(toolBar, "PauseButton", "Pause", PlayerGlyph::Pause, [this] { Pause(); });
+    stopButton_ = PlayerButton(toolBar, "StopButton", "Stop", PlayerGlyph::Stop, [this] { Stop(); });
     auto* spacer = new ui::SpeedButton(toolBar);
     spacer->setObjectName(QStringLiteral("SpeedButton1"));
     spacer->setEnabled(false);
@@ -127,14 +77,7 @@ void TMIDIChild::buildControls() {
     posLabel_->setFixedSize(92, kButtonSize);
     posLabel_->setAlignment(Qt::AlignCenter);
     posLabel_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto* toolLayout = new QHBoxLayout(toolBar);
-    toolLayout->setContentsMargins(0, 0, 0, 0);
-    toolLayout->setSpacing(0);
-    for (QWidget* control : {static_cast<QWidget*>(playButton_), static_cast<QWidget*>(pauseButton_),
-                             static_cast<QWidget*>(stopButton_), static_cast<QWidget*>(spacer),
-                             static_cast<QWidget*>(posLabel_)})
-        toolLayout->addWidget(control);
-    toolLayout->addStretch();
+    LineUp(toolBar, {playButton_, pauseButton_, stopButton_, spacer, posLabel_});
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -149,11 +92,7 @@ void TMIDIChild::buildControls() {
     panelLayout->setContentsMargins(1, 0, 1, 0);
     panelLayout->addWidget(trackBar_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addWidget(panel, 1);
+    StackRows({toolBar, panel}, panel);
 }
 
 void TMIDIChild::InitView() {
@@ -209,18 +148,21 @@ void TMIDIChild::Play() {
     // Playback starts at the window's position (chosen on the track bar while
     // stopped or paused, also before the first playback): the player is put
     // there before it starts, so nothing sounds from anywhere else.
-    playGuarded([this] {
-        if (OwnsPlayer()) {
-            midiOut_.Seek(id_.id, position_);
-            if (!midiOut_.Resume(id_.id)) throw midiOut_.GetErrorText();
-        } else {
-            midiOut_.Play(id_.id, data_->image(), position_);
-        }
-        playing_ = true;
-        ShowPosition(position_);
-        paused_ = false;
-        UpdateButtons();
-    });
+    ui::guarded(
+        QString::fromLatin1(kPlayCaption),
+        [this] {
+            if (OwnsPlayer()) {
+                midiOut_.Seek(id_.id, position_);
+                if (!midiOut_.Resume(id_.id)) throw midiOut_.GetErrorText();
+            } else {
+                midiOut_.Play(id_.id, data_->image(), position_);
+            }
+            playing_ = true;
+            ShowPosition(position_);
+            paused_ = false;
+            UpdateButtons();
+        },
+        kPlayUnknown);
 }
 
 void TMIDIChild::Pause() {
@@ -267,15 +209,7 @@ bool TMIDIChild::onKeyPreview(QKeyEvent* key) {
     return true;
 }
 
-bool TMIDIChild::event(QEvent* event) {
-    if (const auto* notice = ui::NoticeEvent::from(event)) {
-        ui::guarded([&] { PlayerWndProc(notice->notice); });
-        return true;
-    }
-    return TGenMDIChild::event(event);
-}
-
-void TMIDIChild::PlayerWndProc(const PostedMessage& notice) {
+void TMIDIChild::onNotice(const PostedMessage& notice) {
     switch (notice.message) {
         case WM_PLAYTICK:
             // A tick still on its way after the player went elsewhere shows
@@ -315,32 +249,16 @@ void TMIDIChild::PlayTakenAway() {
     UpdateButtons();
 }
 
-bool TMIDIChild::Save(const QString& fileName) {
-    FileName = fileName;
-    setWindowTitle(fileName);
-    const QByteArray name = QFile::encodeName(fileName);
-    const bool written = ui::guarded(QStringLiteral("Error writing MIDI file"), [&] {
-        hmid& data = *data_;
-        if (!write_staged(name.constData(), [&data](const char* path) { return data.save(path) == 0; }))
-            throw "MIDI write failed.";
-        // The document names the file it went to, not the staging copy.
-        data.set_file_name(name.constData());
-    });
-    if (written) Saved = 1;
-    return written;
+bool TMIDIChild::WriteDocument(const char* path) { return data_->save(path) == 0; }
+
+void TMIDIChild::DocumentWritten(const QByteArray& fileName) {
+    // The document names the file it went to, not the staging copy.
+    data_->set_file_name(fileName.constData());
 }
 
-bool TMIDIChild::onCloseQuery() {
-    if (Saved == 0 && GetGenData().Block.AskSaveMidi != 0) return AskToSave();
-    return true;
-}
-
-void TMIDIChild::onClose(ui::CloseAction& action) {
+void TMIDIChild::onClosing() {
     // Playing, paused or stopped: a window that goes lets the player go.
     midiOut_.Release(id_.id, false);
-    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()); window && window->isMinimized())
-        window->showNormal();
-    action = ui::CloseAction::Free;
     Uncount();
 }
 

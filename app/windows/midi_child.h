@@ -12,13 +12,12 @@
 // thread only.
 #pragma once
 
-#include <QEvent>
 #include <QLabel>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
-#include "app/player/kuvo_midi_out.h"
+#include "app/player/midi_player.h"
 #include "app/windows/shell_flags.h"
 #include "app/ui/controls.h"
 #include "app/ui/notices.h"
@@ -28,10 +27,10 @@
 
 // What a MIDI window works with, handed in by the main window.
 struct MidiChildServices {
-    KuvoMidiOut& midiOut;          // the player every MIDI window shares
-    ui::WindowRegistry& windows;   // where the window takes its notices
-    MidiServices sequencer;        // for the private sequencer that measures the length
-    ShellFlags& flags;             // counts the open MIDI windows
+    IMidiPlayer& midiOut;         // the player every MIDI window shares
+    ui::WindowRegistry& windows;  // where the window takes its notices
+    MidiServices sequencer;       // for the private sequencer that measures the length
+    ShellFlags& flags;            // counts the open MIDI windows
 };
 
 class TMIDIChild final : public TGenMDIChild {
@@ -48,8 +47,6 @@ public:
     TMIDIChild(TChildHost& host, const MidiChildServices& services, const QString& sourceName,
                std::unique_ptr<hmid> data, QWidget* parent = nullptr);
     ~TMIDIChild() override;
-
-    bool Save(const QString& fileName) override;
 
     // The buttons' commands, also used by the main window's synchronous play.
     void Play();
@@ -72,25 +69,24 @@ public:
     ui::SpeedButton* StopButton() const { return stopButton_; }
 
 protected:
-    bool event(QEvent* event) override;
-    bool onCloseQuery() override;
-    void onClose(ui::CloseAction& action) override;
+    bool WriteDocument(const char* path) override;
+    void DocumentWritten(const QByteArray& fileName) override;
+    void onNotice(const PostedMessage& notice) override;
+    void onClosing() override;
     bool onKeyPreview(QKeyEvent* key) override;
 
 private:
-
     void buildControls();
     void InitView();
     void SetPosition(uint32_t ms);
     void ShowPosition(uint32_t ms);
     void UpdateButtons();
     void TrackBar1Change();
-    void PlayerWndProc(const PostedMessage& notice);
     void PlayEnded();
     void PlayTakenAway();
     void Uncount();
 
-    KuvoMidiOut& midiOut_;
+    IMidiPlayer& midiOut_;
     ShellFlags& flags_;
     std::unique_ptr<hmid> data_;
     TWinMidi sequencer_;

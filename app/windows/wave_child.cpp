@@ -1,26 +1,22 @@
 #include "app/windows/wave_child.h"
 
 #include <QFile>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
 
 #include "app/ui/fit_path.h"
-#include "app/player/kuvo_midi_out.h"
+#include "app/player/midi_player.h"
 #include "app/store/gen_data.h"
 #include "app/tasks/run_long_task.h"
 #include "app/ui/guard.h"
-#include "app/windows/player_glyphs.h"
 
 namespace {
 
 constexpr int kHelpContext = 10650;
 constexpr int kWidth = 640;
 constexpr int kHeight = 408;
-constexpr int kButtonSize = 35;
 constexpr int kTimeLineHeight = 32;
 
 const char* const kPlaybackCaption = "File Playback Error";
@@ -29,17 +25,6 @@ const char* const kPlaybackUnknown = "Unknown Error";
 // Milliseconds for the player, from samples.
 uint32_t SamplesToMs(int64_t samples) {
     return static_cast<uint32_t>(samples * 1000 / TWaveChild::kRate);
-}
-
-ui::SpeedButton* playerButton(QWidget* parent, const char* name, const char* hint, PlayerGlyph glyph) {
-    auto* button = new ui::SpeedButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setStatusTip(QString::fromLatin1(hint));
-    button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIcon(PlayerGlyphIcon(glyph, QSize(24, 24)));
-    button->setIconSize(QSize(24, 24));
-    return button;
 }
 
 ui::SpeedButton* readOut(QWidget* parent, const char* name, const char* hint, QRect place) {
@@ -76,8 +61,7 @@ TWaveChild::TWaveChild(TChildHost& host, const WaveChildServices& services, std:
     // Nothing enters the recent files until the file has opened.
     Saved = 0;
     if (!file) throw "Error opening file";
-    FileName = QFile::decodeName(file->path().c_str());
-    DisplayName = FileName;
+    NameOpenedFile(QFile::decodeName(file->path().c_str()));
     buildControls();
     OpenAudio();
     Saved = file->is_temporary() ? 0 : 1;
@@ -106,21 +90,11 @@ void TWaveChild::buildControls() {
 
     auto* toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    playAllButton_ = playerButton(toolBar, "PlayAllButton", "Play All", PlayerGlyph::PlayAll);
-    playButton_ = playerButton(toolBar, "PlayButton", "Play Selected", PlayerGlyph::Play);
-    pauseButton_ = playerButton(toolBar, "PauseButton", "Pause", PlayerGlyph::Pause);
-    stopButton_ = playerButton(toolBar, "StopButton", "Stop", PlayerGlyph::Stop);
-    playAllButton_->onClick = [this] { PlayAll(); };
-    playButton_->onClick = [this] { PlaySelection(); };
-    pauseButton_->onClick = [this] { PausePlaying(); };
-    stopButton_->onClick = [this] { StopPlaying(); };
-    auto* toolLayout = new QHBoxLayout(toolBar);
-    toolLayout->setContentsMargins(0, 0, 0, 0);
-    toolLayout->setSpacing(0);
-    for (QWidget* button : {static_cast<QWidget*>(playAllButton_), static_cast<QWidget*>(playButton_),
-                            static_cast<QWidget*>(pauseButton_), static_cast<QWidget*>(stopButton_)})
-        toolLayout->addWidget(button);
-    toolLayout->addStretch();
+    playAllButton_ = PlayerButton(toolBar, "PlayAllButton", "Play All", PlayerGlyph::PlayAll, [this] { PlayAll(); });
+    playButton_ = PlayerButton(toolBar, "PlayButton", "Play Selected", PlayerGlyph::Play, [this] { PlaySelection(); });
+    pauseButton_ = PlayerButton(toolBar, "PauseButton", "Pause", PlayerGlyph::Pause, [this] { PausePlaying(); });
+    stopButton_ = PlayerButton(toolBar, "StopButton", "Stop", PlayerGlyph::Stop, [this] { StopPlaying(); });
+    LineUp(toolBar, {playAllButton_, playButton_, pauseButton_, stopButton_});
 
     auto* panel1 = new QWidget(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
@@ -158,13 +132,7 @@ void TWaveChild::buildControls() {
         wave_drawing::DrawTimeLine(canvas, paintBox_->width(), paintBox_->height(), length_);
     };
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addWidget(panel1);
-    layout->addWidget(panel2, 1);
-    layout->addWidget(timeLine_);
+    StackRows({toolBar, panel1, panel2, timeLine_}, panel2);
 
     timer1_.setInterval(kTimerMs);
     QObject::connect(&timer1_, &QTimer::timeout, this, [this] { ui::guarded([this] { Timer1Timer(); }); });
@@ -411,15 +379,7 @@ bool TWaveChild::onKeyPreview(QKeyEvent* key) {
     return true;
 }
 
-bool TWaveChild::event(QEvent* event) {
-    if (const auto* notice = ui::NoticeEvent::from(event)) {
-        ui::guarded([&] { PlayerWndProc(notice->notice); });
-        return true;
-    }
-    return TGenMDIChild::event(event);
-}
-
-void TWaveChild::PlayerWndProc(const PostedMessage& notice) {
+void TWaveChild::onNotice(const PostedMessage& notice) {
     if (notice.message != WM_PLAYEND) return;
     // An end posted before a new playback began belongs to the one before:
     // the player that runs or waits paused again is left alone.
@@ -431,13 +391,10 @@ void TWaveChild::PlayerWndProc(const PostedMessage& notice) {
     UpdateButtons();
 }
 
-void TWaveChild::onClose(ui::CloseAction& action) {
-    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()); window && window->isMinimized())
-        window->showNormal();
+void TWaveChild::onClosing() {
     timer1_.stop();
     player_.Close();
     playing_ = paused_ = playerOpen_ = false;
-    action = ui::CloseAction::Free;
     ClearOpenFlags();
 }
 

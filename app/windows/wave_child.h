@@ -105,8 +105,8 @@ public:
     const QTimer& Timer1() const { return timer1_; }
 
 protected:
-    bool event(QEvent* event) override;
-    void onClose(ui::CloseAction& action) override;
+    void onNotice(const PostedMessage& notice) override;
+    void onClosing() override;
     bool onKeyPreview(QKeyEvent* key) override;
 
 private:
@@ -121,7 +121,6 @@ private:
     void PaintBox1Paint(ui::Canvas& canvas);
     void DrawWAV(ui::Canvas& canvas);
     void SyncLines(ui::Canvas& canvas);
-    void PlayerWndProc(const PostedMessage& notice);
     void StartPlayback(bool all);
     void ClearOpenFlags();
 

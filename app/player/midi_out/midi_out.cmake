@@ -1,2 +1,3 @@
-# The player owns the MIDI sequencer and plays one window at a time.
+# The player owns the MIDI sequencer and plays one window at a time; the
+# document windows play through its interface, midi_player.h.
 list(APPEND sources ${CMAKE_CURRENT_LIST_DIR}/../kuvo_midi_out.cpp)

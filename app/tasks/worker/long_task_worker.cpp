@@ -1,9 +1,12 @@
 #include "app/tasks/worker/long_task_worker.h"
 
 #include <exception>
-#include <stdexcept>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
+
+#include "app/ui/thrown_text.h"
 
 namespace {
 
@@ -79,16 +82,8 @@ void LongTaskWorker::passGate() {
 }
 
 void LongTaskWorker::body(TLongTask& task) {
-    try {
-        task.Execute();
-    } catch (const char* text) {
-        task.message = text ? text : "";
-        task.failed.store(true);
-    } catch (const std::runtime_error& error) {
-        task.message = error.what();
-        task.failed.store(true);
-    } catch (...) {
-        task.message = "Unknown Error.";
+    if (std::optional<std::string> text = ui::CatchText([&task] { task.Execute(); }, "Unknown Error.")) {
+        task.message = std::move(*text);
         task.failed.store(true);
     }
     task.finished.store(true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -29,6 +30,27 @@ TEST(Guard, ShowsUnknownErrorForAnythingElse) {
     for (const auto& [caption, text] : log.shown) {
         EXPECT_EQ(caption, "Error setting Options");
         EXPECT_EQ(text, "Unknown Error");
+    }
+}
+
+TEST(Guard, ACommandWithAnUnknownErrorOfItsOwnShowsItAlsoForANullText) {
+    struct Case {
+        std::function<void()> handler;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {[] { throw "Device busy"; }, "Device busy"},
+        {[] { throw std::runtime_error("Error reading Program Registry"); }, "Error reading Program Registry"},
+        {[] { throw static_cast<const char*>(nullptr); }, "Unknown Error Playing"},
+        {[] { throw std::bad_alloc(); }, "Unknown Error Playing"},
+        {[] { throw 7; }, "Unknown Error Playing"},
+    };
+    for (const Case& c : cases) {
+        MessageLog log;
+        EXPECT_FALSE(ui::guarded("Error Playing", c.handler, "Unknown Error Playing"));
+        ASSERT_EQ(log.shown.size(), 1u);
+        EXPECT_EQ(log.shown[0].first, "Error Playing");
+        EXPECT_EQ(log.shown[0].second, c.shown);
     }
 }
 

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QPointer>
 #include <QTest>
 #include <memory>
 #include <set>
@@ -15,8 +13,6 @@
 #include "app/ui/canvas.h"
 #include "app/windows/fake_child_host.h"
 #include "app/windows/gs_document.h"
-#include "support/file_size_limit.h"
-#include "support/staging_leftover.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
 
@@ -94,18 +90,6 @@ TEST_F(GSChildTest, ADamagedFileIsRefusedWithItsTextAndEntersNoRecentFile) {
     EXPECT_TRUE(host_.recent.isEmpty());
 }
 
-TEST_F(GSChildTest, AResultIsUnsavedAndNumberedInItsCaption) {
-    TGSChild first(host_, QStringLiteral("take"), SixSecondsOfGS());
-    TGSChild second(host_, QStringLiteral("take"), SixSecondsOfGS());
-    EXPECT_EQ(first.Saved, 0);
-    EXPECT_EQ(first.FileName, QStringLiteral("take.gs"));
-    const QString prefix = QStringLiteral("Unsaved \"take.gs\" #");
-    ASSERT_TRUE(first.DisplayName.startsWith(prefix)) << first.DisplayName.toStdString();
-    ASSERT_TRUE(second.DisplayName.startsWith(prefix));
-    EXPECT_EQ(second.DisplayName.mid(prefix.size()).toInt(), first.DisplayName.mid(prefix.size()).toInt() + 1);
-    EXPECT_EQ(first.windowTitle(), first.DisplayName);
-}
-
 TEST_F(GSChildTest, DataWithoutFramesShowsABlackPicture) {
     auto child = std::make_unique<TGSChild>(host_, QStringLiteral("empty"), MakeGS(0, 441));
     EXPECT_EQ(child->TimeTickLabel()->text(), QStringLiteral("Length: 0 s   Time Tick: 20 ms"));
@@ -136,42 +120,6 @@ TEST_F(GSChildTest, SaveAsWritesAFileThatReadsBackIdentical) {
     EXPECT_EQ(dir_.entries(), (std::set<std::string>{"result.gs"}));
 }
 
-TEST_F(GSChildTest, ASaveThatCannotFinishKeepsTheEarlierFileWholeAndSaysSo) {
-    auto earlier = MakeGS(10, 441, 5);
-    const std::string path = Saved(*earlier, "kept.gs");
-    const auto before = testsig::read_bytes(path);
-    TGSChild child(host_, QStringLiteral("take"), SixSecondsOfGS());
-    {
-        testsig::ScopedFileSizeLimit limit(before.size());
-        EXPECT_FALSE(child.Save(q(path)));
-    }
-    EXPECT_EQ(testsig::read_bytes(path), before);
-    EXPECT_EQ(dir_.entries(), (std::set<std::string>{"kept.gs"}));
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].first, QStringLiteral("Error writing GS file"));
-    EXPECT_EQ(messages_.shown[0].second, QStringLiteral("GS writing failed"));
-    // The window stays unsaved under the name it was asked to take.
-    EXPECT_EQ(child.Saved, 0);
-    EXPECT_EQ(child.FileName, q(path));
-    EXPECT_EQ(child.windowTitle(), q(path));
-}
-
-// A save of the file that was killed part way left its staging folder; the
-// next save of it writes the file and takes the folder away.
-TEST_F(GSChildTest, ASaveClearsWhatAKilledSaveOfTheSameFileLeft) {
-    auto earlier = MakeGS(10, 441, 5);
-    const std::string path = Saved(*earlier, "kept.gs");
-    const auto before = testsig::read_bytes(path);
-    testsig::make_staging_leftover(path, std::vector<uint8_t>(before.begin(), before.begin() + before.size() / 2));
-    TGSChild child(host_, QStringLiteral("take"), SixSecondsOfGS());
-    EXPECT_TRUE(child.Save(q(path)));
-    hfguess back;
-    ASSERT_EQ(back.load(path.c_str()), 0);
-    ExpectSameGS(back, *SixSecondsOfGS());
-    EXPECT_EQ(dir_.entries(), (std::set<std::string>{"kept.gs"}));
-    EXPECT_TRUE(messages_.shown.empty());
-}
-
 TEST_F(GSChildTest, ASaveOntoAReadOnlyFileKeepsItAndSaysSo) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the size-limited save covers this case";
     auto earlier = MakeGS(10, 441, 5);
@@ -184,28 +132,6 @@ TEST_F(GSChildTest, ASaveOntoAReadOnlyFileKeepsItAndSaysSo) {
     ASSERT_EQ(messages_.shown.size(), 1u);
     EXPECT_EQ(messages_.shown[0].second, QStringLiteral("GS writing failed"));
     EXPECT_EQ(child.Saved, 0);
-}
-
-TEST_F(GSChildTest, ClosingAnUnsavedResultAsksUnderItsDisplayName) {
-    QPointer<TGSChild> child(new TGSChild(host_, QStringLiteral("take"), SixSecondsOfGS()));
-    host_.answers = {ui::mrCancel};
-    EXPECT_FALSE(child->close());
-    ASSERT_EQ(host_.questions.size(), 1);
-    EXPECT_EQ(host_.questions[0], QStringLiteral("Unsaved File|Save ") + child->DisplayName + QStringLiteral(" ?"));
-    host_.answers = {ui::mrNo};
-    EXPECT_TRUE(child->close());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(child.isNull());
-    EXPECT_TRUE(host_.recent.isEmpty());
-}
-
-TEST_F(GSChildTest, WithTheOptionOffAnUnsavedResultClosesWithoutAsking) {
-    GetGenData().Block.AskSaveGs = 0;
-    QPointer<TGSChild> child(new TGSChild(host_, QStringLiteral("take"), SixSecondsOfGS()));
-    EXPECT_TRUE(child->close());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(child.isNull());
-    EXPECT_TRUE(host_.questions.isEmpty());
 }
 
 TEST_F(GSChildTest, ADoubleClickRunsTheRecognitionAndAFailureLeavesTheWindowOpen) {

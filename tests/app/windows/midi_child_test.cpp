@@ -15,10 +15,8 @@
 #include "app/store/gen_data.h"
 #include "app/windows/fake_child_host.h"
 #include "platform/doubles/virtual_midi_services.h"
-#include "support/file_size_limit.h"
 #include "support/midi_notes.h"
 #include "support/midi_song.h"
-#include "support/staging_leftover.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
 
@@ -171,16 +169,10 @@ TEST_F(MidiChildTest, ATickMarkEveryTwentyStepsUpToFortySecondsThenEveryTwoHundr
     }
 }
 
-TEST_F(MidiChildTest, AResultIsUnsavedAndNumberedInItsCaption) {
+// Names and numbering of results: the document save tests.
+TEST_F(MidiChildTest, AResultMeasuresItsLengthAndCountsAsAMidiWindow) {
     TMIDIChild first(host_, Services(), QStringLiteral("take"), Result());
     TMIDIChild second(host_, Services(), QStringLiteral("take"), Result());
-    EXPECT_EQ(first.Saved, 0);
-    EXPECT_EQ(first.FileName, QStringLiteral("take.mid"));
-    const QString prefix = QStringLiteral("Unsaved \"take.mid\" #");
-    ASSERT_TRUE(first.DisplayName.startsWith(prefix)) << first.DisplayName.toStdString();
-    ASSERT_TRUE(second.DisplayName.startsWith(prefix));
-    EXPECT_EQ(second.DisplayName.mid(prefix.size()).toInt(), first.DisplayName.mid(prefix.size()).toInt() + 1);
-    EXPECT_EQ(first.windowTitle(), first.DisplayName);
     EXPECT_EQ(first.LengthMs(), 1000u);  // 240 ticks at 120 a quarter and half a second a quarter
     EXPECT_EQ(flags_.MidiWindowCount, 2);
 }
@@ -473,48 +465,6 @@ TEST_F(MidiChildTest, SaveAsWritesTheImageByteForByte) {
     EXPECT_EQ(dir_.entries(), (std::set<std::string>{"source.mid", "copy.mid", "take.mid"}));
 }
 
-TEST_F(MidiChildTest, ASaveThatCannotFinishKeepsTheEarlierFileWholeAndSaysSo) {
-    const std::string path = SongFile("kept.mid", {{0, 60}}, 150);
-    const auto before = testsig::read_bytes(path);
-    TMIDIChild child(host_, Services(), QStringLiteral("take"), Result());
-    {
-        testsig::ScopedFileSizeLimit limit(before.size() / 2);
-        EXPECT_FALSE(child.Save(q(path)));
-    }
-    EXPECT_EQ(testsig::read_bytes(path), before);
-    EXPECT_EQ(dir_.entries(), (std::set<std::string>{"kept.mid"}));
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].first, QStringLiteral("Error writing MIDI file"));
-    EXPECT_EQ(messages_.shown[0].second, QStringLiteral("MIDI write failed."));
-    // Unsaved under the name it was asked to take; the question still names the result.
-    EXPECT_EQ(child.Saved, 0);
-    EXPECT_EQ(child.FileName, q(path));
-    EXPECT_EQ(child.windowTitle(), q(path));
-    EXPECT_TRUE(child.DisplayName.startsWith(QStringLiteral("Unsaved \"")));
-}
-
-// A save of the file that was killed part way left its staging folder; the
-// next save of it writes the file and takes the folder away.
-TEST_F(MidiChildTest, ASaveClearsWhatAKilledSaveOfTheSameFileLeft) {
-    const std::string path = SongFile("kept.mid", {{0, 60}}, 150);
-    const auto before = testsig::read_bytes(path);
-    testsig::make_staging_leftover(path, std::vector<uint8_t>(before.begin(), before.begin() + before.size() / 2));
-    TMIDIChild child(host_, Services(), QStringLiteral("take"), Result());
-    EXPECT_TRUE(child.Save(q(path)));
-    hmb& image = child.Data().image();
-    EXPECT_EQ(testsig::read_bytes(path), std::vector<uint8_t>(image.buf(), image.buf() + image.size()));
-    EXPECT_EQ(dir_.entries(), (std::set<std::string>{"kept.mid"}));
-    EXPECT_TRUE(messages_.shown.empty());
-}
-
-TEST_F(MidiChildTest, ASaveIntoAFolderThatCannotTakeItSaysSo) {
-    TMIDIChild child(host_, Services(), QStringLiteral("take"), Result());
-    EXPECT_FALSE(child.Save(q(dir_.file("missing/take.mid"))));
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].second, QStringLiteral("MIDI write failed."));
-    EXPECT_EQ(child.Saved, 0);
-}
-
 TEST_F(MidiChildTest, ASaveIntoAReadOnlyFolderKeepsTheFileThere) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the size-limited save covers this case";
     const std::string path = SongFile("locked.mid", {{0, 60}}, 150);
@@ -527,26 +477,3 @@ TEST_F(MidiChildTest, ASaveIntoAReadOnlyFolderKeepsTheFileThere) {
     EXPECT_EQ(child.Saved, 0);
 }
 
-TEST_F(MidiChildTest, ClosingAnUnsavedResultAsksUnderItsDisplayNameEvenAfterAFailedSave) {
-    QPointer<TMIDIChild> child(new TMIDIChild(host_, Services(), QStringLiteral("take"), Result()));
-    EXPECT_FALSE(child->Save(q(dir_.file("missing/take.mid"))));
-    host_.answers = {ui::mrCancel};
-    EXPECT_FALSE(child->close());
-    ASSERT_EQ(host_.questions.size(), 1);
-    EXPECT_EQ(host_.questions[0], QStringLiteral("Unsaved File|Save ") + child->DisplayName + QStringLiteral(" ?"));
-    EXPECT_TRUE(child->DisplayName.startsWith(QStringLiteral("Unsaved \"take.mid\" #")));
-    host_.answers = {ui::mrNo};
-    EXPECT_TRUE(child->close());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(child.isNull());
-    EXPECT_TRUE(host_.recent.isEmpty());
-}
-
-TEST_F(MidiChildTest, WithTheOptionOffAnUnsavedResultClosesWithoutAsking) {
-    GetGenData().Block.AskSaveMidi = 0;
-    QPointer<TMIDIChild> child(new TMIDIChild(host_, Services(), QStringLiteral("take"), Result()));
-    EXPECT_TRUE(child->close());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(child.isNull());
-    EXPECT_TRUE(host_.questions.isEmpty());
-}
