@@ -1,5 +1,5 @@
 // The one MIDI player every MIDI window plays through (see
-// app/shell/player/midi_player.h for what the windows see of it), with the
+// app/player/midi_player.h for what the windows see of it), with the
 // choice of the output device that only the main window makes.
 //
 // The player owns its sequencer, so nothing can move the sequencer past the
