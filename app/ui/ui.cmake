@@ -14,3 +14,4 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/notices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mdi_area.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_alerts.cpp)
+list(APPEND private_libraries kuvo_platform_user_alert)
