@@ -1,5 +1,5 @@
 # The check for a reachable display before the program makes its
 # application object: an X server through libxcb, a Wayland socket directly.
 kuvo_pkg(XCB xcb)
-list(APPEND libraries PkgConfig::XCB)
+list(APPEND private_libraries PkgConfig::XCB)
 list(APPEND sources ${CMAKE_CURRENT_LIST_DIR}/display_reach.cpp)

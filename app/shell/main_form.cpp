@@ -177,7 +177,7 @@ void TMainForm::addButton(QWidget* bar, bool small, const QString& name, int gly
     button->setStatusTip(hint);
     button->onClick = handler;
     bar->layout()->addWidget(button);
-    buttons_[name] = button;
+    buttons_.insert_or_assign(name, button);
 }
 
 QWidget* TMainForm::buildStatusPanel() {
@@ -208,7 +208,7 @@ QAction* TMainForm::addItem(QMenu* menu, const QString& name, const QString& tex
     item->setObjectName(name);
     item->setStatusTip(hint);
     connect(item, &QAction::triggered, this, [handler] { ui::guarded(handler); });
-    items_[name] = item;
+    items_.insert_or_assign(name, item);
     return item;
 }
 
@@ -219,7 +219,7 @@ void TMainForm::buildMenus() {
         menu->setObjectName(name);
         menu->menuAction()->setObjectName(name);
         menu->menuAction()->setStatusTip(hint);
-        items_[name] = menu->menuAction();
+        items_.insert_or_assign(name, menu->menuAction());
         return menu;
     };
 
@@ -236,7 +236,7 @@ void TMainForm::buildMenus() {
     reopenMenu_ = file->addMenu(QStringLiteral("Reopen"));
     reopenMenu_->setObjectName(QStringLiteral("FileReopenItem"));
     reopenMenu_->menuAction()->setObjectName(QStringLiteral("FileReopenItem"));
-    items_[QStringLiteral("FileReopenItem")] = reopenMenu_->menuAction();
+    items_.insert_or_assign(QStringLiteral("FileReopenItem"), reopenMenu_->menuAction());
     fillReopenMenu();
     file->addSeparator();
     addItem(file, QStringLiteral("FileExitItem"), QStringLiteral("E&xit"), QStringLiteral("Exit the application"), [this] { close(); });
@@ -457,17 +457,17 @@ void TMainForm::UpdateMenuItems() {
     const bool close = flags.AnyChildOpen != 0;
     const bool sync = flags.WaveOpen != 0 && ActiveChildKind == ckMIDI;
     for (const QString& s : {QString(), QStringLiteral("S")}) {
-        buttons_[QStringLiteral("GoBtn") + s]->setEnabled(go);
-        buttons_[QStringLiteral("OpenBtn") + s]->setEnabled(true);
-        buttons_[QStringLiteral("SaveBtn") + s]->setEnabled(save);
-        buttons_[QStringLiteral("SyncPlayBtn") + s]->setEnabled(sync);
+        buttons_.at(QStringLiteral("GoBtn") + s)->setEnabled(go);
+        buttons_.at(QStringLiteral("OpenBtn") + s)->setEnabled(true);
+        buttons_.at(QStringLiteral("SaveBtn") + s)->setEnabled(save);
+        buttons_.at(QStringLiteral("SyncPlayBtn") + s)->setEnabled(sync);
     }
-    buttons_[QStringLiteral("CloseButton")]->setEnabled(close);
-    buttons_[QStringLiteral("CloseBtnS")]->setEnabled(close);
-    items_[QStringLiteral("Save1")]->setEnabled(save);
-    items_[QStringLiteral("FileOpenItem")]->setEnabled(true);
-    items_[QStringLiteral("FileCloseItem")]->setEnabled(close);
-    items_[QStringLiteral("Go1")]->setEnabled(go);
+    buttons_.at(QStringLiteral("CloseButton"))->setEnabled(close);
+    buttons_.at(QStringLiteral("CloseBtnS"))->setEnabled(close);
+    items_.at(QStringLiteral("Save1"))->setEnabled(save);
+    items_.at(QStringLiteral("FileOpenItem"))->setEnabled(true);
+    items_.at(QStringLiteral("FileCloseItem"))->setEnabled(close);
+    items_.at(QStringLiteral("Go1"))->setEnabled(go);
 }
 
 TGenMDIChild* TMainForm::activeChild() const {
@@ -485,7 +485,7 @@ void TMainForm::windowNewArrangeClick() {
         mdi_->tileSubWindows();
         return;
     }
-    const QList<QMdiSubWindow*> list = mdi_->children();
+    const QList<QMdiSubWindow*> list = mdi_->documentWindows();
     WindowLayoutInput input;
     input.client = centralWidget()->size();
     input.toolBarHeight = (GetGenData().Block.LargeIcons != 0 ? speedPanel_ : speedPanelS_)->height();
@@ -519,7 +519,7 @@ void TMainForm::syncPlayBtnClick() {
 }
 
 void TMainForm::windowMinimizeItemClick() {
-    const auto windows = mdi_->children();
+    const auto windows = mdi_->documentWindows();
     for (qsizetype i = windows.size() - 1; i >= 0; --i) windows[i]->showMinimized();
 }
 

@@ -186,6 +186,8 @@ private:
     QTimer timer1_;
     int frame_ = 0;
     int frameS_ = 0;
+    // By object name; looked up with at(), so a mistyped name fails at once
+    // instead of adding an empty entry.
     std::map<QString, QAction*> items_;
     std::map<QString, ui::SpeedButton*> buttons_;
     QString programDir_;

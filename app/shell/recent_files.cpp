@@ -44,8 +44,12 @@ QStringList ReadRecentFiles(TKuvoReg& reg) {
 }
 
 void WriteRecentFiles(TKuvoReg& reg, const QStringList& paths) {
+    // One store session for the count and every entry: the file is written
+    // once, and a write that fails leaves the list written before whole.
+    KuvoRegSession session(reg);
     const int count = static_cast<int>(std::min<qsizetype>(paths.size(), TRecentFiles::kCapacity));
     reg.WriteInteger(kMainWindow, kCount, count);
     for (int i = 0; i < count; ++i) reg.WriteString(kMainWindow, entryName(i), paths[i].toStdString());
     for (int i = count; i < TRecentFiles::kCapacity; ++i) reg.EraseValue(kMainWindow, entryName(i));
+    if (const std::string failure = session.Commit(); !failure.empty()) throw ERegistryException(failure);
 }

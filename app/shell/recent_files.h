@@ -28,5 +28,7 @@ private:
 };
 
 QStringList ReadRecentFiles(TKuvoReg& reg);
-// Writes the list and erases the entries of a longer list written before.
+// Writes the list and erases the entries of a longer list written before, in
+// a store session of its own (inside an open one, as part of that): the file
+// is written once, or not at all and ERegistryException thrown.
 void WriteRecentFiles(TKuvoReg& reg, const QStringList& paths);

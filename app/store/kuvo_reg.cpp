@@ -16,6 +16,14 @@ constexpr std::string_view write_failure = "Can not write";
 
 [[noreturn]] void fail(const std::string& text) { throw ERegistryException(text); }
 
+// Appended in place: GCC 12 misreads the rvalue concatenation of the two as
+// an overflow.
+std::string product_key_path() {
+    std::string path = RegistryBasePath;
+    path += ProductKeyName;
+    return path;
+}
+
 }  // namespace
 
 // One image of the store file, read under its lock.
@@ -58,26 +66,15 @@ private:
     bool ended_ = false;
 };
 
-namespace {
-
-// Built in place: GCC 12 misreads the rvalue concatenation as an overflow.
-std::string ProductKeyPath() {
-    std::string path(RegistryBasePath);
-    path += ProductKeyName;
-    return path;
-}
-
-}  // namespace
-
-TKuvoReg::TKuvoReg() : key_path_(ProductKeyPath()) {}
+TKuvoReg::TKuvoReg() : key_path_(product_key_path()) {}
 
 TKuvoReg::TKuvoReg(std::string store_path)
-    : store_path_(std::move(store_path)), path_given_(true), key_path_(ProductKeyPath()) {}
+    : store_path_(std::move(store_path)), path_given_(true), key_path_(product_key_path()) {}
 
 TKuvoReg::~TKuvoReg() = default;
 
 void TKuvoReg::SetProductKey() {
-    key_path_ = ProductKeyPath();
+    key_path_ = product_key_path();
     if (!path_given_) store_path_ = DefaultStorePath();
 }
 

@@ -1,19 +1,16 @@
-// Tool-window plugins: one interface for every tool window, a named plugin
-// with one owned state, and a plugin bound to one dialog.
+// Tool-window plugins: one interface for every tool window, and a named
+// plugin with one owned state.
 //
 // A plugin copies its window's values into its state (FormToState) and shows
-// the state in the window (StateToForm). The window belongs to Qt's object
-// tree; the plugin only points at it and forgets it when it is destroyed.
-// GUI thread only.
+// the state in the window (StateToForm). The windows themselves are the
+// widgets' business (app/ui/form_plugin.h binds a plugin to a dialog), so the
+// store stays free of them. GUI thread only.
 #pragma once
 
-#include <QPointer>
 #include <memory>
 
 #include "app/store/state_data.h"
 #include "engine/hstring.h"
-
-class QDialog;
 
 class TPluginIface {
 public:
@@ -53,24 +50,4 @@ public:
 private:
     hstring name_;
     std::unique_ptr<TStateData> state_;
-};
-
-class TFormPlugin : public virtual TGenPlugin, public virtual TPluginIface {
-public:
-    TFormPlugin();
-    ~TFormPlugin() override;
-
-    // StateToForm, the dialog's exec, FormToState. Without a dialog: 2.
-    int32_t ShowModal() override;
-    // StateToForm, then the dialog shown modeless.
-    void Show() override;
-    void Close() override;
-    bool IsVisible() const override;
-
-protected:
-    void SetForm(QDialog* form);
-    QDialog* Form() const;
-
-private:
-    QPointer<QDialog> form_;
 };

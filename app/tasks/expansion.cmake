@@ -2,4 +2,5 @@
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/file_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/expand_to_temp_file.cpp)
-list(APPEND libraries kuvo_wave_expansion kuvo_store)
+list(APPEND libraries kuvo_store)
+list(APPEND private_libraries kuvo_wave_expansion)

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/store/plugin.h"
+#include "app/ui/form_plugin.h"
 
 struct AlgorithmData;
 class QLabel;

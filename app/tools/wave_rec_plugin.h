@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/store/plugin.h"
+#include "app/ui/form_plugin.h"
 
 class TWaveRecForm;
 

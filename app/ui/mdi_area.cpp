@@ -94,14 +94,14 @@ QMdiSubWindow* MdiArea::showChild(QWidget* child, ChildBorder border) {
     return window;
 }
 
-QList<QMdiSubWindow*> MdiArea::children() const {
+QList<QMdiSubWindow*> MdiArea::documentWindows() const {
     QList<QMdiSubWindow*> list = subWindowList(QMdiArea::StackingOrder);
     std::reverse(list.begin(), list.end());
     return list;
 }
 
 bool MdiArea::childrenAgreeToClose() const {
-    for (QMdiSubWindow* window : children()) {
+    for (QMdiSubWindow* window : documentWindows()) {
         auto* form = dynamic_cast<Form*>(window->widget());
         if (form && !form->CloseQuery()) return false;
     }
@@ -109,7 +109,7 @@ bool MdiArea::childrenAgreeToClose() const {
 }
 
 void MdiArea::closeAgreedChildren() {
-    for (QMdiSubWindow* window : children()) {
+    for (QMdiSubWindow* window : documentWindows()) {
         const QPointer<Form> form = dynamic_cast<Form*>(window->widget());
         if (form) form->setCloseQueryAnswered(true);
         window->close();
@@ -136,7 +136,7 @@ void MdiArea::arrangeIcons() {
 }
 
 void MdiArea::cascade() {
-    QList<QMdiSubWindow*> backToFront = children();
+    QList<QMdiSubWindow*> backToFront = documentWindows();
     std::reverse(backToFront.begin(), backToFront.end());
     const int height = viewport()->height();
     int slot = 0;

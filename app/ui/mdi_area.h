@@ -1,6 +1,6 @@
 // The main window's workspace for document windows.
 //
-// children() lists the document windows as the class library does: the
+// documentWindows() lists the document windows as the class library does: the
 // active (front) one first, then each one behind it (Qt's stacking list runs
 // from the back). OnActiveFormChange runs whenever the active document window
 // may have changed: a sub-window activated, the focus moved, or a document
@@ -46,7 +46,7 @@ public:
     // Adds a document window with `border` and shows it at the size it was
     // made with, plus its frame and caption.
     QMdiSubWindow* showChild(QWidget* child, ChildBorder border);
-    QList<QMdiSubWindow*> children() const;
+    QList<QMdiSubWindow*> documentWindows() const;
     // Asks each document window's close query, front to back, until one
     // refuses; closes none. True when all agreed.
     bool childrenAgreeToClose() const;

@@ -2,3 +2,4 @@
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/processor_plugin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_windows.cpp)
+list(APPEND private_libraries kuvo_tasks kuvo_store kuvo_ui)

@@ -784,7 +784,7 @@ TEST_F(MainFormWindowsTest, TileAndArrangeLeaveNoWindowOverAnother) {
 
 TEST_F(MainFormWindowsTest, CascadeStepsEachWindowDownAndRightOverTheOneBehind) {
     form->Item("WindowCascadeItem")->trigger();
-    const auto list = form->Workspace()->children();  // front first
+    const auto list = form->Workspace()->documentWindows();  // front first
     ASSERT_EQ(list.size(), 3);
     for (qsizetype i = 0; i + 1 < list.size(); ++i) {
         EXPECT_GT(list[i]->x(), list[i + 1]->x());
@@ -794,7 +794,7 @@ TEST_F(MainFormWindowsTest, CascadeStepsEachWindowDownAndRightOverTheOneBehind) 
 }
 
 TEST_F(MainFormWindowsTest, MinimizeAllGoesFromTheLastWindowOfTheListToTheFirst) {
-    const auto list = form->Workspace()->children();
+    const auto list = form->Workspace()->documentWindows();
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list.front(), form->Workspace()->activeSubWindow());
     QStringList order;

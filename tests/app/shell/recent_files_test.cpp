@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <functional>
 
 #include "app/store/kuvo_reg.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ QStringList numbered(int count) {
 class RecentFiles : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    TKuvoReg reg{(folder.path() + QStringLiteral("/kuvo.reg")).toStdString()};
+    std::string path = (folder.path() + QStringLiteral("/kuvo.reg")).toStdString();
+    TKuvoReg reg{path};
 };
 
 }  // namespace
@@ -95,4 +98,17 @@ TEST_F(RecentFiles, ACountBelowTheEntriesReadsOnlyThatMany) {
     WriteRecentFiles(reg, numbered(5));
     reg.WriteInteger("MainWindow", "Recent File Count", 2);
     EXPECT_EQ(ReadRecentFiles(reg), numbered(2));
+}
+
+TEST_F(RecentFiles, AListThatCannotBeWrittenWholeLeavesTheEarlierOne) {
+    WriteRecentFiles(reg, numbered(2));
+    // Room for one more entry, not for eight: a list written value by value
+    // would stop part way with its new count and a few of its entries.
+    const auto size = std::filesystem::file_size(path);
+    {
+        testsig::ScopedFileSizeLimit limit(size + 40);
+        EXPECT_THROW(WriteRecentFiles(reg, numbered(10)), ERegistryException);
+    }
+    EXPECT_EQ(ReadRecentFiles(reg), numbered(2));
+    EXPECT_EQ(reg.ReadInteger("MainWindow", "Recent File Count"), 2);
 }

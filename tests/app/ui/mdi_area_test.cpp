@@ -17,7 +17,7 @@ TEST(MdiArea, ListsTheActiveDocumentWindowFirstThenThoseBehindIt) {
     QMdiSubWindow* third = area.addChild(new QLabel("third"));
     for (auto* window : {first, second, third}) window->show();
     area.setActiveSubWindow(second);
-    const auto list = area.children();
+    const auto list = area.documentWindows();
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0], second);
     EXPECT_EQ(list[1], third);
@@ -37,7 +37,7 @@ TEST(MdiArea, TellsOfAnActiveFormChangeOnActivationAndAfterADestruction) {
     int listedAtChange = -1;
     area.onActiveFormChange = [&] {
         ++changes;
-        listedAtChange = static_cast<int>(area.children().size());
+        listedAtChange = static_cast<int>(area.documentWindows().size());
     };
     delete window;
     QCoreApplication::sendPostedEvents();
