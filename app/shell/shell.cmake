@@ -29,4 +29,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/folder_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_waves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_tool_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/document_opener.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp)
