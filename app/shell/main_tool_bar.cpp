@@ -13,12 +13,6 @@ const QString kLogoHint = QStringLiteral("KUVO 2.7 - recorded music into MIDI");
 const QSize kLogoSize(65, 62);
 const QSize kLogoSizeS(30, 29);
 
-constexpr MainCommand kButtons[] = {
-    MainCommand::Open,    MainCommand::Save,    MainCommand::Close,   MainCommand::Record,
-    MainCommand::Go,      MainCommand::RecognitionSettings,           MainCommand::ShowEqualizer,
-    MainCommand::Options, MainCommand::Arrange, MainCommand::Mixer,   MainCommand::SyncPlay,
-};
-
 std::vector<QPixmap> logoFrames(QSize size) {
     std::vector<QPixmap> frames;
     for (int frame = 0; frame < kLogoFrameCount; ++frame) frames.push_back(QPixmap::fromImage(LogoFrame(frame, size)));
@@ -43,7 +37,7 @@ TMainToolBar BuildMainToolBar(QWidget& parent, TMainCommands& commands, bool sma
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(small ? 2 : 4);
-    for (MainCommand command : kButtons) commands.AddButton(*bar, command, small);
+    commands.AddButtons(*bar, small);
     row->addStretch(1);
     const QSize logoSize = small ? kLogoSizeS : kLogoSize;
     auto* logoPanel = new QWidget(bar);
