@@ -16,62 +16,26 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "app/tasks/file_kind.h"
+#include "app/shell/click_label.h"
 #include "app/player/kuvo_midi_out.h"
+#include "app/shell/main_tool_bar.h"
 #include "app/shell/pictures.h"
 #include "app/shell/program_folders.h"
 #include "app/windows/shell_flags.h"
-#include "app/shell/wait_cursor.h"
 #include "app/shell/window_layout.h"
 #include "app/shell/window_place.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
-#include "app/ui/controls.h"
 #include "app/ui/dialog.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
-#include "app/windows/gs_child.h"
 #include "app/windows/midi_child.h"
 #include "app/windows/wave_child.h"
-#include "app/tasks/expand_to_temp_file.h"
 #include "app/shell/processing/processor_plugin.h"
 #include "app/shell/processing/result_windows.h"
 #include "engine/hfile.h"
 #include "engine/process_init_tables.h"
-
-namespace {
-
-const QString kLogoHint = QStringLiteral("KUVO 2.7 - recorded music into MIDI");
-const QSize kLogoSize(65, 62);
-const QSize kLogoSizeS(30, 29);
-
-// A picture that runs a handler when clicked.
-class ClickLabel final : public QLabel {
-public:
-    explicit ClickLabel(QWidget* parent) : QLabel(parent) {}
-    std::function<void()> onClick;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override {
-        if (onClick) ui::guarded(onClick);
-    }
-};
-
-
-std::vector<QPixmap> logoFrames(QSize size) {
-    std::vector<QPixmap> frames;
-    for (int frame = 0; frame < kLogoFrameCount; ++frame) frames.push_back(QPixmap::fromImage(LogoFrame(frame, size)));
-    return frames;
-}
-
-const std::vector<QPixmap>& framesFor(bool small) {
-    static const std::vector<QPixmap> large = logoFrames(kLogoSize);
-    static const std::vector<QPixmap> smallFrames = logoFrames(kLogoSizeS);
-    return small ? smallFrames : large;
-}
-
-}  // namespace
 
 TMainForm::TMainForm(MainFormServices services)
     : services_(std::move(services)), alerts_(services_.windows, services_.notify) {
@@ -82,9 +46,25 @@ TMainForm::TMainForm(MainFormServices services)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    speedPanel_ = buildBar(false);
-    speedPanelS_ = buildBar(true);
     mdi_ = new ui::MdiArea(central);
+    commands_ = std::make_unique<TMainCommands>(*this, commandHandlers());
+    opener_ = std::make_unique<TDocumentOpener>(DocumentOpenerServices{
+        *this,
+        *mdi_,
+        MidiChildServices{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()},
+        WaveChildServices{services_.waveOut, services_.notify, services_.windows, GetShellFlags()},
+        services_.askReloadWave,
+        services_.waveReaders,
+    });
+    const auto logoClicked = [this] { logoClick(); };
+    const TMainToolBar large = BuildMainToolBar(*this, *commands_, false, logoClicked);
+    const TMainToolBar small = BuildMainToolBar(*this, *commands_, true, logoClicked);
+    speedPanel_ = large.bar;
+    logoPic_ = large.stillLogo;
+    animator_ = large.animatedLogo;
+    speedPanelS_ = small.bar;
+    logoPicS_ = small.stillLogo;
+    animatorS_ = small.animatedLogo;
     layout->addWidget(speedPanel_);
     layout->addWidget(speedPanelS_);
     layout->addWidget(mdi_, 1);
@@ -111,75 +91,6 @@ void TMainForm::destroyDocumentWindows() {
     for (QMdiSubWindow* window : mdi_->viewport()->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly)) delete window;
 }
 
-QWidget* TMainForm::buildBar(bool small) {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(small ? QStringLiteral("SpeedPanelS") : QStringLiteral("SpeedPanel"));
-    bar->setFixedHeight(small ? 35 : 68);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(small ? 2 : 4);
-    const QString s = small ? QStringLiteral("S") : QString();
-    addButton(bar, small, QStringLiteral("OpenBtn") + s, static_cast<int>(Glyph::Open), QStringLiteral("Open Audio or MIDI File"),
-              [this] { fileOpenItemClick(); });
-    addButton(bar, small, QStringLiteral("SaveBtn") + s, static_cast<int>(Glyph::Save), QStringLiteral("Save File"),
-              [this] { saveBtnClick(); });
-    addButton(bar, small, small ? QStringLiteral("CloseBtnS") : QStringLiteral("CloseButton"), static_cast<int>(Glyph::Close),
-              QStringLiteral("Close File"), [this] { closeButtonClick(); });
-    addButton(bar, small, QStringLiteral("WaveRecBtn") + s, static_cast<int>(Glyph::Record), QStringLiteral("Record a new Wave"),
-              [] { GetWaveRecPlugin().ShowModal(); });
-    addButton(bar, small, QStringLiteral("GoBtn") + s, static_cast<int>(Glyph::Go), QStringLiteral("Process Source File"),
-              [this] { goBtnClick(); });
-    addButton(bar, small, QStringLiteral("SettingsBtn") + s, static_cast<int>(Glyph::Settings), QStringLiteral("Recognition Settings"),
-              [this] { services_.showRecognitionSettings(); });
-    addButton(bar, small, QStringLiteral("EquaBtn") + s, static_cast<int>(Glyph::Equalizer), QStringLiteral("Show Equalizer"),
-              [] { GetEqualizerPlugin().Show(); });
-    addButton(bar, small, QStringLiteral("OptionsBtn") + s, static_cast<int>(Glyph::Options), QStringLiteral("General Options"),
-              [this] { services_.showOptions(); });
-    addButton(bar, small, QStringLiteral("ArrangeBtn") + s, static_cast<int>(Glyph::Arrange), QStringLiteral("Arrange Windows"),
-              [this] { windowNewArrangeClick(); });
-    addButton(bar, small, QStringLiteral("MixerBtn") + s, static_cast<int>(Glyph::Mixer), QStringLiteral("Mixer Settings"),
-              [this] { services_.startMixer(); });
-    addButton(bar, small, QStringLiteral("SyncPlayBtn") + s, static_cast<int>(Glyph::SyncPlay), QStringLiteral("Synchronous Playback"),
-              [this] { syncPlayBtnClick(); });
-    row->addStretch(1);
-    const QSize logoSize = small ? kLogoSizeS : kLogoSize;
-    auto* logoPanel = new QWidget(bar);
-    logoPanel->setFixedSize(logoSize);
-    auto makeLogo = [&](const QString& name, const QPixmap& picture) {
-        auto* logo = new ClickLabel(logoPanel);
-        logo->setObjectName(name);
-        logo->setGeometry(QRect(QPoint(0, 0), logoSize));
-        logo->setPixmap(picture);
-        logo->setScaledContents(true);
-        logo->setToolTip(kLogoHint);
-        logo->setStatusTip(kLogoHint);
-        logo->onClick = [this] { logoClick(); };
-        return logo;
-    };
-    QLabel* still = makeLogo(small ? QStringLiteral("LogoPicS") : QStringLiteral("LogoPic"), QPixmap::fromImage(StillLogo(logoSize)));
-    QLabel* animated = makeLogo(small ? QStringLiteral("RxGIFAnimator1S") : QStringLiteral("RxGIFAnimator1"), framesFor(small)[0]);
-    still->hide();
-    (small ? logoPicS_ : logoPic_) = still;
-    (small ? animatorS_ : animator_) = animated;
-    row->addWidget(logoPanel);
-    return bar;
-}
-
-void TMainForm::addButton(QWidget* bar, bool small, const QString& name, int glyph, const QString& hint,
-                          const std::function<void()>& handler) {
-    auto* button = new ui::SpeedButton(bar);
-    button->setObjectName(name);
-    const QSize size = small ? QSize(28, 29) : QSize(50, 50);
-    button->setFixedSize(size);
-    button->setIconSize(size - QSize(6, 6));
-    button->setIcon(GlyphIcon(static_cast<Glyph>(glyph), button->iconSize()));
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->onClick = handler;
-    bar->layout()->addWidget(button);
-    buttons_.insert_or_assign(name, button);
-}
-
 QWidget* TMainForm::buildStatusPanel() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("StatusPanel"));
@@ -189,7 +100,7 @@ QWidget* TMainForm::buildStatusPanel() {
     statusLabel_ = new QLabel(panel);
     statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
     statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto* eq = new ClickLabel(panel);
+    auto* eq = new TClickLabel(panel);
     eq->setObjectName(QStringLiteral("SmallEQImage"));
     eq->setFixedSize(86, 26);
     eq->setScaledContents(true);
@@ -202,14 +113,30 @@ QWidget* TMainForm::buildStatusPanel() {
     return panel;
 }
 
-QAction* TMainForm::addItem(QMenu* menu, const QString& name, const QString& text, const QString& hint,
-                            const std::function<void()>& handler) {
-    QAction* item = menu->addAction(text);
-    item->setObjectName(name);
-    item->setStatusTip(hint);
-    connect(item, &QAction::triggered, this, [handler] { ui::guarded(handler); });
-    items_.insert_or_assign(name, item);
-    return item;
+std::map<MainCommand, std::function<void()>> TMainForm::commandHandlers() {
+    return {
+        {MainCommand::Open, [this] { fileOpenItemClick(); }},
+        {MainCommand::Save, [this] { saveBtnClick(); }},
+        {MainCommand::Close, [this] { closeButtonClick(); }},
+        {MainCommand::Record, [] { GetWaveRecPlugin().ShowModal(); }},
+        {MainCommand::Exit, [this] { close(); }},
+        {MainCommand::Go, [this] { goBtnClick(); }},
+        {MainCommand::RecognitionSettings, [this] { services_.showRecognitionSettings(); }},
+        {MainCommand::ShowEqualizer, [] { GetEqualizerPlugin().Show(); }},
+        {MainCommand::Options, [this] { services_.showOptions(); }},
+        {MainCommand::Arrange, [this] { windowNewArrangeClick(); }},
+        {MainCommand::Cascade, [this] { mdi_->cascade(); }},
+        {MainCommand::Tile, [this] { mdi_->tileSubWindows(); }},
+        {MainCommand::ArrangeIcons, [this] { mdi_->arrangeIcons(); }},
+        {MainCommand::MinimizeAll, [this] { windowMinimizeItemClick(); }},
+        {MainCommand::Mixer, [this] { services_.startMixer(); }},
+        {MainCommand::SyncPlay, [this] { syncPlayBtnClick(); }},
+        {MainCommand::HelpTopics, [this] { services_.showHelpContents(); }},
+        {MainCommand::Features, [this] { services_.showHelpContext(10250); }},
+        {MainCommand::About, [this] { services_.showAbout(); }},
+        {MainCommand::EnglishReadme, [this] { openReadme("readme.txt"); }},
+        {MainCommand::RussianReadme, [this] { openReadme("readmer.txt"); }},
+    };
 }
 
 void TMainForm::buildMenus() {
@@ -219,51 +146,43 @@ void TMainForm::buildMenus() {
         menu->setObjectName(name);
         menu->menuAction()->setObjectName(name);
         menu->menuAction()->setStatusTip(hint);
-        items_.insert_or_assign(name, menu->menuAction());
+        menus_.insert_or_assign(name, menu->menuAction());
         return menu;
     };
+    const auto add = [this](QMenu* menu, MainCommand command) { menu->addAction(commands_->Action(command)); };
 
     QMenu* file = topMenu(QStringLiteral("File1"), QStringLiteral("&File"), QStringLiteral("File related commands"));
-    addItem(file, QStringLiteral("FileOpenItem"), QStringLiteral("&Open"), QStringLiteral("Open an existing file"),
-            [this] { fileOpenItemClick(); });
-    addItem(file, QStringLiteral("Save1"), QStringLiteral("&Save as"), QStringLiteral("Save File"), [this] { saveBtnClick(); });
-    addItem(file, QStringLiteral("FileCloseItem"), QStringLiteral("&Close"), QStringLiteral("Close current file"),
-            [this] { closeButtonClick(); });
+    add(file, MainCommand::Open);
+    add(file, MainCommand::Save);
+    add(file, MainCommand::Close);
     file->addSeparator();
-    addItem(file, QStringLiteral("FileNewItem"), QStringLiteral("&Record Wave"), QStringLiteral("Create a new file"),
-            [] { GetWaveRecPlugin().ShowModal(); });
+    add(file, MainCommand::Record);
     file->addSeparator();
     reopenMenu_ = file->addMenu(QStringLiteral("Reopen"));
     reopenMenu_->setObjectName(QStringLiteral("FileReopenItem"));
     reopenMenu_->menuAction()->setObjectName(QStringLiteral("FileReopenItem"));
-    items_.insert_or_assign(QStringLiteral("FileReopenItem"), reopenMenu_->menuAction());
+    menus_.insert_or_assign(QStringLiteral("FileReopenItem"), reopenMenu_->menuAction());
     fillReopenMenu();
     file->addSeparator();
-    addItem(file, QStringLiteral("FileExitItem"), QStringLiteral("E&xit"), QStringLiteral("Exit the application"), [this] { close(); });
+    add(file, MainCommand::Exit);
 
     QMenu* process = topMenu(QStringLiteral("Process1"), QStringLiteral("&Process"), QString());
-    addItem(process, QStringLiteral("Go1"), QStringLiteral("&Go !"), QString(), [this] { goBtnClick(); });
+    add(process, MainCommand::Go);
 
     QMenu* options = topMenu(QStringLiteral("Options1"), QStringLiteral("&Options"), QString());
-    addItem(options, QStringLiteral("RecognitionSettings1"), QStringLiteral("&Recognition Settings"), QString(),
-            [this] { services_.showRecognitionSettings(); });
-    addItem(options, QStringLiteral("EQShown"), QStringLiteral("Show Equalizer"), QString(), [] { GetEqualizerPlugin().Show(); });
+    add(options, MainCommand::RecognitionSettings);
+    add(options, MainCommand::ShowEqualizer);
     options->addSeparator();
-    addItem(options, QStringLiteral("InterfaceSettings1"), QStringLiteral("General Options"), QString(),
-            [this] { services_.showOptions(); });
+    add(options, MainCommand::Options);
 
     QMenu* window = topMenu(QStringLiteral("Window1"), QStringLiteral("&Window"),
                             QStringLiteral("Window related commands such as Tile and Cascade"));
-    addItem(window, QStringLiteral("WindowNewArrange"), QStringLiteral("&Arrange"), QString(), [this] { windowNewArrangeClick(); });
+    add(window, MainCommand::Arrange);
     window->addSeparator();
-    addItem(window, QStringLiteral("WindowCascadeItem"), QStringLiteral("&Cascade"), QStringLiteral("Arrange windows to overlap"),
-            [this] { mdi_->cascade(); });
-    addItem(window, QStringLiteral("WindowTileItem"), QStringLiteral("&Tile"), QStringLiteral("Arrange windows without overlap"),
-            [this] { mdi_->tileSubWindows(); });
-    addItem(window, QStringLiteral("WindowArrangeItem"), QStringLiteral("Arrange &Icons"),
-            QStringLiteral("Arrange window icons at bottom of main window"), [this] { mdi_->arrangeIcons(); });
-    addItem(window, QStringLiteral("WindowMinimizeItem"), QStringLiteral("&Minimize All"), QStringLiteral("Minimize all windows"),
-            [this] { windowMinimizeItemClick(); });
+    add(window, MainCommand::Cascade);
+    add(window, MainCommand::Tile);
+    add(window, MainCommand::ArrangeIcons);
+    add(window, MainCommand::MinimizeAll);
     // The list of document windows follows the items, as the class library's
     // window menu shows it.
     connect(window, &QMenu::aboutToShow, this, [this, window] {
@@ -284,26 +203,24 @@ void TMainForm::buildMenus() {
     });
 
     QMenu* help = topMenu(QStringLiteral("Help1"), QStringLiteral("&Help"), QStringLiteral("Help topics"));
-    QAction* topics = addItem(help, QStringLiteral("HelpTopics1"), QStringLiteral("Help Topics"), QString(),
-                              [this] { services_.showHelpContents(); });
+    QAction* topics = commands_->Action(MainCommand::HelpTopics);
     topics->setShortcut(QKeySequence(Qt::Key_F1));
     topics->setShortcutContext(Qt::WindowShortcut);
-    addItem(help, QStringLiteral("Features1"), QStringLiteral("Features"), QString(), [this] { services_.showHelpContext(10250); });
-    addItem(help, QStringLiteral("HelpAboutItem"), QStringLiteral("&About"), QString(), [this] { services_.showAbout(); });
+    add(help, MainCommand::HelpTopics);
+    add(help, MainCommand::Features);
+    add(help, MainCommand::About);
     help->addSeparator();
-    addItem(help, QStringLiteral("EnglishReadme1"), QStringLiteral("English Readme"), QString(), [this] { openReadme("readme.txt"); });
-    addItem(help, QStringLiteral("ReadMe1"), QStringLiteral("Russian Readme"), QString(), [this] { openReadme("readmer.txt"); });
+    add(help, MainCommand::EnglishReadme);
+    add(help, MainCommand::RussianReadme);
 }
 
 QAction* TMainForm::Item(const QString& name) const {
-    const auto found = items_.find(name);
-    return found == items_.end() ? nullptr : found->second;
+    if (QAction* item = commands_->FindItem(name)) return item;
+    const auto found = menus_.find(name);
+    return found == menus_.end() ? nullptr : found->second;
 }
 
-ui::SpeedButton* TMainForm::Button(const QString& name) const {
-    const auto found = buttons_.find(name);
-    return found == buttons_.end() ? nullptr : found->second;
-}
+ui::SpeedButton* TMainForm::Button(const QString& name) const { return commands_->FindButton(name); }
 
 QString TMainForm::StatusText() const { return statusLabel_->text(); }
 
@@ -434,11 +351,11 @@ void TMainForm::showHint(const QString& hint) {
 void TMainForm::Timer1Timer() {
     if (!animator_->isHidden()) {
         frame_ = (frame_ + 1) % kLogoFrameCount;
-        animator_->setPixmap(framesFor(false)[static_cast<size_t>(frame_)]);
+        animator_->setPixmap(LogoBarFrame(frame_, false));
     }
     if (!animatorS_->isHidden()) {
         frameS_ = (frameS_ + 1) % kLogoFrameCount;
-        animatorS_->setPixmap(framesFor(true)[static_cast<size_t>(frameS_)]);
+        animatorS_->setPixmap(LogoBarFrame(frameS_, true));
     }
 }
 
@@ -456,18 +373,12 @@ void TMainForm::UpdateMenuItems() {
     const bool save = ActiveChildKind == ckMIDI || ActiveChildKind == ckGS;
     const bool close = flags.AnyChildOpen != 0;
     const bool sync = flags.WaveOpen != 0 && ActiveChildKind == ckMIDI;
-    for (const QString& s : {QString(), QStringLiteral("S")}) {
-        buttons_.at(QStringLiteral("GoBtn") + s)->setEnabled(go);
-        buttons_.at(QStringLiteral("OpenBtn") + s)->setEnabled(true);
-        buttons_.at(QStringLiteral("SaveBtn") + s)->setEnabled(save);
-        buttons_.at(QStringLiteral("SyncPlayBtn") + s)->setEnabled(sync);
-    }
-    buttons_.at(QStringLiteral("CloseButton"))->setEnabled(close);
-    buttons_.at(QStringLiteral("CloseBtnS"))->setEnabled(close);
-    items_.at(QStringLiteral("Save1"))->setEnabled(save);
-    items_.at(QStringLiteral("FileOpenItem"))->setEnabled(true);
-    items_.at(QStringLiteral("FileCloseItem"))->setEnabled(close);
-    items_.at(QStringLiteral("Go1"))->setEnabled(go);
+    // The buttons follow their commands.
+    commands_->Action(MainCommand::Go)->setEnabled(go);
+    commands_->Action(MainCommand::Open)->setEnabled(true);
+    commands_->Action(MainCommand::Save)->setEnabled(save);
+    commands_->Action(MainCommand::SyncPlay)->setEnabled(sync);
+    commands_->Action(MainCommand::Close)->setEnabled(close);
 }
 
 TGenMDIChild* TMainForm::activeChild() const {
@@ -544,78 +455,11 @@ void TMainForm::closeButtonClick() {
     if (QMdiSubWindow* current = mdi_->currentSubWindow()) current->close();
 }
 
-void TMainForm::OpenFileByName(const QString& path) {
-    OpenFile(std::make_unique<hfile>(hstring(QFile::encodeName(path).constData())));
-}
+void TMainForm::OpenFileByName(const QString& path) { opener_->OpenFileByName(path); }
 
-void TMainForm::OpenFile(std::unique_ptr<hfile> file) {
-    ui::guarded(QStringLiteral("Error opening file"), [&] {
-        // The hourglass ends with the work, before a failure's message box.
-        TWaitCursor hourglass;
-        const QString path = QFile::decodeName(file->path().c_str());
-        // A folder, a pipe or a device is no document: its reader could
-        // wait on a pipe for ever. A missing file is left to the readers.
-        const QFileInfo found(path);
-        if (found.exists() && !found.isFile()) throw "Unknown file type";
-        const TFileKind kind = GetFileKind(path);
-        switch (kind.Kind) {
-        case fkMIDI:
-            openMIDIWindow(path);
-            break;
-        case fkGS:
-            openGSWindow(path);
-            break;
-        case fkWave:
-        case fkMPEG:
-        case fkCDAudio:
-            OpenWaveFile(file, kind);
-            break;
-        default:
-            throw "Unknown file type";
-        }
-    });
-}
+void TMainForm::OpenFile(std::unique_ptr<hfile> file) { opener_->OpenFile(std::move(file)); }
 
-void TMainForm::openGSWindow(const QString& path) { addFixedChild(std::make_unique<TGSChild>(*this, path)); }
-
-MidiChildServices TMainForm::midiChildServices() const {
-    return MidiChildServices{services_.midiOut, services_.windows, services_.midiSequencer, GetShellFlags()};
-}
-
-void TMainForm::openMIDIWindow(const QString& path) {
-    addFixedChild(std::make_unique<TMIDIChild>(*this, midiChildServices(), path));
-}
-
-bool TMainForm::OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind) {
-    ShellFlags& flags = GetShellFlags();
-    const auto closeWaveWindow = [&] {
-        if (QWidget* window = flags.WaveWindow ? flags.WaveWindow->parentWidget() : nullptr) window->close();
-    };
-    if (flags.WaveOpen != 0) {
-        if (GetGenData().Block.AskCloseWave == 0 || services_.askReloadWave() == ui::mrOk) closeWaveWindow();
-    }
-    if (flags.WaveOpen != 0) return false;
-    if (ExpandsToTempFile(kind, GetGenData().Block)) {
-        // A cancelled expansion opens the part copied so far.
-        TExpandedSource expanded = ExpandToTempFile(file->path(), false);
-        AddToRecentFiles(QFile::decodeName(file->path().c_str()));
-        file = std::move(expanded.file);
-    }
-    const WaveChildServices services{services_.waveOut, services_.notify, services_.windows, flags};
-    auto child = std::make_unique<TWaveChild>(*this, services, file);
-    mdi_->showChild(child.get(), ui::ChildBorder::Sizeable);
-    child.release();
-    return true;
-}
-
-bool TMainForm::OpenRecording(std::unique_ptr<hfile>& file) {
-    bool opened = false;
-    ui::guarded(QStringLiteral("Error opening file"), [&] {
-        TWaitCursor hourglass;
-        opened = OpenWaveFile(file, GetFileKind(QFile::decodeName(file->path().c_str())));
-    });
-    return opened;
-}
+bool TMainForm::OpenRecording(std::unique_ptr<hfile>& file) { return opener_->OpenRecording(file); }
 
 void TMainForm::goBtnClick() {
     QMdiSubWindow* active = mdi_->currentSubWindow();
@@ -624,21 +468,9 @@ void TMainForm::goBtnClick() {
     ui::guarded(QStringLiteral("Error in conversion process"), [&] { ProcessChild(*child); });
 }
 
-void TMainForm::addFixedChild(std::unique_ptr<TGenMDIChild> child) {
-    // The GS and MIDI windows keep the size they made: tiling moves them,
-    // never stretches them.
-    mdi_->showChild(child.get(), ui::ChildBorder::SingleFixed);
-    child.release();
-}
-
 void TMainForm::OpenCommandLineFiles(const QStringList& arguments) {
     if (arguments.isEmpty()) return;
-    for (const QString& argument : arguments) {
-        if (!QFileInfo(argument).isFile()) continue;
-        // Only the first audio file opens, without the reload question.
-        if (IsWaveKind(GetFileKind(argument).Kind) && GetShellFlags().WaveOpen != 0) continue;
-        OpenFileByName(argument);
-    }
+    opener_->OpenFiles(arguments);
     windowNewArrangeClick();
 }
 
@@ -682,8 +514,8 @@ bool TMainForm::SaveChildAs(TGenMDIChild& child) {
 }
 
 void TMainForm::ProcessChild(TGenMDIChild& child) {
-    TResultWindows results(*this, midiChildServices(),
-                           [this](std::unique_ptr<TGenMDIChild> window) { addFixedChild(std::move(window)); });
+    TResultWindows results(*this, opener_->MidiServices(),
+                           [this](std::unique_ptr<TGenMDIChild> window) { opener_->AddFixedChild(std::move(window)); });
     if (auto* wave = dynamic_cast<TWaveChild*>(&child)) {
         GetProcessorPlugin().ProcessAudio(wave->Audio, wave->SelStart, wave->SelEnd, wave->FileName, GetGenData(), results);
     } else {

@@ -5,9 +5,11 @@
 // tool-window plugins when first shown and writes the settings when it
 // closes, after every document window has agreed to close. It is the host of
 // the document windows: it opens the files named on the command line, chosen
-// in File > Open or in File > Reopen, or recorded, saves a document window
-// under a name asked for, runs the recognition, arranges the windows, and
-// keeps the recent files in the store. The recognition settings, the options,
+// in File > Open or in File > Reopen, or recorded (through its document
+// opener), saves a document window under a name asked for, runs the
+// recognition, arranges the windows, and keeps the recent files in the
+// store. Its commands are one table of actions the menu and both tool bars
+// share. The recognition settings, the options,
 // the equalizer, the recorder, help and the mixer are reached through the
 // services the program hands in. While it lives, the engine's alerts are its
 // message boxes. GUI thread.
@@ -24,8 +26,9 @@
 #include <optional>
 
 #include "app/shell/dialog_file_names.h"
+#include "app/shell/document_opener.h"
 #include "app/shell/file_dialogs.h"
-#include "app/tasks/file_kind.h"
+#include "app/shell/main_commands.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
@@ -73,6 +76,8 @@ struct MainFormServices {
     // The modal dialogs of General Options and Recognition Settings.
     std::function<void()> showOptions;
     std::function<void()> showRecognitionSettings;
+    // The reader each expansion of compressed audio or a CD track reads with.
+    WaveReaderFactory waveReaders = MakeWaveReader;
 };
 
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
@@ -133,28 +138,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    std::map<MainCommand, std::function<void()>> commandHandlers();
     void buildMenus();
-    QWidget* buildBar(bool small);
     QWidget* buildStatusPanel();
-    QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& hint,
-                     const std::function<void()>& handler);
-    void addButton(QWidget* bar, bool small, const QString& name, int glyph, const QString& hint,
-                   const std::function<void()>& handler);
     void logoClick();
     void showHint(const QString& hint);
     void restorePlacement();
     WindowPlacement placement() const;
     void destroyDocumentWindows();
     TGenMDIChild* activeChild() const;
-    void openGSWindow(const QString& path);
-    void openMIDIWindow(const QString& path);
-    // The audio file in the one wave window, after the reload question and
-    // any expansion; true when a wave window took `file`.
-    bool OpenWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind);
-    MidiChildServices midiChildServices() const;
     void goBtnClick();
-    // Puts a document window into the workspace at the size it made itself.
-    void addFixedChild(std::unique_ptr<TGenMDIChild> child);
     void fillReopenMenu();
     void fileOpenItemClick();
     void saveBtnClick();
@@ -173,6 +166,8 @@ private:
     // main window lives.
     ui::UserAlerts alerts_;
     ui::MdiArea* mdi_ = nullptr;
+    std::unique_ptr<TMainCommands> commands_;
+    std::unique_ptr<TDocumentOpener> opener_;
     QWidget* speedPanel_ = nullptr;
     QWidget* speedPanelS_ = nullptr;
     QLabel* animator_ = nullptr;
@@ -186,10 +181,8 @@ private:
     QTimer timer1_;
     int frame_ = 0;
     int frameS_ = 0;
-    // By object name; looked up with at(), so a mistyped name fails at once
-    // instead of adding an empty entry.
-    std::map<QString, QAction*> items_;
-    std::map<QString, ui::SpeedButton*> buttons_;
+    // The menus themselves, by object name.
+    std::map<QString, QAction*> menus_;
     QString programDir_;
     bool loadPluginStates_ = true;
     std::optional<WindowPlacement> storedPlacement_;

@@ -26,5 +26,8 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/folder_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_waves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_tool_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/document_opener.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp)
 list(APPEND private_libraries kuvo_processing kuvo_tasks kuvo_tools kuvo_platform_multimedia kuvo_platform_doubles)

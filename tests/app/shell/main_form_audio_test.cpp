@@ -17,10 +17,12 @@
 
 #include "../ui/message_log.h"
 #include "app/shell/program_folders.h"
+#include "app/tasks/expansion/wave_expansion_task.h"
 #include "app/tasks/long_operation_form.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/gs_child.h"
 #include "app/windows/midi_child.h"
+#include "held_reader.h"
 #include "main_form_fixture.h"
 #include "support/cd_image.h"
 #include "support/encoder_tools.h"
@@ -160,23 +162,31 @@ TEST_F(MainFormAudioTest, AnMp3OpensThroughOneTemporaryWavThatGoesWithItsWindow)
 
 TEST_F(MainFormAudioTest, ACancelledExpansionOpensTheShorterFile) {
     if (!testsig::have_tool("lame")) GTEST_SKIP() << "lame is not installed";
-    // Long enough that the cancel, pressed as the progress window comes up,
-    // always finds the copy under way.
-    const double seconds = 600.0;
+    // Several of the expansion's chunks; the cancel comes while the first
+    // is read, so the copy stops after it.
+    const double seconds = 60.0;
     const QString mp3 = mp3File(files, "long.mp3", seconds);
+    ReadGate gate;
+    nextReader = std::make_unique<HeldReader>(gate);
     QString caption;
     QTimer::singleShot(0, form.get(), [&] {
+        struct Release {
+            ReadGate& gate;
+            ~Release() { gate.release(); }
+        } release{gate};
         auto* progress = dynamic_cast<TiLongOperationForm*>(QApplication::activeModalWidget());
         ASSERT_NE(progress, nullptr);
         caption = progress->windowTitle();
+        gate.waitUntilReading();
         QTest::mouseClick(progress->CancelBtn, Qt::LeftButton);
     });
     form->OpenFileByName(mp3);
     EXPECT_EQ(caption.toStdString(), "Expanding Source Data...");
     const TWaveChild* wave = GetShellFlags().WaveWindow;
     ASSERT_NE(wave, nullptr);
-    EXPECT_GT(wave->Length(), 0);
-    EXPECT_LT(wave->Length(), seconds * TWaveChild::kRate / 2);
+    // One chunk of the 16000 Hz source, at the window's rate.
+    const double copied = double{TWaveExpansionTask::kChunkFrames} / 16000 * TWaveChild::kRate;
+    EXPECT_NEAR(wave->Length(), copied, TWaveChild::kRate / 10);
     EXPECT_EQ(temporaryWaves().size(), 1);
     closeWaveWindow();
     EXPECT_TRUE(temporaryWaves().isEmpty());

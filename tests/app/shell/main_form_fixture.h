@@ -23,6 +23,7 @@
 #include "app/ui/dialog.h"
 #include "app/ui/form.h"
 #include "app/windows/wave_child.h"
+#include "audio/wave_reader.h"
 #include "platform/doubles/virtual_midi_services.h"
 #include "platform/doubles/virtual_wave_in.h"
 #include "platform/doubles/virtual_wave_out.h"
@@ -64,6 +65,7 @@ protected:
             [this] { return ++reloadAsked, reloadAnswer; },
             [this] { ++optionsShown; },
             [this] { ++settingsShown; },
+            [this] { return nextReader ? std::move(nextReader) : MakeWaveReader(); },
         };
         form.reset(ui::create<TMainForm>(std::move(services)));
     }
@@ -96,6 +98,8 @@ protected:
     int aboutShown = 0;
     int optionsShown = 0;
     int settingsShown = 0;
+    // The reader of the next expansion; none: the plain reader.
+    std::unique_ptr<TWaveReader> nextReader;
     std::unique_ptr<TMainForm> form;
 };
 

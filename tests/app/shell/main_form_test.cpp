@@ -129,6 +129,29 @@ TEST_F(MainFormTest, WithoutDocumentWindowsOnlyOpenIsEnabled) {
     EXPECT_TRUE(form->Item("FileOpenItem")->isEnabled());
 }
 
+TEST_F(MainFormTest, EachCommandIsOneActionTheMenuAndBothToolBarsShare) {
+    // Each button runs its menu item's action, and is enabled with it.
+    const std::pair<const char*, const char*> commands[] = {
+        {"FileOpenItem", "OpenBtn"}, {"Save1", "SaveBtn"}, {"FileCloseItem", "CloseButton"}, {"Go1", "GoBtn"}};
+    for (const auto& [item, large] : commands) {
+        const QString small = QString(large) == "CloseButton" ? QStringLiteral("CloseBtnS") : QString(large) + "S";
+        QAction* action = form->Item(item);
+        ASSERT_NE(action, nullptr) << item;
+        for (const bool enabled : {true, false, true}) {
+            action->setEnabled(enabled);
+            EXPECT_EQ(form->Button(large)->isEnabled(), enabled) << large;
+            EXPECT_EQ(form->Button(small)->isEnabled(), enabled) << small.toStdString();
+        }
+    }
+    int triggered = 0;
+    QObject::connect(form->Item("FileOpenItem"), &QAction::triggered, [&] { ++triggered; });
+    form->Button("OpenBtn")->click();
+    form->Button("OpenBtnS")->click();
+    EXPECT_EQ(triggered, 2);
+    // The one handler asked for a file each time (the test's chooser cancels).
+    EXPECT_EQ(dialogs.size(), 2u);
+}
+
 TEST_F(MainFormTest, HintsAppearInTheStatusLineOnOneLine) {
     QStatusTipEvent tip(QStringLiteral("Open an\nexisting file"));
     QApplication::sendEvent(form.get(), &tip);
