@@ -69,7 +69,7 @@ protected:
     QTemporaryDir files;
 };
 
-TEST_F(MainFormAudioTest, GoOnAMelodyOpensGSThenMIDIAndTheSavedMIDIHoldsTheNotesTarnelWrites) {
+TEST_F(MainFormAudioTest, GoOnAMelodyOpensGSThenMIDIAndBothSaveAsTheFilesTarnelWrites) {
     const QString wav = files.filePath("song.wav");
     ASSERT_TRUE(testsig::write_wave_file(QFile::encodeName(wav).toStdString(),
                                          testsig::render_notes(testsig::sample_tune(), 4.5, 22050), 22050, 1));
@@ -81,6 +81,7 @@ TEST_F(MainFormAudioTest, GoOnAMelodyOpensGSThenMIDIAndTheSavedMIDIHoldsTheNotes
     ASSERT_EQ(tarnel.exitCode(), 0) << tarnel.readAllStandardOutput().toStdString();
     const QString tarnelMidi = files.filePath("song.mid");
     ASSERT_TRUE(QFile::rename(tarnelMidi, files.filePath("tarnel.mid")));
+    ASSERT_TRUE(QFile::rename(files.filePath("song.gs"), files.filePath("tarnel.gs")));
 
     MessageLog messages;
     form->OpenFileByName(wav);
@@ -93,7 +94,8 @@ TEST_F(MainFormAudioTest, GoOnAMelodyOpensGSThenMIDIAndTheSavedMIDIHoldsTheNotes
     // The results open GS first, then MIDI, after the wave window.
     const QList<QMdiSubWindow*> windows = form->Workspace()->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(windows.size(), 3);
-    EXPECT_NE(dynamic_cast<TGSChild*>(windows[1]->widget()), nullptr);
+    auto* gs = dynamic_cast<TGSChild*>(windows[1]->widget());
+    ASSERT_NE(gs, nullptr);
     auto* midi = dynamic_cast<TMIDIChild*>(windows[2]->widget());
     ASSERT_NE(midi, nullptr);
     EXPECT_TRUE(midi->windowTitle().startsWith("Unsaved \"")) << midi->windowTitle().toStdString();
@@ -110,6 +112,11 @@ TEST_F(MainFormAudioTest, GoOnAMelodyOpensGSThenMIDIAndTheSavedMIDIHoldsTheNotes
         EXPECT_DOUBLE_EQ(notes[i].seconds, expected[i].seconds) << i;
     }
     EXPECT_EQ(readBytes(saved), readBytes(files.filePath("tarnel.mid")));
+
+    const QString savedGs = files.filePath("kuvo.gs");
+    chosenNames.push_back(savedGs);
+    ASSERT_TRUE(form->SaveChildAs(*gs));
+    EXPECT_EQ(readBytes(savedGs), readBytes(files.filePath("tarnel.gs")));
 }
 
 TEST_F(MainFormAudioTest, InTheWaveWindowSpaceReachesItAndItsHintsReachTheStatusLine) {
