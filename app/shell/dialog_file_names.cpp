@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "app/shell/main_window_section.h"
 #include "app/store/kuvo_reg.h"
 
 namespace {
 
-const std::string kMainWindow = "MainWindow";
 const std::string kOpenDialog = "OpenDialog.FileName";
 const std::string kSaveGSDlg = "SaveGSDlg.FileName";
 const std::string kSaveMIDIDlg = "SaveMIDIDlg.FileName";
 
 QString read(TKuvoReg& reg, const std::string& name) {
-    return QString::fromStdString(reg.ReadString(kMainWindow, name).value_or(std::string()));
+    return QString::fromStdString(reg.ReadString(kMainWindowSection, name).value_or(std::string()));
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ TDialogFileNames ReadDialogFileNames(TKuvoReg& reg) {
 }
 
 void WriteDialogFileNames(TKuvoReg& reg, const TDialogFileNames& names) {
-    reg.WriteString(kMainWindow, kOpenDialog, names.OpenDialog.toStdString());
-    reg.WriteString(kMainWindow, kSaveGSDlg, names.SaveGSDlg.toStdString());
-    reg.WriteString(kMainWindow, kSaveMIDIDlg, names.SaveMIDIDlg.toStdString());
+    reg.WriteString(kMainWindowSection, kOpenDialog, names.OpenDialog.toStdString());
+    reg.WriteString(kMainWindowSection, kSaveGSDlg, names.SaveGSDlg.toStdString());
+    reg.WriteString(kMainWindowSection, kSaveMIDIDlg, names.SaveMIDIDlg.toStdString());
 }

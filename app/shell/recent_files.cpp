@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "app/shell/main_window_section.h"
 #include "app/store/kuvo_reg.h"
 
 namespace {
 
-const std::string kMainWindow = "MainWindow";
 const std::string kCount = "Recent File Count";
 
 std::string entryName(int index) { return "Recent File " + std::to_string(index + 1); }
@@ -33,11 +33,11 @@ void TRecentFiles::Assign(const QStringList& paths) {
 QStringList ReadRecentFiles(TKuvoReg& reg) {
     // A count out of range, or none, says nothing of the entries: every
     // slot is looked at then.
-    const std::optional<int32_t> count = reg.ReadInteger(kMainWindow, kCount);
+    const std::optional<int32_t> count = reg.ReadInteger(kMainWindowSection, kCount);
     const int entries = count && *count >= 0 && *count <= TRecentFiles::kCapacity ? *count : TRecentFiles::kCapacity;
     QStringList paths;
     for (int i = 0; i < entries; ++i) {
-        const std::optional<std::string> path = reg.ReadString(kMainWindow, entryName(i));
+        const std::optional<std::string> path = reg.ReadString(kMainWindowSection, entryName(i));
         if (path && !path->empty()) paths.append(QString::fromStdString(*path));
     }
     return paths;
@@ -48,8 +48,8 @@ void WriteRecentFiles(TKuvoReg& reg, const QStringList& paths) {
     // once, and a write that fails leaves the list written before whole.
     KuvoRegSession session(reg);
     const int count = static_cast<int>(std::min<qsizetype>(paths.size(), TRecentFiles::kCapacity));
-    reg.WriteInteger(kMainWindow, kCount, count);
-    for (int i = 0; i < count; ++i) reg.WriteString(kMainWindow, entryName(i), paths[i].toStdString());
-    for (int i = count; i < TRecentFiles::kCapacity; ++i) reg.EraseValue(kMainWindow, entryName(i));
+    reg.WriteInteger(kMainWindowSection, kCount, count);
+    for (int i = 0; i < count; ++i) reg.WriteString(kMainWindowSection, entryName(i), paths[i].toStdString());
+    for (int i = count; i < TRecentFiles::kCapacity; ++i) reg.EraseValue(kMainWindowSection, entryName(i));
     if (const std::string failure = session.Commit(); !failure.empty()) throw ERegistryException(failure);
 }

@@ -6,6 +6,7 @@
 #include "app/shell/recent_files.h"
 #include "app/store/algorithm_settings_store.h"
 #include "app/store/gen_data.h"
+#include "app/shell/main_window_section.h"
 #include "app/store/kuvo_reg.h"
 #include "app/store/plugin_store.h"
 #include "app/ui/guard.h"
@@ -14,15 +15,14 @@
 namespace {
 
 const std::string kOptions = "Options";
-const std::string kMainWindow = "MainWindow";
 constexpr int32_t kOptionsBufferSize = 2048;
 
 std::optional<WindowPlacement> readPlacement(TKuvoReg& reg) {
-    if (reg.ReadInteger(kMainWindow, "Version") != kPlacementVersion) return std::nullopt;
-    const auto left = reg.ReadInteger(kMainWindow, "Left");
-    const auto top = reg.ReadInteger(kMainWindow, "Top");
-    const auto width = reg.ReadInteger(kMainWindow, "Width");
-    const auto height = reg.ReadInteger(kMainWindow, "Height");
+    if (reg.ReadInteger(kMainWindowSection, "Version") != kPlacementVersion) return std::nullopt;
+    const auto left = reg.ReadInteger(kMainWindowSection, "Left");
+    const auto top = reg.ReadInteger(kMainWindowSection, "Top");
+    const auto width = reg.ReadInteger(kMainWindowSection, "Width");
+    const auto height = reg.ReadInteger(kMainWindowSection, "Height");
     if (!left || !top || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
     // A frame whose far edge lies past the integer range is no place at all
     // (the rectangle sums start and length before it takes the one off).
@@ -32,17 +32,17 @@ std::optional<WindowPlacement> readPlacement(TKuvoReg& reg) {
     if (!fits(*left, *width) || !fits(*top, *height)) return std::nullopt;
     WindowPlacement placement;
     placement.geometry = QRect(*left, *top, *width, *height);
-    placement.maximized = reg.ReadInteger(kMainWindow, "State").value_or(0) == 2;
+    placement.maximized = reg.ReadInteger(kMainWindowSection, "State").value_or(0) == 2;
     return placement;
 }
 
 void writePlacement(TKuvoReg& reg, const WindowPlacement& placement) {
-    reg.WriteInteger(kMainWindow, "Version", kPlacementVersion);
-    reg.WriteInteger(kMainWindow, "Left", placement.geometry.x());
-    reg.WriteInteger(kMainWindow, "Top", placement.geometry.y());
-    reg.WriteInteger(kMainWindow, "Width", placement.geometry.width());
-    reg.WriteInteger(kMainWindow, "Height", placement.geometry.height());
-    reg.WriteInteger(kMainWindow, "State", placement.maximized ? 2 : 0);
+    reg.WriteInteger(kMainWindowSection, "Version", kPlacementVersion);
+    reg.WriteInteger(kMainWindowSection, "Left", placement.geometry.x());
+    reg.WriteInteger(kMainWindowSection, "Top", placement.geometry.y());
+    reg.WriteInteger(kMainWindowSection, "Width", placement.geometry.width());
+    reg.WriteInteger(kMainWindowSection, "Height", placement.geometry.height());
+    reg.WriteInteger(kMainWindowSection, "State", placement.maximized ? 2 : 0);
 }
 
 }  // namespace

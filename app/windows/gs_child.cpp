@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 10673;
+constexpr int kGsHelpContext = 10673;
 constexpr int kToolBarHeight = 26;
 
 const TDocumentSaving kGSSaving{".gs", "Error writing GS file", "GS writing failed", &wGenDataBlock::AskSaveGs};
@@ -35,7 +35,7 @@ TGSChild::TGSChild(TChildHost& host, const QString& sourceName, std::unique_ptr<
 
 void TGSChild::buildControls() {
     setDefaultCloseAction(ui::CloseAction::Free);
-    setHelpContext(kHelpContext);
+    setHelpContext(kGsHelpContext);
     setFixedSize(gs_picture_width, kToolBarHeight + 78);
 
     auto* toolBar = new QWidget(this);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 10660;
+constexpr int kMidiHelpContext = 10660;
 constexpr int kClientWidth = 450;
 constexpr int kClientHeight = 104;
 constexpr int kButtonSize = 35;          // the height of the player bar
@@ -59,7 +59,7 @@ TMIDIChild::~TMIDIChild() {
 
 void TMIDIChild::buildControls() {
     setDefaultCloseAction(ui::CloseAction::Free);
-    setHelpContext(kHelpContext);
+    setHelpContext(kMidiHelpContext);
     setKeyPreview(true);
     setFixedSize(kClientWidth, kClientHeight);
 

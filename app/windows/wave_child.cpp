@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 10650;
+constexpr int kWaveHelpContext = 10650;
 constexpr int kWidth = 640;
 constexpr int kHeight = 408;
 constexpr int kTimeLineHeight = 32;
@@ -80,7 +80,7 @@ TWaveChild::~TWaveChild() {
 
 void TWaveChild::buildControls() {
     setDefaultCloseAction(ui::CloseAction::Free);
-    setHelpContext(kHelpContext);
+    setHelpContext(kWaveHelpContext);
     setKeyPreview(true);
     // None of the window's controls takes the focus, so the window takes it
     // itself: the key preview sees only keys that reach the window.

@@ -224,7 +224,7 @@ TEST(GsDump, EmptyDocumentDumpsOnlyTheHeaderLine) {
     write_dat(gs, dir.file("x.dat").c_str());
     std::string header = "0        ";
     for (int band = 1; band <= 84; ++band) {
-        char column[8];
+        char column[16];
         std::snprintf(column, sizeof column, "%4d ", band);
         header += column;
     }

@@ -10,10 +10,10 @@
 
 namespace {
 
-std::unique_ptr<TRealTimeTS107> detector() { return std::make_unique<TRealTimeTS107>(22050, 45); }
+std::unique_ptr<TRealTimeTS107> detector_at_22050() { return std::make_unique<TRealTimeTS107>(22050, 45); }
 
 TEST(RealTimeTS107, TimingAt22050TruncatesToWholeSamples) {
-    auto d = detector();
+    auto d = detector_at_22050();
     EXPECT_EQ(d->bandCount, 88);
     EXPECT_EQ(d->sampleRate, 22050);
     EXPECT_EQ(d->referenceBand, 45);
@@ -25,7 +25,7 @@ TEST(RealTimeTS107, TimingAt22050TruncatesToWholeSamples) {
 }
 
 TEST(RealTimeTS107, DerivedConstantsAt22050MatchThePrintedValues) {
-    auto d = detector();
+    auto d = detector_at_22050();
     // The printed constants carry seven or more significant digits; each
     // field is compared to within one unit of its last printed digit.
     EXPECT_NEAR(d->blockSmoothing, 0.9092783f, 1e-7f);
@@ -40,7 +40,7 @@ TEST(RealTimeTS107, DerivedConstantsAt22050MatchThePrintedValues) {
 }
 
 TEST(RealTimeTS107, BandCentresRunFromC1ToDSharp8) {
-    auto d = detector();
+    auto d = detector_at_22050();
     EXPECT_EQ(d->blockLength - 1, 21);  // kernel entries
     // The centre in Hz, from the band's angular frequency (dipRatio / dipFactor).
     auto centre = [&](int band) { return d->bands[band].dipRatio / d->dipFactor / d->omegaA440 * 440.0; };
@@ -56,7 +56,7 @@ TEST(RealTimeTS107, ResonanceOfABandIsAtItsCentre) {
     double bestFrequency = 0;
     for (int cents = -20; cents <= 20; cents += 2) {
         const double f = 440.0 * std::pow(2.0, cents / 1200.0);
-        auto d = detector();
+        auto d = detector_at_22050();
         d->SetAutoTune(false);
         for (int i = 0; i < 6615; ++i) d->ProcessSample(static_cast<int32_t>(std::lround(32767.0 * std::sin(2 * M_PI * f * i / 22050))));
         if (d->energy[45] > best) {
@@ -69,7 +69,7 @@ TEST(RealTimeTS107, ResonanceOfABandIsAtItsCentre) {
 }
 
 TEST(RealTimeTS107, StartsWithTheDefaultSettings) {
-    auto d = detector();
+    auto d = detector_at_22050();
     EXPECT_EQ(d->noteHandler, nullptr);
     EXPECT_TRUE(d->autoTune);
     EXPECT_TRUE(d->adaptiveLevel);
@@ -150,7 +150,7 @@ TEST(RealTimeTS107, RefusesSampleRatesTooLowForABlock) {
 }
 
 TEST(RealTimeTS107, SetPeakFactorFollowsTheBandwidth) {
-    auto d = detector();
+    auto d = detector_at_22050();
     d->SetPeakFactor(0.06f, 0.5f);
     EXPECT_NEAR(d->peakFactor, 1.4625255f, 1e-7f);
     d->SetPeakFactor(0.02f, 0.5f);
@@ -158,11 +158,11 @@ TEST(RealTimeTS107, SetPeakFactorFollowsTheBandwidth) {
 }
 
 TEST(RealTimeTS107, SetBandwidthRedesignsAndSetsThePeakFactor) {
-    auto d = detector();
+    auto d = detector_at_22050();
     d->SetBandwidth(0.06f);
     EXPECT_EQ(d->bandwidth, 0.06f);
     EXPECT_NEAR(d->peakFactor, 1.4625255f, 1e-7f);
-    auto e = detector();
+    auto e = detector_at_22050();
     e->DesignFilters(0.06f, 0);
     for (int j = 0; j < ts107_bands; ++j) {
         EXPECT_EQ(d->bands[j].a11, e->bands[j].a11);
@@ -175,7 +175,7 @@ TEST(RealTimeTS107, SetBandwidthRedesignsAndSetsThePeakFactor) {
 // stays at or below 2^31 - 1.
 TEST(RealTimeTS107, KernelsCannotOverflowTheCorrelations) {
     for (float tuning : {0.0f, 0.75f, -0.75f}) {
-        auto d = detector();
+        auto d = detector_at_22050();
         d->DesignFilters(0.02f, tuning);
         for (int j = 0; j < ts107_bands; ++j) {
             int64_t sumC = d->lagZeroWeight[j], sumS = 0;
@@ -193,7 +193,7 @@ TEST(RealTimeTS107, KernelsCannotOverflowTheCorrelations) {
 }
 
 TEST(RealTimeTS107, KernelOfBand45IsTheDampedResponseAt440Hz) {
-    auto d = detector();
+    auto d = detector_at_22050();
     // Band 45 at tuning 0 is centred on 440 Hz: entry k is the resonator's
     // response k + 1 samples after an impulse, rho^(k+1) (cos, sin)((k+1) theta)
     // with rho = exp(-b omega) and theta = h omega, scaled to int32. The cosine
@@ -220,16 +220,16 @@ TEST(RealTimeTS107, KernelOfBand45IsTheDampedResponseAt440Hz) {
 }
 
 TEST(RealTimeTS107, TuningShiftsEveryBandCentre) {
-    auto up = detector();
+    auto up = detector_at_22050();
     up->DesignFilters(0.02f, 1.0f);
-    auto plain = detector();
+    auto plain = detector_at_22050();
     // A whole semitone of tuning puts band j where band j + 1 stood.
     for (int j = 0; j + 1 < ts107_bands; ++j)
         EXPECT_NEAR(up->bands[j].dipRatio, plain->bands[j + 1].dipRatio, 1e-6f * plain->bands[j + 1].dipRatio);
 
     // The band offset and the tuning are added in double precision, not as
     // floats: (i - 45) + 0.3f exactly.
-    auto sharp = detector();
+    auto sharp = detector_at_22050();
     sharp->DesignFilters(0.02f, 0.3f);
     for (int j = 0; j < ts107_bands; ++j) {
         const double omega = std::exp((static_cast<double>(j - 45) + static_cast<double>(0.3f)) * 0.057762265046662) *
@@ -239,7 +239,7 @@ TEST(RealTimeTS107, TuningShiftsEveryBandCentre) {
 }
 
 TEST(RealTimeTS107, HarmonicWeightsAreStoredRawAndComputedClamped) {
-    auto d = detector();
+    auto d = detector_at_22050();
     d->SetHarmonicWeights(0, -5, 500, 250);
     EXPECT_EQ(d->harmonicWeights[0], 0);
     EXPECT_EQ(d->harmonicWeights[1], -5);
@@ -251,7 +251,7 @@ TEST(RealTimeTS107, HarmonicWeightsAreStoredRawAndComputedClamped) {
 }
 
 TEST(RealTimeTS107, ThresholdSettersMoveTheLevelOnlyWithoutAdaptiveLevel) {
-    auto d = detector();
+    auto d = detector_at_22050();
     const float before = d->levelThreshold;
     d->SetRelativeThreshold(0.3f);  // adaptive: the next tick sets the threshold
     EXPECT_EQ(d->levelThreshold, before);
@@ -268,7 +268,7 @@ TEST(RealTimeTS107, ThresholdSettersMoveTheLevelOnlyWithoutAdaptiveLevel) {
 }
 
 TEST(RealTimeTS107, AutoTuneResetsTheSumsOnlyWhenSwitchedOn) {
-    auto d = detector();
+    auto d = detector_at_22050();
     d->tuneCentreSum = 3.0f;
     d->SetAutoTune(true);  // already on
     EXPECT_EQ(d->tuneCentreSum, 3.0f);
@@ -280,7 +280,7 @@ TEST(RealTimeTS107, AutoTuneResetsTheSumsOnlyWhenSwitchedOn) {
 }
 
 TEST(RealTimeTS107, MonophonicClearsTheEnergyHistory) {
-    auto d = detector();
+    auto d = detector_at_22050();
     d->bands[20].prevEnergy = 1.0f;
     d->bands[20].lastEnergy = 2.0f;
     d->SetMonophonic(false);
@@ -292,7 +292,7 @@ TEST(RealTimeTS107, MonophonicClearsTheEnergyHistory) {
 }
 
 TEST(RealTimeTS107, ClearBandsKeepsTuningAndSumsResetAlsoRestartsTheSums) {
-    auto d = detector();
+    auto d = detector_at_22050();
     for (int i = 0; i < 500; ++i) d->ProcessSample(i % 7 == 0 ? 20000 : -3000);
     d->tuning = 0.3f;
     d->tuneLowerSum = 1.0f;
@@ -321,9 +321,9 @@ TEST(RealTimeTS107, ClearBandsKeepsTuningAndSumsResetAlsoRestartsTheSums) {
 
 TEST(RealTimeTS107, ProcessTakesLittleEndianSamplesAndIgnoresAnOddByte) {
     const int16_t samples[5] = {1000, -2000, 32767, -32768, 5};
-    auto direct = detector();
+    auto direct = detector_at_22050();
     for (int16_t s : samples) direct->ProcessSample(s);
-    auto buffered = detector();
+    auto buffered = detector_at_22050();
     unsigned char bytes[11];
     std::memcpy(bytes, samples, sizeof samples);
     bytes[10] = 0x7F;

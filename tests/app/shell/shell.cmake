@@ -28,7 +28,10 @@ find_program(XDOTOOL xdotool)
 if(XVFB AND XDOTOOL AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
   add_test(NAME kuvo_blackbox
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb 1280x1024x24 ${CMAKE_CURRENT_LIST_DIR}/kuvo_blackbox.sh $<TARGET_FILE:kuvo>)
-  set_tests_properties(kuvo_blackbox PROPERTIES TIMEOUT 400 LABELS blackbox
+  # It is the longest test by far: a high cost makes ctest start it first, so
+  # the short tests run beside it instead of after it, even on a first run
+  # that has no measured times yet.
+  set_tests_properties(kuvo_blackbox PROPERTIES TIMEOUT 400 LABELS blackbox COST 1000
     ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
 endif()
 

@@ -21,10 +21,9 @@
 #include "support/staging_leftover.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
+#include "tests/app/ui/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::vector<uint8_t> Bytes(hmb& image) { return std::vector<uint8_t>(image.buf(), image.buf() + image.size()); }
 

@@ -15,10 +15,9 @@
 #include "app/windows/gs_document.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
+#include "tests/app/ui/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // 300 frames of 441 samples, quiet but for one loud cell in the last frame.
 std::unique_ptr<hfguess> SixSecondsOfGS() {

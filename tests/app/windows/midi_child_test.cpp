@@ -19,13 +19,12 @@
 #include "support/midi_song.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
+#include "tests/app/ui/qt_text.h"
 
 using testsig::SongNote;
 using testsig::TimedSong;
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 const std::vector<SongNote> kFourNotes{{0, 60}, {500, 62}, {1000, 64}, {1500, 65}};
 

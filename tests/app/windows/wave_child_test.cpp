@@ -20,12 +20,11 @@
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
 #include "tests/app/ui/message_log.h"
+#include "tests/app/ui/qt_text.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr uint64_t kStep = 512;
 
