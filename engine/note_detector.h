@@ -19,8 +19,6 @@ public:
 
 class INoteHandler {
 public:
-    // Reserved for notes as they start; the detector never calls it.
-    virtual void OnNote() = 0;
     virtual void OnTick() = 0;
     virtual ~INoteHandler() = default;
 };

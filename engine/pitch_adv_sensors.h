@@ -30,7 +30,6 @@ class TprocRtTS107NoteHandler final : public INoteHandler {
 public:
     TprocRtTS107NoteHandler(const bool* sounding, bool* allowed, int32_t count)
         : sounding(sounding), allowed(allowed), count(count) {}
-    void OnNote() override {}
     void OnTick() override;
 
     const bool* sounding;

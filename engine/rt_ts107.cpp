@@ -78,11 +78,8 @@ TRealTimeTS107::TRealTimeTS107(int32_t rate, int32_t reference)
     scratchCos = std::make_unique<double[]>(N - 1);
     scratchSin = std::make_unique<double[]>(N - 1);
 
-    bandwidth = 0.02f;
-    tuning = 0;
-    peakMix = 0.5f;
-    DesignFilters(0.02f, 0);
-    SetPeakFactor(0.02f, 0.5f);
+    DesignFilters(bandwidth, tuning);
+    SetPeakFactor(bandwidth, peakMix);
     SetHarmonicWeights(1000, 750, 500, 250);
     SetReferenceLevel(1.0f);
     SetRelativeThreshold(0.2f);

@@ -111,7 +111,6 @@ TEST(AdvSensorsHandler, ClearsTheBandsThatAreNotSounding) {
     sounding[10] = sounding[83] = sounding[84] = true;
     TprocRtTS107NoteHandler handler(sounding, allowed, 84);
     INoteHandler& asHandler = handler;
-    asHandler.OnNote();  // does nothing
     EXPECT_TRUE(allowed[0]);
     asHandler.OnTick();
     for (int b = 0; b < 84; ++b) EXPECT_EQ(allowed[b], b == 10 || b == 83) << b;
@@ -234,31 +233,15 @@ INSTANTIATE_TEST_SUITE_P(Modes, AdvSensorsThreshold,
                                            ThresholdCase{"MonophonicAbove", {0, 0, 1}, 0.35, {33}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Notes with harmonics in the template's proportions (amplitudes 1, 0.75,
-// 0.5, 0.25): keys 44 and 47 are bands 20 and 23, their harmonics bands 32,
-// 39, 44 and 35, 42, 47.
-Samples notes_with_harmonics(std::initializer_list<int> keys, double seconds) {
-    const int rate = 22050;
-    const double weights[4] = {1.0, 0.75, 0.5, 0.25};
-    std::vector<double> sum(static_cast<size_t>(seconds * rate), 0.0);
-    for (int key : keys) {
-        const double f = testsig::key_frequency(key);
-        for (int h = 0; h < 4; ++h)
-            for (size_t i = 0; i < sum.size(); ++i)
-                sum[i] += weights[h] * std::sin(2.0 * M_PI * f * (h + 1) * static_cast<double>(i) / rate);
-    }
-    Samples out(sum.size());
-    for (size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<int16_t>(std::lround(sum[i] * 32767.0 / 5.0));
-    return out;
-}
-
+// Keys 44 and 47 are bands 20 and 23, their harmonics (in the template's
+// proportions) bands 32, 39, 44 and 35, 42, 47.
 TEST_F(AdvSensors, HarmonicFilterShowsOnlyTheFundamentals) {
-    const auto gs = analyse(notes_with_harmonics({44, 47}, 2.0));
+    const auto gs = analyse(testsig::notes_with_harmonics({44, 47}, 2.0));
     for (int32_t i = 10; i < gs->count; ++i) ASSERT_EQ(held_bands(*gs, i), (std::vector<int>{20, 23})) << i;
 }
 
 TEST_F(AdvSensors, WithoutTheFilterTheHarmonicsShowToo) {
-    const auto gs = analyse(notes_with_harmonics({44, 47}, 2.0), {1, 0, 0});
+    const auto gs = analyse(testsig::notes_with_harmonics({44, 47}, 2.0), {1, 0, 0});
     for (int32_t i = 10; i < gs->count; ++i)
         ASSERT_EQ(held_bands(*gs, i), (std::vector<int>{20, 23, 32, 35, 39, 42, 44, 47})) << i;
 }
@@ -266,7 +249,7 @@ TEST_F(AdvSensors, WithoutTheFilterTheHarmonicsShowToo) {
 TEST_F(AdvSensors, MonophonicHoldsTheFundamentalOfANoteWithHarmonics) {
     // The harmonics are above the fundamental, so the monophonic rule clears
     // them although the harmonic filter is off.
-    const auto gs = analyse(notes_with_harmonics({44}, 2.0), {1, 1, 1});
+    const auto gs = analyse(testsig::notes_with_harmonics({44}, 2.0), {1, 1, 1});
     for (int32_t i = 10; i < gs->count; ++i) ASSERT_EQ(held_bands(*gs, i), std::vector<int>{20}) << i;
 }
 

@@ -139,7 +139,6 @@ TEST(TS107Step, BlocksAndTicksRunFromTheLastClear) {
     auto d = detector();
     struct Counter : INoteHandler {
         int ticks = 0;
-        void OnNote() override {}
         void OnTick() override { ++ticks; }
     } counter;
     d->noteHandler = &counter;
@@ -384,7 +383,6 @@ TEST(TS107Signals, FullScaleSineOnBand45Settles) {
         TRealTimeTS107* d = nullptr;
         int tick = 0, firstPeak = -1, firstSounding = -1;
         bool neighbourPeaked = false, peakLost = false;
-        void OnNote() override {}
         void OnTick() override {
             neighbourPeaked |= d->bands[44].peakHistory[2] || d->bands[46].peakHistory[2];
             if (firstPeak < 0 && d->bands[45].peakHistory[2]) firstPeak = tick;
@@ -443,33 +441,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, TS107Sine440,
                                            SineCase{"Monophonic", false, true, 3.99f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Two notes with harmonics in the template's proportions (1, 0.75, 0.5, 0.25
-// in amplitude): bands 20 and 23, harmonics in 32, 39, 44 and 35, 42, 47.
-Samples two_notes_with_harmonics(double seconds) {
-    const int rate = 22050;
-    const double weights[4] = {1.0, 0.75, 0.5, 0.25};
-    std::vector<double> sum(static_cast<size_t>(seconds * rate), 0.0);
-    for (int key : {44, 47}) {  // bands 20 and 23
-        const double f = testsig::key_frequency(key);
-        for (int h = 0; h < 4; ++h)
-            for (size_t i = 0; i < sum.size(); ++i)
-                sum[i] += weights[h] * std::sin(2.0 * M_PI * f * (h + 1) * static_cast<double>(i) / rate);
-    }
-    Samples out(sum.size());
-    for (size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<int16_t>(std::lround(sum[i] * 32767.0 / 5.0));
-    return out;
-}
-
+// Keys 44 and 47 with harmonics in the template's proportions are bands 20
+// and 23, their harmonics bands 32, 39, 44 and 35, 42, 47.
 TEST(TS107Signals, HarmonicFilterLeavesOnlyTheFundamentals) {
     auto d = detector();
-    feed(*d, two_notes_with_harmonics(1.0));
+    feed(*d, testsig::notes_with_harmonics({44, 47}, 1.0));
     EXPECT_EQ(sounding_bands(*d), (std::vector<int>{20, 23}));
 }
 
 TEST(TS107Signals, WithoutTheFilterTheHarmonicsSoundToo) {
     auto d = detector();
     d->harmonicFilter = false;
-    feed(*d, two_notes_with_harmonics(1.0));
+    feed(*d, testsig::notes_with_harmonics({44, 47}, 1.0));
     EXPECT_EQ(sounding_bands(*d), (std::vector<int>{20, 23, 32, 35, 39, 42, 44, 47}));
 }
 

@@ -35,6 +35,20 @@ Samples chord(const std::vector<double>& frequencies, double seconds, int rate, 
     return out;
 }
 
+Samples notes_with_harmonics(const std::vector<int>& keys, double seconds, int rate) {
+    const double weights[4] = {1.0, 0.75, 0.5, 0.25};
+    std::vector<double> sum(frames_of(seconds, rate), 0.0);
+    for (int key : keys) {
+        const double f = key_frequency(key);
+        for (int h = 0; h < 4; ++h)
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                sum[i] += weights[h] * std::sin(2.0 * std::numbers::pi * f * (h + 1) * static_cast<double>(i) / rate);
+    }
+    Samples out(sum.size());
+    for (std::size_t i = 0; i < sum.size(); ++i) out[i] = clamp16(sum[i] * 32767.0 / 5.0);
+    return out;
+}
+
 Samples silence(double seconds, int rate) { return Samples(frames_of(seconds, rate), 0); }
 
 Samples dc(int16_t value, double seconds, int rate) { return Samples(frames_of(seconds, rate), value); }

@@ -19,6 +19,11 @@ Samples sine(double frequency, double seconds, int rate = 22050, double amplitud
 // Several sines added, each of `amplitude` / count so the sum never clips.
 Samples chord(const std::vector<double>& frequencies, double seconds, int rate = 22050,
               double amplitude = 32767.0);
+// Notes on MIDI `keys`, each a fundamental of amplitude 1 with its 2nd, 3rd
+// and 4th harmonic at 0.75, 0.5 and 0.25: the proportions of the note
+// detector's harmonic template. The sum is scaled by 32767 / 5, so two notes
+// never clip.
+Samples notes_with_harmonics(const std::vector<int>& keys, double seconds, int rate = 22050);
 Samples silence(double seconds, int rate = 22050);
 Samples dc(int16_t value, double seconds, int rate = 22050);
 // One sample of `value` at `position`, zero elsewhere.
