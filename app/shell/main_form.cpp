@@ -519,7 +519,7 @@ void TMainForm::ProcessChild(TGenMDIChild& child) {
     if (auto* wave = dynamic_cast<TWaveChild*>(&child)) {
         GetProcessorPlugin().ProcessAudio(wave->Audio, wave->SelStart, wave->SelEnd, wave->FileName, GetGenData(), results);
     } else {
-        GetProcessorPlugin().Process(child, GetGenData(), results);
+        GetProcessorPlugin().Process(child, results);
     }
 }
 

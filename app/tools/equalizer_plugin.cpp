@@ -23,7 +23,6 @@ void TEqualizerPlugin::Attach(AlgorithmData* settings, QLabel* small_picture, TE
     }
     SetForm(form);
     settings_ = settings;
-    small_picture_ = small_picture;
     if (form) {
         form->SetSmallPicture(small_picture);
         form->SetCommit([this] { FormToState(); });

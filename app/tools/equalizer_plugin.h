@@ -44,13 +44,11 @@ public:
     void FormToState() override;
 
     Data1& StateData();
-    QLabel* SmallPicture() const { return small_picture_; }
 
 private:
     TEquaForm* EquaForm() const;
 
     AlgorithmData* settings_ = nullptr;  // not owned
-    QLabel* small_picture_ = nullptr;    // not owned
 };
 
 TEqualizerIface& GetEqualizerPlugin();

@@ -68,7 +68,6 @@ public:
             preview_ = std::make_unique<KeyPreviewFilter>(this, [this](QKeyEvent* key) { return onKeyPreview(key); });
         }
     }
-    bool keyPreview() const { return preview_ != nullptr; }
     // The action OnClose starts from (Hide unless set).
     void setDefaultCloseAction(CloseAction action) { defaultCloseAction_ = action; }
     // Runs OnCreate; create() calls it once the form is made.

@@ -29,7 +29,7 @@ QString bareName(const QString& fileName) {
 TProcessorPlugin::TProcessorPlugin(TAllPluginDataIface& pluginStore, const AlgorithmData& settings)
     : pluginStore_(pluginStore), settings_(settings) {}
 
-void TProcessorPlugin::Process(TGenMDIChild& window, const wGenData&, TResultOpener& opener) {
+void TProcessorPlugin::Process(TGenMDIChild& window, TResultOpener& opener) {
     pluginStore_.CollectAll();
     auto* gsWindow = window.Kind == ckGS ? dynamic_cast<TGSChild*>(&window) : nullptr;
     if (!gsWindow) return;

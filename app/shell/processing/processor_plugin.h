@@ -28,7 +28,7 @@ class TProcessorIface {
 public:
     // Runs the recognition from the window's document; a failure of the run
     // is thrown as its text (a std::runtime_error) and opens nothing.
-    virtual void Process(TGenMDIChild& window, const wGenData& options, TResultOpener& opener) = 0;
+    virtual void Process(TGenMDIChild& window, TResultOpener& opener) = 0;
 
 protected:
     ~TProcessorIface() = default;
@@ -43,7 +43,7 @@ public:
     // A GS window's data to a MIDI window. Any other window only has the tool
     // windows' values committed: the wave window's audio comes through
     // ProcessAudio.
-    void Process(TGenMDIChild& window, const wGenData& options, TResultOpener& opener) override;
+    void Process(TGenMDIChild& window, TResultOpener& opener) override;
     // A wave window's audio, samples selStart .. selEnd, to a GS window, a
     // MIDI window or both; the results are named after `fileName`.
     void ProcessAudio(hwav& audio, int32_t selStart, int32_t selEnd, const QString& fileName,

@@ -198,7 +198,7 @@ TEST_F(ProcessorPluginTest, AGSWindowsDoubleClickOpensTheMIDIThatTheEngineMakesF
     const std::string path = tune.dir.file("take.gs");
     ASSERT_EQ(TuneGS()->save(path.c_str()), 0);
     TGSChild child(host, QString::fromStdString(path));
-    host.process = [&] { plugin.Process(*host.processed.back(), Options(true, false), opener); };
+    host.process = [&] { plugin.Process(*host.processed.back(), opener); };
     child.show();
     QTest::mouseDClick(child.View(), Qt::LeftButton);
     EXPECT_TRUE(messages.shown.empty());
@@ -219,7 +219,7 @@ TEST_F(ProcessorPluginTest, AGSWindowsDoubleClickOpensTheMIDIThatTheEngineMakesF
 TEST_F(ProcessorPluginTest, AnyOtherWindowOnlyHasTheToolWindowsCommitted) {
     FakeChildHost host;
     TGenMDIChild child(host, ckMIDI);
-    plugin.Process(child, Options(true, false), opener);
+    plugin.Process(child, opener);
     EXPECT_EQ(store.collected, 1);
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_FALSE(form.isVisible());
