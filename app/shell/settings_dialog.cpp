@@ -38,6 +38,7 @@ TSettings::TSettings(SettingsDialogServices services, QWidget* parent)
     pitchPage_ = new TSettingsPitchPage(fields_, tabSettings_);
     notesPage_ = new TSettingsNotesPage(fields_, tabSettings_);
     midiPage_ = new TSettingsMidiPage(fields_, tabSettings_);
+    RequireEverySettingsField(fields_);
     tabSettings_->addTab(pitchPage_, QStringLiteral("WAVE->Pitch"));
     tabSettings_->addTab(notesPage_, QStringLiteral("Pitch->MIDI"));
     tabSettings_->addTab(midiPage_, QStringLiteral("MIDI Options"));

@@ -1,13 +1,16 @@
 // The recognition settings dialog's table of fields: for each of the 18
 // parameters (index = parameter id) how its control shows a value and what
-// value it holds. The pages fill their rows; the dialog fills the controls
-// from the record and reads them back in id order. GUI thread.
+// value it holds. The pages fill their rows; the dialog checks that every
+// row is filled, then fills the controls from the record and reads them back
+// in id order. GUI thread.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "engine/algorithm_data.h"
 
@@ -19,3 +22,14 @@ struct SettingsField {
 };
 
 using SettingsFields = std::array<SettingsField, algorithm_param_count>;
+
+// Throws std::logic_error naming the first parameter whose row lacks its
+// show or its read. The dialog checks its table once the pages have filled
+// it, so a page that forgets a row keeps the dialog from being made at all
+// instead of failing at every showing.
+inline void RequireEverySettingsField(const SettingsFields& fields) {
+    for (int32_t id = 0; id < algorithm_param_count; ++id) {
+        if (!fields[id].show || !fields[id].read)
+            throw std::logic_error("No control of the settings dialog holds parameter " + std::to_string(id));
+    }
+}

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/store/algorithm_settings_store.h"
@@ -172,6 +175,33 @@ TEST_F(SettingsDialogFields, EveryControlShowsItsParameterAndOkStoresWhatTheUser
         EXPECT_EQ(settings_.get(row.id), row.entered) << "parameter " << row.id;
     }
     EXPECT_EQ(std::memcmp(settings_.eq, before.eq, sizeof before.eq), 0);
+}
+
+TEST(SettingsFieldTable, ARowWithoutItsShowOrItsReadIsNamedBeforeAnyShowing) {
+    SettingsFields full;
+    for (SettingsField& field : full) field = {[](int32_t) {}, [] { return std::optional<int32_t>(0); }};
+    EXPECT_NO_THROW(RequireEverySettingsField(full));
+    const struct {
+        AlgorithmParamId id;
+        bool show, read;  // the halves left filled
+    } holes[] = {{apPitchMethod, false, false}, {apMusicPatch, false, true}, {apMidiKeyMinor, true, false}};
+    for (const auto& hole : holes) {
+        SettingsFields table = full;
+        if (!hole.show) table[hole.id].show = nullptr;
+        if (!hole.read) table[hole.id].read = nullptr;
+        try {
+            RequireEverySettingsField(table);
+            ADD_FAILURE() << "parameter " << hole.id << " passed";
+        } catch (const std::logic_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "No control of the settings dialog holds parameter " + std::to_string(hole.id));
+        }
+    }
+}
+
+TEST_F(SettingsDialogTest, EveryParameterHasAControlThatShowsAndReadsIt) {
+    // The dialog refuses to be made while a page leaves a parameter out.
+    EXPECT_NO_THROW(TSettings(SettingsDialogServices{settings_, options_, reg_, {}}));
 }
 
 TEST_F(SettingsDialogTest, ShowsItsPagesButtonsAndLists) {
