@@ -9,8 +9,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "platform/multimedia/multimedia_result.h"
+
+// The failures that the wave player and the wave recorder share, in the
+// words both give.
+namespace device_error_text {
+inline constexpr char kNoThread[] = "Can't create a new thread.";
+inline constexpr char kNoMemory[] = "No memory.";
+inline constexpr char kDeviceOutOfRange[] = "Device ID out of range.";
+}  // namespace device_error_text
 
 class TDeviceError {
 public:

@@ -7,9 +7,6 @@
 namespace {
 
 constexpr char kInvalidState[] = "Invalid state.";
-constexpr char kNoThread[] = "Can't create a new thread.";
-constexpr char kNoMemory[] = "No memory.";
-constexpr char kDeviceOutOfRange[] = "Device ID out of range.";
 constexpr char kMapperName[] = "Wave Mapper";
 
 }  // namespace
@@ -77,7 +74,7 @@ bool TWavePlayer::PauseLocked(Lock& lock) {
     try {
         worker_ = std::thread([this] { ThreadProc(); });
     } catch (const std::system_error&) {
-        return error_.Fail(kNoThread);
+        return error_.Fail(device_error_text::kNoThread);
     }
     state_ = Paused;
     stop_ = true;
@@ -103,7 +100,7 @@ bool TWavePlayer::PauseLocked(Lock& lock) {
     if (bufferBytes > UINT32_MAX || !(buffers_ = std::unique_ptr<uint8_t[]>(
                                           new (std::nothrow) uint8_t[size_t(bufferBytes) * kBufferCount]))) {
         StopLocked(lock, true);
-        return error_.Fail(kNoMemory);
+        return error_.Fail(device_error_text::kNoMemory);
     }
     for (uint32_t i = 0; i < kBufferCount; ++i) {
         ClearWaveHeader(headers_[i]);
@@ -251,7 +248,7 @@ bool TWavePlayer::SelectDevice(uint32_t index) {
     Lock lock(guard_);
     error_.Clear();
     int32_t id = 0;
-    if (!devices_.IdOf(index, id)) return error_.Fail(kDeviceOutOfRange);
+    if (!devices_.IdOf(index, id)) return error_.Fail(device_error_text::kDeviceOutOfRange);
     if (id == devices_.Selected()) return true;
     const State state = state_;
     // Stop keeps the position of its last buffer; the new device goes on

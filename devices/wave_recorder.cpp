@@ -10,9 +10,6 @@ constexpr char kNullRate[] = "Null SamplesPerSec.";
 constexpr char kNullChannels[] = "Null Channels.";
 constexpr char kInvalidBits[] = "Invalid BitsPerSample.";
 constexpr char kNullProcessor[] = "Null WaveProcessor.";
-constexpr char kNoThread[] = "Can't create a new thread.";
-constexpr char kNoMemory[] = "No memory.";
-constexpr char kDeviceOutOfRange[] = "Device ID out of range.";
 constexpr char kMapperName[] = "Wave Mapper";
 
 }  // namespace
@@ -51,7 +48,7 @@ bool TWaveRecorder::Start() {
     try {
         worker_ = std::thread([this] { ThreadProc(); });
     } catch (const std::system_error&) {
-        return error_.Fail(kNoThread);
+        return error_.Fail(device_error_text::kNoThread);
     }
     const WaveFormat format = PcmWaveFormat(rate_, channels_, bits_);
     {
@@ -75,7 +72,7 @@ bool TWaveRecorder::Start() {
         !(block_ = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(length) * kBufferCount]))) {
         ReleaseWorker();
         Stop();
-        return error_.Fail(kNoMemory);
+        return error_.Fail(device_error_text::kNoMemory);
     }
     bufferLength_ = static_cast<uint32_t>(length);
     for (uint32_t i = 0; i < kBufferCount; ++i) {
@@ -171,7 +168,7 @@ void TWaveRecorder::ThreadProc() {
 bool TWaveRecorder::SelectDevice(uint32_t index) {
     error_.Clear();
     int32_t id = 0;
-    if (!devices_.IdOf(index, id)) return error_.Fail(kDeviceOutOfRange);
+    if (!devices_.IdOf(index, id)) return error_.Fail(device_error_text::kDeviceOutOfRange);
     if (id == devices_.Selected()) return true;
     const bool running = IsRunning();
     Stop();
