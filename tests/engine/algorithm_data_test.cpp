@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/thrown_text.h"
 
-std::string thrown_text(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "(nothing thrown)";
-}
+namespace {
 
 struct Row {
     AlgorithmParamId id;
@@ -74,7 +66,7 @@ TEST_P(Param, OutsideTheRangeThrowsTheMessageAndKeepsTheValue) {
     AlgorithmParam p{};
     p.set_default(r.id);
     for (int32_t bad : {r.min - 1, r.max + 1}) {
-        EXPECT_EQ(thrown_text([&] { p.set(bad); }), r.message) << bad;
+        EXPECT_EQ(testsig::thrown_text([&] { p.set(bad); }), r.message) << bad;
         EXPECT_EQ(p.value, r.def);
         EXPECT_EQ(p.id, r.id);
     }
@@ -86,11 +78,11 @@ INSTANTIATE_TEST_SUITE_P(AlgorithmData, Param, ::testing::ValuesIn(rows),
 TEST(AlgorithmParam, UnknownIdsThrow) {
     for (int32_t id : {-1, 18, 1000}) {
         AlgorithmParam p{5, 1};
-        EXPECT_EQ(thrown_text([&] { p.set_default(id); }), "Unknown parameter in Algorithm Data");
+        EXPECT_EQ(testsig::thrown_text([&] { p.set_default(id); }), "Unknown parameter in Algorithm Data");
         EXPECT_EQ(p.value, 5);
         EXPECT_EQ(p.id, 1);
         AlgorithmParam damaged{5, id};
-        EXPECT_EQ(thrown_text([&] { damaged.set(1); }), "Unknown parameter in Algorithm Data");
+        EXPECT_EQ(testsig::thrown_text([&] { damaged.set(1); }), "Unknown parameter in Algorithm Data");
         EXPECT_EQ(damaged.value, 5);
     }
 }
@@ -110,7 +102,7 @@ TEST(AlgorithmData, SetEqChecksAllBeforeStoringAny) {
             AlgorithmData d;
             std::vector<int32_t> in(eq_band_count, 500);
             in[bad_at] = bad;
-            EXPECT_EQ(thrown_text([&] { d.set_eq(in.data()); }), "EQ coefficients must be in range 0..1000");
+            EXPECT_EQ(testsig::thrown_text([&] { d.set_eq(in.data()); }), "EQ coefficients must be in range 0..1000");
             for (int16_t c : d.eq) ASSERT_EQ(c, 1000);
         }
     }

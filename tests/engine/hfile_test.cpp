@@ -3,26 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/thrown_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string thrown_text(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "(nothing thrown)";
-}
 
 struct JoinCase {
     const char* name;
@@ -238,14 +229,14 @@ TEST_F(TempFiles, LinksAtTheNextNameAreNeverFollowed) {
 
 TEST_F(TempFiles, MissingDirectoryCannotCreate) {
     set_temp_dir(hstring((dir.path() / "gone").string()));
-    EXPECT_EQ(thrown_text([] { make_temp_file("w_", "wav"); }), "Can not create temporary file");
+    EXPECT_EQ(testsig::thrown_text([] { make_temp_file("w_", "wav"); }), "Can not create temporary file");
 }
 
 TEST_F(TempFiles, TheCallReachingTenThousandFails) {
     int n = number_in(make_temp_file("w_", "wav")->path(), "w_");
     ASSERT_LT(n, 9999);
     while (n < 9999) n = number_in(make_temp_file("w_", "wav")->path(), "w_");
-    EXPECT_EQ(thrown_text([] { make_temp_file("w_", "wav"); }), "Too many temporary files");
+    EXPECT_EQ(testsig::thrown_text([] { make_temp_file("w_", "wav"); }), "Too many temporary files");
     EXPECT_EQ(number_in(make_temp_file("w_", "wav")->path(), "w_"), 10001);
 }
 

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/thrown_text.h"
 
 namespace {
 
@@ -28,16 +28,8 @@ public:
     ~RefusedAllocation() { hmb_set_realloc(nullptr); }
 };
 
-std::string thrown_text(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "(nothing thrown)";
-}
-
-void fill(hmb& b, int32_t n, uint8_t first) {
+// Appends n bytes counting up from `first`, one at a time.
+void append_counting_bytes(hmb& b, int32_t n, uint8_t first) {
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t byte = static_cast<uint8_t>(first + i);
         b.append(&byte, 1);
@@ -92,11 +84,11 @@ TEST(Hmb, ConstructorGivesExactCapacityOrNoBlock) {
 
 TEST(Hmb, GrowthKeepsContentAndSizeIsTheHighestWrite) {
     hmb b;
-    fill(b, 5000, 7);
+    append_counting_bytes(b, 5000, 7);
     ASSERT_EQ(b.size(), 5000);
     for (int32_t i = 0; i < 5000; ++i) ASSERT_EQ(b.buf()[i], static_cast<uint8_t>(7 + i));
     b.set_pos(10);
-    fill(b, 3, 0);
+    append_counting_bytes(b, 3, 0);
     EXPECT_EQ(b.size(), 5000);
     EXPECT_EQ(b.pos(), 13);
     EXPECT_EQ(b.buf()[12], 2);
@@ -105,7 +97,7 @@ TEST(Hmb, GrowthKeepsContentAndSizeIsTheHighestWrite) {
 
 TEST(Hmb, ResetZeroKeepsBlockAndCapacity) {
     hmb b;
-    fill(b, 100, 0);
+    append_counting_bytes(b, 100, 0);
     const uint8_t* block = b.buf();
     b.reset(0);
     EXPECT_EQ(b.buf(), block);
@@ -116,7 +108,7 @@ TEST(Hmb, ResetZeroKeepsBlockAndCapacity) {
 
 TEST(Hmb, ResetMayShrink) {
     hmb b;
-    fill(b, 5000, 0);
+    append_counting_bytes(b, 5000, 0);
     b.reset(160);
     EXPECT_EQ(b.capacity(), 160);
     EXPECT_EQ(b.size(), 0);
@@ -124,16 +116,16 @@ TEST(Hmb, ResetMayShrink) {
 
 TEST(Hmb, AllocationFailureInConstructorNamesTheBytes) {
     RefusedAllocation refuse(10000);
-    EXPECT_EQ(thrown_text([] { hmb b(10000); }), "Can't allocate 10000 memory bytes.");
+    EXPECT_EQ(testsig::thrown_text([] { hmb b(10000); }), "Can't allocate 10000 memory bytes.");
 }
 
 TEST(Hmb, FailedGrowthLeavesBufferAsItWas) {
     hmb b;
-    fill(b, 4096, 1);
+    append_counting_bytes(b, 4096, 1);
     const uint8_t* block = b.buf();
     {
         RefusedAllocation refuse(8192);
-        EXPECT_EQ(thrown_text([&] { b.reserve(1); }), "Can't allocate 8192 memory bytes.");
+        EXPECT_EQ(testsig::thrown_text([&] { b.reserve(1); }), "Can't allocate 8192 memory bytes.");
     }
     EXPECT_EQ(b.buf(), block);
     EXPECT_EQ(b.capacity(), 4096);
@@ -144,10 +136,10 @@ TEST(Hmb, FailedGrowthLeavesBufferAsItWas) {
 
 TEST(Hmb, FailedResetLeavesBufferAsItWas) {
     hmb b;
-    fill(b, 10, 1);
+    append_counting_bytes(b, 10, 1);
     {
         RefusedAllocation refuse(280);
-        EXPECT_EQ(thrown_text([&] { b.reset(280); }), "Can't allocate 280 memory bytes.");
+        EXPECT_EQ(testsig::thrown_text([&] { b.reset(280); }), "Can't allocate 280 memory bytes.");
     }
     EXPECT_EQ(b.capacity(), 4096);
     EXPECT_EQ(b.size(), 10);
@@ -158,18 +150,18 @@ TEST(Hmb, GrowthBeyondInt32FailsWithTheAllocationText) {
     hmb b;
     b.set_pos(std::numeric_limits<int32_t>::max() - 100);
     // need = 2147483747, rounded up to the next multiple of 4096
-    EXPECT_EQ(thrown_text([&] { b.reserve(200); }), "Can't allocate 2147487744 memory bytes.");
+    EXPECT_EQ(testsig::thrown_text([&] { b.reserve(200); }), "Can't allocate 2147487744 memory bytes.");
     EXPECT_EQ(b.size(), 0);
     EXPECT_EQ(b.capacity(), 0);
-    EXPECT_EQ(thrown_text([&] { b.reserve(std::numeric_limits<int64_t>::max()); }),
+    EXPECT_EQ(testsig::thrown_text([&] { b.reserve(std::numeric_limits<int64_t>::max()); }),
               "Can't allocate 9223372036854775807 memory bytes.");
     EXPECT_EQ(b.size(), 0);
 }
 
 TEST(Hmb, NegativeSizesAreAllocationErrors) {
-    EXPECT_EQ(thrown_text([] { hmb b(-1); }), "Can't allocate -1 memory bytes.");
+    EXPECT_EQ(testsig::thrown_text([] { hmb b(-1); }), "Can't allocate -1 memory bytes.");
     hmb b;
-    EXPECT_EQ(thrown_text([&] { b.reset(-8); }), "Can't allocate -8 memory bytes.");
+    EXPECT_EQ(testsig::thrown_text([&] { b.reset(-8); }), "Can't allocate -8 memory bytes.");
 }
 
 TEST(Hmb, AllocationTextOutlivesTheThrow) {
@@ -187,7 +179,7 @@ TEST(Hmb, AllocationTextOutlivesTheThrow) {
 
 TEST(Hmb, MoveTakesTheBlock) {
     hmb a;
-    fill(a, 3, 9);
+    append_counting_bytes(a, 3, 9);
     hmb b(std::move(a));
     EXPECT_EQ(a.buf(), nullptr);
     EXPECT_EQ(a.size(), 0);
@@ -221,7 +213,7 @@ TEST_F(HmbFile, WriteOfEmptyBufferWritesNothing) {
 TEST_F(HmbFile, WriteStartsAtTheBlockNotAtPos) {
     FILE* out = std::fopen(path.c_str(), "wb");
     hmb b;
-    fill(b, 6, 1);
+    append_counting_bytes(b, 6, 1);
     b.set_pos(4);
     EXPECT_EQ(b.write(out, 3), 0);
     EXPECT_EQ(b.write(out), 0);
@@ -232,7 +224,7 @@ TEST_F(HmbFile, WriteStartsAtTheBlockNotAtPos) {
 TEST_F(HmbFile, WriteBeyondSizeIsRefused) {
     FILE* out = std::fopen(path.c_str(), "wb");
     hmb b(4096);
-    fill(b, 2, 1);
+    append_counting_bytes(b, 2, 1);
     EXPECT_NE(b.write(out, 3), 0);
     EXPECT_NE(b.write(out, -1), 0);
     std::fclose(out);
@@ -242,7 +234,7 @@ TEST_F(HmbFile, WriteBeyondSizeIsRefused) {
 TEST_F(HmbFile, WriteToAFailingStreamReportsIt) {
     FILE* in = open_with({});
     hmb b;
-    fill(b, 4, 0);
+    append_counting_bytes(b, 4, 0);
     EXPECT_NE(b.write(in), 0);  // a read-only stream sets its error indicator
 }
 
@@ -264,7 +256,7 @@ TEST_P(Read, ReadsAtPosAndCutsToTheRestOfTheFile) {
     FILE* in = open_with(bytes);
     std::fseek(in, c.skip, SEEK_SET);
     hmb b;
-    fill(b, c.start, 0);
+    append_counting_bytes(b, c.start, 0);
     EXPECT_EQ(b.read(in, c.n), 0);
     EXPECT_EQ(b.pos(), c.expected_pos);
     EXPECT_EQ(b.size(), c.expected_pos);

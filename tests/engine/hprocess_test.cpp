@@ -26,6 +26,7 @@
 #include "support/signals.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "support/thrown_text.h"
 
 namespace {
 
@@ -53,15 +54,6 @@ protected:
     AlgorithmData settings;
     hprocess process;
 };
-
-const char* thrown_by(auto&& run) {
-    try {
-        run();
-    } catch (const char* text) {
-        return text;
-    }
-    return nullptr;
-}
 
 TEST_F(Pipeline, AudioToMidiRunsEveryStageInOrderAndFreesTheWorkSlots) {
     hslot source, target;
@@ -105,8 +97,8 @@ TEST_F(Pipeline, StretchShorterThanAFrameFailsAndKeepsTheWorkSlotsObject) {
     source.start = 100;
     source.end = 200;
     target.type = hdoc_midi;
-    EXPECT_STREQ(thrown_by([&] { process.convert(source, target, settings); }),
-                 "Audio block selected for conversion is bad or too short");
+    EXPECT_EQ(testsig::thrown_text([&] { process.convert(source, target, settings); }),
+              "Audio block selected for conversion is bad or too short");
     EXPECT_NE(process.gs_work.gs(), nullptr);
     EXPECT_EQ(process.nmap_work.object_made, 0);
 }
@@ -136,7 +128,7 @@ TEST_P(PipelineFailure, ThrowsItsText) {
     else if (c.made)
         source.create_object();
     target.type = c.target_type;
-    EXPECT_STREQ(thrown_by([&] { process.convert(source, target, settings); }), c.thrown);
+    EXPECT_EQ(testsig::thrown_text([&] { process.convert(source, target, settings); }), c.thrown);
     EXPECT_EQ(target.object_made, 0);
 }
 
@@ -158,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pipeline, NameLongerThanTheSlotIsRefusedUnchanged) {
     hslot slot;
     slot.set_name(std::string(255, 'a').c_str());
-    EXPECT_STREQ(thrown_by([&] { slot.set_name(std::string(256, 'b').c_str()); }), hslot_name_too_long);
+    EXPECT_EQ(testsig::thrown_text([&] { slot.set_name(std::string(256, 'b').c_str()); }), hslot_name_too_long);
     EXPECT_EQ(std::string(slot.name), std::string(255, 'a'));
     EXPECT_EQ(slot.has_name, 1);
 }
@@ -169,9 +161,9 @@ TEST_F(Pipeline, DocumentWhoseBuffersCannotBeAllocatedIsNoObject) {
     hslot slot;
     slot.type = hdoc_nmap;
     hmb_set_realloc(refusing_realloc);
-    const char* thrown = thrown_by([&] { slot.create_object(); });
+    const std::string thrown = testsig::thrown_text([&] { slot.create_object(); });
     hmb_set_realloc(nullptr);
-    EXPECT_STREQ(thrown, "Memory allocation error");
+    EXPECT_EQ(thrown, "Memory allocation error");
     EXPECT_EQ(slot.object_made, 0);
     EXPECT_EQ(slot.object, nullptr);
 }
@@ -190,13 +182,13 @@ TEST_F(Pipeline, ObjectIsDestroyedAsTheKindItWasMadeAs) {
 TEST_F(Pipeline, WriteRefusals) {
     hslot slot;
     slot.type = hdoc_gs;
-    EXPECT_STREQ(thrown_by([&] { slot.write_file(); }), "Write to no file");
+    EXPECT_EQ(testsig::thrown_text([&] { slot.write_file(); }), "Write to no file");
     slot.set_name("x.gs");
-    EXPECT_STREQ(thrown_by([&] { slot.write_file(); }), "Nothing to write");
+    EXPECT_EQ(testsig::thrown_text([&] { slot.write_file(); }), "Nothing to write");
     hslot audio;
     fill_audio(audio);
     audio.set_name("x.wav");
-    EXPECT_STREQ(thrown_by([&] { audio.write_file(); }), "Writing to WAV is not available");
+    EXPECT_EQ(testsig::thrown_text([&] { audio.write_file(); }), "Writing to WAV is not available");
     EXPECT_EQ(reported, "");
 }
 
@@ -245,14 +237,14 @@ TEST_F(Pipeline, FailedWriteKeepsTheEarlierFile) {
     process.convert(source, gs, settings);
     // A name whose folder does not exist cannot be written at all.
     gs.set_name(dir.file("absent/x.gs").c_str());
-    EXPECT_STREQ(thrown_by([&] { gs.write_file(); }), "Error writing GS file");
+    EXPECT_EQ(testsig::thrown_text([&] { gs.write_file(); }), "Error writing GS file");
     EXPECT_FALSE(std::filesystem::exists(dir.file("absent")));
     // A file that may not be written is left as it was.
     testsig::write_bytes(dir.file("kept.gs"), {'o', 'l', 'd'});
     ::chmod(dir.file("kept.gs").c_str(), 0444);
     gs.set_name(dir.file("kept.gs").c_str());
     if (::access(dir.file("kept.gs").c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write read-only files";
-    EXPECT_STREQ(thrown_by([&] { gs.write_file(); }), "Error writing GS file");
+    EXPECT_EQ(testsig::thrown_text([&] { gs.write_file(); }), "Error writing GS file");
     EXPECT_EQ(testsig::read_bytes(dir.file("kept.gs")), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
@@ -270,13 +262,13 @@ TEST_F(Pipeline, WriteStoppedPartWayKeepsTheEarlierFile) {
         mid.mid()->note_on(1, hmid_own_channel, 60, 100);
     }
     constexpr rlim_t limit = 1024;
-    const char* thrown = nullptr;
+    std::string thrown;
     {
         testsig::ScopedFileSizeLimit small(limit);
-        thrown = thrown_by([&] { mid.write_file(); });
+        thrown = testsig::thrown_text([&] { mid.write_file(); });
     }
 
-    EXPECT_STREQ(thrown, "Error writing MIDI file");
+    EXPECT_EQ(thrown, "Error writing MIDI file");
     EXPECT_GT(mid.mid()->image().size(), static_cast<int32_t>(limit));
     EXPECT_EQ(testsig::read_bytes(dir.file("kept.mid")), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(dir.entries(), std::set<std::string>{"kept.mid"});

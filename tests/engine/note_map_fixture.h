@@ -69,14 +69,4 @@ inline AlgorithmData settings_with(AlgorithmParamId id, int32_t value, Algorithm
     return base;
 }
 
-inline std::string thrown_text(auto&& f)
-{
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "";
-}
-
 }  // namespace notes_test

@@ -7,6 +7,7 @@
 #include "engine/notes_determine.h"
 #include "engine/notes_duration.h"
 #include "note_map_fixture.h"
+#include "support/thrown_text.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(NotesDetermine, UnknownMethodIsRefused)
         make_map(nmap, 3);
         AlgorithmData settings;
         settings.params[apNoteMethod].value = method;
-        EXPECT_EQ(thrown_text([&] { notes_determine(nmap, settings); }), "Unknown Note Determination method set");
+        EXPECT_EQ(testsig::thrown_text([&] { notes_determine(nmap, settings); }), "Unknown Note Determination method set");
     }
 }
 

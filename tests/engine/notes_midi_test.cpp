@@ -9,6 +9,7 @@
 #include "engine/notes_velocity.h"
 #include "support/mido_reader.h"
 #include "support/temp_dir.h"
+#include "support/thrown_text.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ bytes track_events(hmid& mid, int t)
             return bytes(image.begin() + at + 8, image.begin() + at + 8 + length - 4);
         at += 8 + length;
     }
-}
-
-std::string thrown_text(auto&& f)
-{
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "";
 }
 
 TEST(NotesVelocity, LevelsGiveTheirVelocityBytesAndNoteOnVelocities)
@@ -247,7 +238,7 @@ TEST(NotesMidi, NotesNoTrackCanTakeAreRefused)
         nmap.notes.append(note(0, 10, 45, 0, 0, 1));
         nmap.notes.append(c.n);
         hmidev events;
-        EXPECT_EQ(thrown_text([&] { notes_to_events(nmap, events); }), "Bad note in note map") << c.what;
+        EXPECT_EQ(testsig::thrown_text([&] { notes_to_events(nmap, events); }), "Bad note in note map") << c.what;
         EXPECT_EQ(events.tracks[1].size(), 0) << c.what;
     }
     // The edges themselves are taken.
@@ -266,7 +257,7 @@ TEST(NotesMidi, EventListsBeyondTheTracksAreRefused)
     hmidev events;
     events.highest = 18;
     hmid mid;
-    EXPECT_EQ(thrown_text([&] { events_to_mid(events, mid, AlgorithmData()); }), "Bad MIDI event");
+    EXPECT_EQ(testsig::thrown_text([&] { events_to_mid(events, mid, AlgorithmData()); }), "Bad MIDI event");
 }
 
 // Every file the stage writes must be read back by an independent reader.

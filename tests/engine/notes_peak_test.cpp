@@ -7,6 +7,7 @@
 #include "engine/notes_determine.h"
 #include "engine/notes_midi.h"
 #include "note_map_fixture.h"
+#include "support/thrown_text.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ TEST(NotesPeak, MapWithoutAFrameStepIsRefused)
 {
     hfnmap nmap;
     make_map(nmap, 4, 0);
-    EXPECT_EQ(thrown_text([&] { notes_determine(nmap, AlgorithmData()); }), "Bad frame step in note map");
+    EXPECT_EQ(testsig::thrown_text([&] { notes_determine(nmap, AlgorithmData()); }), "Bad frame step in note map");
 }
 
 }  // namespace

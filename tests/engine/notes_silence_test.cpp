@@ -27,6 +27,7 @@
 #include "support/melody.h"
 #include "support/memory_sample_source.h"
 #include "support/signals.h"
+#include "support/thrown_text.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(NotesSilence, ASilentMapStillRefusesAnUnknownNoteMethod)
     silent_map(nmap, pmAdvancedSensors);
     AlgorithmData settings;
     settings.params[apNoteMethod].value = 3;
-    EXPECT_EQ(notes_test::thrown_text([&] { notes_determine(nmap, settings); }), "Unknown Note Determination method set");
+    EXPECT_EQ(testsig::thrown_text([&] { notes_determine(nmap, settings); }), "Unknown Note Determination method set");
 }
 
 struct Transcript {
