@@ -20,7 +20,7 @@ private:
     ui::Dialog* box_;
 };
 
-QLabel* label(QWidget* parent, const QString& text, int pixels, int top, bool bold = false) {
+QLabel* addCentredLine(QWidget* parent, const QString& text, int pixels, int top, bool bold = false) {
     auto* line = new QLabel(text, parent);
     QFont font = line->font();
     font.setPixelSize(pixels);
@@ -45,10 +45,10 @@ TAboutBox::TAboutBox(const QString& fileVersion, QWidget* parent) : ui::Dialog(p
     auto* logo = new QLabel(this);
     logo->setGeometry((width() - 130) / 2, 24, 130, 124);
     logo->setPixmap(QPixmap::fromImage(StillLogo(logo->size())));
-    label(this, QStringLiteral("KUVO"), 28, 156, true);
-    label(this, QStringLiteral("KUVO - Kestrelvandomires System"), 11, 206);
-    label(this, QStringLiteral("Transcribes recorded music into MIDI"), 15, 230);
-    verLabel_ = label(this, QString::fromLatin1(kDesignVersionLine), 15, 262, true);
+    addCentredLine(this, QStringLiteral("KUVO"), 28, 156, true);
+    addCentredLine(this, QStringLiteral("KUVO - Kestrelvandomires System"), 11, 206);
+    addCentredLine(this, QStringLiteral("Transcribes recorded music into MIDI"), 15, 230);
+    verLabel_ = addCentredLine(this, QString::fromLatin1(kDesignVersionLine), 15, 262, true);
     auto* close = new ClickPicture(this, this);
     close->setGeometry((width() - 62) / 2, 345, 62, 28);
     close->setPixmap(QPixmap::fromImage(ClosePicture(close->size())));

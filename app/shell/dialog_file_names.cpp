@@ -11,7 +11,7 @@ const std::string kOpenDialog = "OpenDialog.FileName";
 const std::string kSaveGSDlg = "SaveGSDlg.FileName";
 const std::string kSaveMIDIDlg = "SaveMIDIDlg.FileName";
 
-QString read(TKuvoReg& reg, const std::string& name) {
+QString readMainWindowString(TKuvoReg& reg, const std::string& name) {
     return QString::fromStdString(reg.ReadString(kMainWindowSection, name).value_or(std::string()));
 }
 
@@ -19,9 +19,9 @@ QString read(TKuvoReg& reg, const std::string& name) {
 
 TDialogFileNames ReadDialogFileNames(TKuvoReg& reg) {
     TDialogFileNames names;
-    names.OpenDialog = read(reg, kOpenDialog);
-    names.SaveGSDlg = read(reg, kSaveGSDlg);
-    names.SaveMIDIDlg = read(reg, kSaveMIDIDlg);
+    names.OpenDialog = readMainWindowString(reg, kOpenDialog);
+    names.SaveGSDlg = readMainWindowString(reg, kSaveGSDlg);
+    names.SaveMIDIDlg = readMainWindowString(reg, kSaveMIDIDlg);
     return names;
 }
 

@@ -50,7 +50,7 @@ QWidget* newPage(const char* name) {
     return page;
 }
 
-uint8_t flag(const QAbstractButton* box) { return box->isChecked() ? 1 : 0; }
+uint8_t checkedFlag(const QAbstractButton* box) { return box->isChecked() ? 1 : 0; }
 
 QPushButton* addButton(QBoxLayout* row, QWidget* parent, const char* name, const char* caption) {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -240,20 +240,20 @@ void TOptions::fillControls() {
 
 void TOptions::controlsToCopy() {
     wGenDataBlock& options = copy_.Block;
-    options.AskSaveMidi = flag(askMidi_);
-    options.AskSaveGs = flag(askGs_);
-    options.AskCloseWave = flag(askWave_);
-    options.ShowAnimation = flag(animation_);
-    options.LargeIcons = flag(bigIcons_);
-    options.AutoSaveOptions = flag(intSave_);
-    options.AutoSaveSettings = flag(recSave_);
-    options.MakeGs = flag(makeGs_);
-    options.NoMidi = flag(makeGsOnly_);
+    options.AskSaveMidi = checkedFlag(askMidi_);
+    options.AskSaveGs = checkedFlag(askGs_);
+    options.AskCloseWave = checkedFlag(askWave_);
+    options.ShowAnimation = checkedFlag(animation_);
+    options.LargeIcons = checkedFlag(bigIcons_);
+    options.AutoSaveOptions = checkedFlag(intSave_);
+    options.AutoSaveSettings = checkedFlag(recSave_);
+    options.MakeGs = checkedFlag(makeGs_);
+    options.NoMidi = checkedFlag(makeGsOnly_);
     options.WaveDevice = waveDev_->currentIndex();
     options.MidiDevice = midiDev_->currentIndex();
     copy_.TempDir = hstring(tempDir_->text().toLocal8Bit().constData());
-    options.CdToTemp = flag(cdToTemp_);
-    options.CompressedToTemp = flag(compressedToTemp_);
+    options.CdToTemp = checkedFlag(cdToTemp_);
+    options.CompressedToTemp = checkedFlag(compressedToTemp_);
 }
 
 void TOptions::OKBtnClick() {
@@ -274,7 +274,7 @@ void TOptions::OKBtnClick() {
     if (Data2* recorder = recorderData()) {
         // A recording device the list no longer shows stays as it was.
         if (waveRecDev_->currentIndex() >= 0) recorder->DeviceIndex = waveRecDev_->currentIndex();
-        recorder->RecordToTemp = flag(recToTemp_);
+        recorder->RecordToTemp = checkedFlag(recToTemp_);
     }
     restoreOnClose_ = false;
     services_.plugins.ApplyAll();

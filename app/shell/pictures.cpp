@@ -13,14 +13,14 @@ const QColor kNight(32, 11, 94);
 const QColor kGold(240, 190, 60);
 const QColor kSky(120, 170, 240);
 
-QImage canvas(QSize size, const QColor& fill) {
+QImage filledImage(QSize size, const QColor& fill) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(fill);
     return image;
 }
 
 // A note head with its stem at (x, y), scaled by `unit`.
-void note(QPainter& painter, double x, double y, double unit, const QColor& colour) {
+void drawNote(QPainter& painter, double x, double y, double unit, const QColor& colour) {
     painter.save();
     painter.setPen(QPen(colour, std::max(1.0, unit * 0.35)));
     painter.setBrush(colour);
@@ -32,7 +32,7 @@ void note(QPainter& painter, double x, double y, double unit, const QColor& colo
     painter.drawLine(QPointF(x + unit * 1.15, y), QPointF(x + unit * 1.15, y - unit * 6));
 }
 
-void logo(QPainter& painter, QSize size, double phase) {
+void drawLogo(QPainter& painter, QSize size, double phase) {
     const double w = size.width();
     const double h = size.height();
     QLinearGradient sky(0, 0, 0, h);
@@ -51,30 +51,30 @@ void logo(QPainter& painter, QSize size, double phase) {
     for (int i = 0; i < 3; ++i) {
         const double x = w * (0.2 + 0.28 * i);
         const double lift = std::sin(phase + i * 2.1) * h * 0.08;
-        note(painter, x, h * 0.5 + lift, unit, kGold);
+        drawNote(painter, x, h * 0.5 + lift, unit, kGold);
     }
 }
 
 }  // namespace
 
 QImage LogoFrame(int frame, QSize size) {
-    QImage image = canvas(size, kNight);
+    QImage image = filledImage(size, kNight);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    logo(painter, size, 2 * std::numbers::pi * frame / kLogoFrameCount);
+    drawLogo(painter, size, 2 * std::numbers::pi * frame / kLogoFrameCount);
     return image;
 }
 
 QImage StillLogo(QSize size) {
-    QImage image = canvas(size, kNight);
+    QImage image = filledImage(size, kNight);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    logo(painter, size, 0.6);
+    drawLogo(painter, size, 0.6);
     return image;
 }
 
 QImage SplashPicture(QSize size) {
-    QImage image = canvas(size, kNight);
+    QImage image = filledImage(size, kNight);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double w = size.width();
@@ -88,7 +88,7 @@ QImage SplashPicture(QSize size) {
     painter.setPen(QPen(QColor(200, 200, 255, 140), 1.5));
     const double staffTop = h * 0.52;
     for (int line = 0; line < 5; ++line) painter.drawLine(QPointF(16, staffTop + line * 12), QPointF(w - 16, staffTop + line * 12));
-    for (int i = 0; i < 6; ++i) note(painter, 40 + i * (w - 80) / 5, staffTop + 48 - i * 8, 5, kGold);
+    for (int i = 0; i < 6; ++i) drawNote(painter, 40 + i * (w - 80) / 5, staffTop + 48 - i * 8, 5, kGold);
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(static_cast<int>(w / 4.2));
     title.setBold(true);
@@ -108,7 +108,7 @@ QImage SplashPicture(QSize size) {
 }
 
 QImage AboutBackground(QSize size) {
-    QImage image = canvas(size, Qt::white);
+    QImage image = filledImage(size, Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient paper(0, 0, 0, size.height());
@@ -117,12 +117,12 @@ QImage AboutBackground(QSize size) {
     painter.fillRect(image.rect(), paper);
     painter.setPen(QPen(QColor(150, 150, 200, 120), 1));
     for (int line = 0; line < 5; ++line) painter.drawLine(0, 300 + line * 9, size.width(), 300 + line * 9);
-    for (int i = 0; i < 8; ++i) note(painter, 24 + i * 48, 330 - (i % 4) * 5, 4, QColor(120, 110, 190, 150));
+    for (int i = 0; i < 8; ++i) drawNote(painter, 24 + i * 48, 330 - (i % 4) * 5, 4, QColor(120, 110, 190, 150));
     return image;
 }
 
 QImage ClosePicture(QSize size) {
-    QImage image = canvas(size, Qt::transparent);
+    QImage image = filledImage(size, Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(kNight);
@@ -138,18 +138,18 @@ QImage ClosePicture(QSize size) {
 }
 
 QImage BackgroundTile() {
-    QImage image = canvas(QSize(128, 128), QColor(96, 104, 128));
+    QImage image = filledImage(QSize(128, 128), QColor(96, 104, 128));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(112, 120, 146), 1));
     for (int line = 0; line < 5; ++line) painter.drawLine(0, 40 + line * 8, 128, 40 + line * 8);
-    note(painter, 30, 64, 3.5, QColor(120, 128, 156));
-    note(painter, 84, 52, 3.5, QColor(120, 128, 156));
+    drawNote(painter, 30, 64, 3.5, QColor(120, 128, 156));
+    drawNote(painter, 84, 52, 3.5, QColor(120, 128, 156));
     return image;
 }
 
 QIcon GlyphIcon(Glyph glyph, QSize size) {
-    QImage image = canvas(size, Qt::transparent);
+    QImage image = filledImage(size, Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double w = size.width();

@@ -14,7 +14,7 @@ constexpr char root_key[] = "HKEY_CURRENT_USER";
 constexpr std::string_view read_failure = "Can not read";
 constexpr std::string_view write_failure = "Can not write";
 
-[[noreturn]] void fail(const std::string& text) { throw ERegistryException(text); }
+[[noreturn]] void throwRegistryError(const std::string& text) { throw ERegistryException(text); }
 
 // Appended in place: GCC 12 misreads the rvalue concatenation of the two as
 // an overflow.
@@ -58,7 +58,7 @@ public:
     // Ends the operation; a failure to write the file is thrown.
     void finish() {
         ended_ = true;
-        if (std::string error = reg_.End(true); !error.empty()) fail(error);
+        if (std::string error = reg_.End(true); !error.empty()) throwRegistryError(error);
     }
 
 private:
@@ -115,8 +115,9 @@ int32_t TKuvoReg::ReadBinary(const std::string& name, void* buffer, int32_t size
     if (!o.load_error.empty() || !o.image.has_key(key)) return 0;
     const RegValue* value = o.image.find(key, name);
     if (!value) return 1;
-    if (value->type != RegValueType::Binary) fail("Invalid data type for '" + name + "'");
-    if (size < 0 || value->bytes.size() > static_cast<size_t>(size)) fail("Value '" + name + "' is too long");
+    if (value->type != RegValueType::Binary) throwRegistryError("Invalid data type for '" + name + "'");
+    if (size < 0 || value->bytes.size() > static_cast<size_t>(size))
+        throwRegistryError("Value '" + name + "' is too long");
     if (!value->bytes.empty()) std::memcpy(buffer, value->bytes.data(), value->bytes.size());
     return 1;
 }
@@ -138,14 +139,15 @@ int32_t TKuvoReg::ReadBlob(const std::string& name, hmb& buffer) {
     if (!o.load_error.empty() || !o.image.has_key(key)) return 0;
     const std::string size_name = name + " Size";
     const RegValue* size = o.image.find(key, size_name);
-    if (!size) fail("Value '" + size_name + "' is missing");
-    if (size->type != RegValueType::Dword) fail("Invalid data type for '" + size_name + "'");
+    if (!size) throwRegistryError("Value '" + size_name + "' is missing");
+    if (size->type != RegValueType::Dword) throwRegistryError("Invalid data type for '" + size_name + "'");
     const uint32_t n = size->dword;
-    if (n < 1 || n > static_cast<uint32_t>(blob_size_limit)) fail("Value '" + size_name + "' is out of range");
+    if (n < 1 || n > static_cast<uint32_t>(blob_size_limit))
+        throwRegistryError("Value '" + size_name + "' is out of range");
     const RegValue* value = o.image.find(key, name);
-    if (!value) fail("Value '" + name + "' is missing");
-    if (value->type != RegValueType::Binary) fail("Invalid data type for '" + name + "'");
-    if (value->bytes.size() != n) fail("Value '" + name + "' does not have the length of its size");
+    if (!value) throwRegistryError("Value '" + name + "' is missing");
+    if (value->type != RegValueType::Binary) throwRegistryError("Invalid data type for '" + name + "'");
+    if (value->bytes.size() != n) throwRegistryError("Value '" + name + "' does not have the length of its size");
     buffer.reset(static_cast<int32_t>(n));
     buffer.append(value->bytes.data(), static_cast<int32_t>(n));
     buffer.set_pos(0);
@@ -191,7 +193,7 @@ std::optional<int32_t> TKuvoReg::ReadInteger(const std::string& sub_key, const s
 void TKuvoReg::WriteString(const std::string& sub_key, const std::string& name, const std::string& value) {
     Scope scope(*this);
     Open& o = scope.open();
-    if (!o.load_error.empty()) fail(o.write_refusal());
+    if (!o.load_error.empty()) throwRegistryError(o.write_refusal());
     o.image.set(Key(sub_key), name, RegValue::string(value));
     o.changed = true;
     scope.finish();
@@ -200,7 +202,7 @@ void TKuvoReg::WriteString(const std::string& sub_key, const std::string& name, 
 void TKuvoReg::WriteInteger(const std::string& sub_key, const std::string& name, int32_t value) {
     Scope scope(*this);
     Open& o = scope.open();
-    if (!o.load_error.empty()) fail(o.write_refusal());
+    if (!o.load_error.empty()) throwRegistryError(o.write_refusal());
     o.image.set(Key(sub_key), name, RegValue::integer(static_cast<uint32_t>(value)));
     o.changed = true;
     scope.finish();
@@ -209,7 +211,7 @@ void TKuvoReg::WriteInteger(const std::string& sub_key, const std::string& name,
 void TKuvoReg::EraseValue(const std::string& sub_key, const std::string& name) {
     Scope scope(*this);
     Open& o = scope.open();
-    if (!o.load_error.empty()) fail(o.write_refusal());
+    if (!o.load_error.empty()) throwRegistryError(o.write_refusal());
     if (o.image.erase(Key(sub_key), name)) o.changed = true;
     scope.finish();
 }

@@ -16,7 +16,7 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
@@ -55,7 +55,7 @@ std::optional<std::string> parse_quoted(std::string_view& s) {
     return out;
 }
 
-std::string quote(std::string_view text) {
+std::string quoted_store_text(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
@@ -71,7 +71,7 @@ std::string quote(std::string_view text) {
 
 std::optional<std::vector<uint8_t>> parse_hex(std::string_view s) {
     std::vector<uint8_t> bytes;
-    s = trim(s);
+    s = trim_blanks(s);
     if (s.empty()) return bytes;
     bytes.reserve(s.size() / 3 + 1);
     size_t i = 0;
@@ -95,7 +95,7 @@ std::optional<std::vector<uint8_t>> parse_hex(std::string_view s) {
 }
 
 std::optional<uint32_t> parse_dword(std::string_view s) {
-    s = trim(s);
+    s = trim_blanks(s);
     if (s.empty() || s.size() > 8) return std::nullopt;
     uint32_t value = 0;
     for (const char c : s) {
@@ -107,10 +107,10 @@ std::optional<uint32_t> parse_dword(std::string_view s) {
 }
 
 std::optional<RegValue> parse_value(std::string_view s) {
-    s = trim(s);
+    s = trim_blanks(s);
     if (s.starts_with("\"")) {
         auto text = parse_quoted(s);
-        if (!text || !trim(s).empty()) return std::nullopt;
+        if (!text || !trim_blanks(s).empty()) return std::nullopt;
         return RegValue::string(std::move(*text));
     }
     if (s.starts_with("hex:")) {
@@ -156,7 +156,7 @@ std::string format_hex(std::string_view prefix, const std::vector<uint8_t>& byte
 }
 
 std::string format_entry(std::string_view name, const RegValue& value) {
-    const std::string prefix = (name.empty() ? std::string("@") : quote(name)) + "=";
+    const std::string prefix = (name.empty() ? std::string("@") : quoted_store_text(name)) + "=";
     switch (value.type) {
         case RegValueType::Binary: return format_hex(prefix + "hex:", value.bytes);
         case RegValueType::Dword: {
@@ -164,7 +164,7 @@ std::string format_entry(std::string_view name, const RegValue& value) {
             std::snprintf(number, sizeof number, "%08x", value.dword);
             return prefix + "dword:" + number;
         }
-        case RegValueType::String: return prefix + quote(value.text);
+        case RegValueType::String: return prefix + quoted_store_text(value.text);
         case RegValueType::Other: return prefix + value.text;
     }
     return prefix;
@@ -178,7 +178,7 @@ std::vector<std::string> logical_lines(std::string_view text) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        line = trim(line);
+        line = trim_blanks(line);
         if (continuing) {
             lines.back() += line;
         } else {
@@ -240,7 +240,7 @@ RegistryImage RegistryImage::parse(std::string_view text) {
             name = parse_quoted(rest);
         }
         if (name) {
-            rest = trim(rest);
+            rest = trim_blanks(rest);
             if (!rest.empty() && rest.front() == '=') {
                 entry.named = true;
                 entry.name = *name;

@@ -23,7 +23,7 @@ std::string folder_of(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::string failure(const std::string& what, const std::string& path, int error) {
+std::string store_failure_text(const std::string& what, const std::string& path, int error) {
     return what + " " + path + ": " + std::strerror(error);
 }
 
@@ -77,15 +77,15 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
 
 std::string StoreLock::acquire(const std::string& store_path, bool create) {
     const std::string lock_path = store_path + ".lock";
-    if (create && !make_folders(folder_of(store_path))) return failure("Can not create the folder of", store_path, errno);
+    if (create && !make_folders(folder_of(store_path))) return store_failure_text("Can not create the folder of", store_path, errno);
     const int fd = ::open(lock_path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return failure("Can not lock the program store", store_path, errno);
+    if (fd < 0) return store_failure_text("Can not lock the program store", store_path, errno);
     for (int waited = 0;; waited += lock_poll_ms) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
         const int error = errno;
         if ((error != EWOULDBLOCK && error != EINTR) || waited >= lock_wait_ms) {
             ::close(fd);
-            return failure("Can not lock the program store", store_path, error);
+            return store_failure_text("Can not lock the program store", store_path, error);
         }
         const timespec pause{0, lock_poll_ms * 1000000L};
         ::nanosleep(&pause, nullptr);
@@ -102,17 +102,17 @@ std::string StoreFile::load(RegistryImage& image) const {
             image = RegistryImage();
             return {};
         }
-        return failure("Can not read the program store", path_, errno);
+        return store_failure_text("Can not read the program store", path_, errno);
     }
     struct stat st;
     std::string text;
     std::string error;
     if (::fstat(fd, &st) != 0) {
-        error = failure("Can not read the program store", path_, errno);
+        error = store_failure_text("Can not read the program store", path_, errno);
     } else if (!S_ISREG(st.st_mode)) {
-        error = failure("Can not read the program store", path_, EINVAL);
+        error = store_failure_text("Can not read the program store", path_, EINVAL);
     } else if (st.st_size > store_file_limit) {
-        error = failure("Can not read the program store", path_, EFBIG);
+        error = store_failure_text("Can not read the program store", path_, EFBIG);
     } else {
         text.resize(static_cast<size_t>(st.st_size));
         size_t done = 0;
@@ -120,7 +120,7 @@ std::string StoreFile::load(RegistryImage& image) const {
             const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                error = failure("Can not read the program store", path_, errno);
+                error = store_failure_text("Can not read the program store", path_, errno);
                 break;
             }
             if (n == 0) break;
@@ -135,7 +135,7 @@ std::string StoreFile::load(RegistryImage& image) const {
 
 std::string StoreFile::save(const RegistryImage& image) const {
     const std::string folder = folder_of(path_);
-    if (!make_folders(folder)) return failure("Can not create the folder of the program store", path_, errno);
+    if (!make_folders(folder)) return store_failure_text("Can not create the folder of the program store", path_, errno);
     const std::string text = image.format();
     int error = 0;
     const bool saved = write_staged(path_.c_str(), [&](const char* staging) {
@@ -153,7 +153,7 @@ std::string StoreFile::save(const RegistryImage& image) const {
         }
         return ok;
     });
-    if (!saved) return failure("Can not write the program store", path_, error ? error : errno ? errno : EIO);
+    if (!saved) return store_failure_text("Can not write the program store", path_, error ? error : errno ? errno : EIO);
     // Make the rename itself last; a failure here leaves a whole file anyway.
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);

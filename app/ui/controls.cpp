@@ -16,7 +16,7 @@
 namespace ui {
 namespace {
 
-void run(const Handler& handler) {
+void runHandlerGuarded(const Handler& handler) {
     if (handler) guarded(handler);
 }
 
@@ -36,15 +36,15 @@ QIcon arrowIcon(bool up, const QColor& colour) {
 }  // namespace
 
 CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
-    connect(this, &QCheckBox::toggled, this, [this] { run(onClick); });
+    connect(this, &QCheckBox::toggled, this, [this] { runHandlerGuarded(onClick); });
 }
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
-    connect(this, &QComboBox::activated, this, [this] { run(onChange); });
+    connect(this, &QComboBox::activated, this, [this] { runHandlerGuarded(onChange); });
 }
 
 TrackBar::TrackBar(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
-    connect(this, &QSlider::valueChanged, this, [this] { run(onChange); });
+    connect(this, &QSlider::valueChanged, this, [this] { runHandlerGuarded(onChange); });
 }
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {}
@@ -56,7 +56,7 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     // Typing and pasting alike: a change that would leave more than digits
     // after an optional sign is refused whole.
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*")), this));
-    connect(this, &QLineEdit::textChanged, this, [this] { run(onChange); });
+    connect(this, &QLineEdit::textChanged, this, [this] { runHandlerGuarded(onChange); });
     const QColor colour = palette().color(QPalette::Text);
     for (const int direction : {1, -1}) {
         QAction* button = addAction(arrowIcon(direction > 0, colour), QLineEdit::TrailingPosition);
@@ -124,7 +124,7 @@ void Gauge::paintEvent(QPaintEvent*) {
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(true);
-    connect(this, &QToolButton::clicked, this, [this] { run(onClick); });
+    connect(this, &QToolButton::clicked, this, [this] { runHandlerGuarded(onClick); });
 }
 
 }  // namespace ui

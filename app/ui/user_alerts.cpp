@@ -14,31 +14,31 @@ constexpr uint32_t kAlertsWaiting = 1;
 
 // The live UserAlerts: the hook is a plain function, and a worker's alert
 // may come while the object goes.
-std::mutex currentMutex;
-UserAlerts* current = nullptr;  // guarded by currentMutex
+std::mutex installedAlertsMutex;
+UserAlerts* installedAlerts = nullptr;  // guarded by installedAlertsMutex
 
 }  // namespace
 
 UserAlerts::UserAlerts(WindowRegistry& windows, INotifyPost& notify)
     : guiThread_(QThread::currentThread()), notify_(notify), registration_(windows, this) {
     {
-        std::lock_guard lock(currentMutex);
-        current = this;
+        std::lock_guard lock(installedAlertsMutex);
+        installedAlerts = this;
     }
     SetUserAlertHook(&UserAlerts::hook);
 }
 
 UserAlerts::~UserAlerts() {
-    std::lock_guard lock(currentMutex);
-    if (current != this) return;
+    std::lock_guard lock(installedAlertsMutex);
+    if (installedAlerts != this) return;
     SetUserAlertHook(nullptr);
-    current = nullptr;
+    installedAlerts = nullptr;
 }
 
 void UserAlerts::hook(const char* text) {
     const QString alert = QString::fromLocal8Bit(text ? text : "");
-    std::unique_lock lock(currentMutex);
-    UserAlerts* alerts = current;
+    std::unique_lock lock(installedAlertsMutex);
+    UserAlerts* alerts = installedAlerts;
     if (!alerts) return;
     if (QThread::currentThread() == alerts->guiThread_) {
         // Only this thread destroys it, so it outlives the box.

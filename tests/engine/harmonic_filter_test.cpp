@@ -15,7 +15,7 @@ struct Result {
     Bands bound{}, projection{}, levels{};
 };
 
-Result run(const THarmonicCoefficients& c, const Bands& energy) {
+Result filter_energies(const THarmonicCoefficients& c, const Bands& energy) {
     Bands amplitude{};
     for (int i = 0; i < harmonic_filter_bands; ++i) amplitude[i] = std::sqrt(energy[i]);
     Result r;
@@ -83,7 +83,7 @@ TEST(HarmonicCoefficients, OutOfRangeWeightsAreClamped) {
 }
 
 TEST(HarmonicFilter, LonePureToneIsLowered) {
-    const Result r = run(defaults, floor_with({{30, 1.0f}}));
+    const Result r = filter_energies(defaults, floor_with({{30, 1.0f}}));
     // Capped by its silent 2nd harmonic: (0.25 + 0.001)^2.
     EXPECT_NEAR(r.bound[30], 0.251f * 0.251f, 1e-6f);
     EXPECT_NEAR(r.levels[30], 0.72316f * r.bound[30], 1e-5f);
@@ -95,7 +95,7 @@ TEST(HarmonicFilter, LonePureToneIsLowered) {
 }
 
 TEST(HarmonicFilter, ToneWithTemplateHarmonicsKeepsOnlyTheFundamental) {
-    const Result r = run(defaults, floor_with({{30, 1.0f}, {42, 0.5625f}, {49, 0.25f}, {54, 0.0625f}}));
+    const Result r = filter_energies(defaults, floor_with({{30, 1.0f}, {42, 0.5625f}, {49, 0.25f}, {54, 0.0625f}}));
     // Bounds from the evidence of each band's own harmonics (the floor's
     // amplitude 0.001 adds to the partial sums).
     EXPECT_NEAR(r.bound[30], 1.0f, 1e-5f);
@@ -109,7 +109,7 @@ TEST(HarmonicFilter, ToneWithTemplateHarmonicsKeepsOnlyTheFundamental) {
 }
 
 TEST(HarmonicFilter, BandsWithoutHarmonicsKeepTheirEnergy) {
-    const Result r = run(defaults, floor_with({{80, 1.0f}}));
+    const Result r = filter_energies(defaults, floor_with({{80, 1.0f}}));
     EXPECT_EQ(r.bound[80], 1.0f);
     EXPECT_EQ(r.projection[80], 1.0f);
     EXPECT_NEAR(r.levels[80], 1.0f, 1e-5f);
@@ -123,16 +123,16 @@ TEST(HarmonicFilter, BoundFollowsTheWorkedExample) {
     e[22] = 1.0f;                  // amplitude 1 = 0.5 a
     e[29] = 1.0f;                  // 0.5 a, as expected for the 3rd harmonic
     e[34] = 0.25f;                 // 0.25 a
-    EXPECT_EQ(run(defaults, e).bound[10], 0.5625f * 4.0f);
+    EXPECT_EQ(filter_energies(defaults, e).bound[10], 0.5625f * 4.0f);
     Bands silent{};
     silent[10] = 4.0f;             // harmonics all silent: (0.25 a)^2 = a^2 / 16
-    EXPECT_EQ(run(defaults, silent).bound[10], 0.25f);
+    EXPECT_EQ(filter_energies(defaults, silent).bound[10], 0.25f);
 }
 
 TEST(HarmonicFilter, NegativeSlackZeroesBandsWithWeakHarmonics) {
     // w2 > w1: 1 - g is negative, so a weak 2nd harmonic leaves nothing.
     const THarmonicCoefficients c = harmonic_coefficients(500, 1000, 250, 100);
-    const Result r = run(c, floor_with({{30, 1.0f}, {70, 1.0f}}));
+    const Result r = filter_energies(c, floor_with({{30, 1.0f}, {70, 1.0f}}));
     EXPECT_EQ(r.bound[30], 0.0f);
     EXPECT_EQ(r.levels[30], 0.0f);
     EXPECT_EQ(r.bound[70], 0.0f);
@@ -145,7 +145,7 @@ TEST(HarmonicFilter, NeverRaisesABand) {
     for (int round = 0; round < 50; ++round) {
         Bands e;
         for (float& v : e) v = value(random) * value(random) * value(random) / 16.0f;
-        const Result r = run(defaults, e);
+        const Result r = filter_energies(defaults, e);
         for (int i = 0; i < harmonic_filter_bands; ++i) {
             // a^2 against E: one rounding of the square root and one of the square.
             EXPECT_LE(r.bound[i], e[i] * (1.0f + 4e-7f)) << i;
@@ -195,7 +195,7 @@ TEST(HarmonicFilter, SweepsSumTheNeighbourTermsBeforeSubtracting) {
     for (int round = 0; round < 50; ++round) {
         Bands e;
         for (float& v : e) v = value(random) * value(random);
-        const Result r = run(defaults, e);
+        const Result r = filter_energies(defaults, e);
         const Bands expected = reference_sweeps(defaults, r.bound, r.projection);
         for (int i = 0; i < harmonic_filter_bands; ++i)
             ASSERT_EQ(std::memcmp(&r.levels[i], &expected[i], sizeof(float)), 0) << round << " " << i;
@@ -211,7 +211,7 @@ TEST(HarmonicFilter, UpperBandsAreBoundByTheirEnergyAndLowerOnesBySquaredAmplitu
     e[29] = 2.0f;
     e[70] = 2.0f;
     e[82] = 2.0f;
-    const Result r = run(defaults, e);
+    const Result r = filter_energies(defaults, e);
     const float a = std::sqrt(2.0f);
     EXPECT_EQ(r.bound[5], a * a);
     EXPECT_EQ(r.bound[70], 2.0f);

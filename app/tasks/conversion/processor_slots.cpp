@@ -18,7 +18,7 @@ void clearSlot(hslot& slot) {
 
 // The slot's document of the kind asked for, given up by the slot.
 template <class Document>
-std::unique_ptr<Document> take(hslot& slot, Document* (hslot::*kind)() const) {
+std::unique_ptr<Document> releaseDocument(hslot& slot, Document* (hslot::*kind)() const) {
     if (!(slot.*kind)()) return nullptr;
     return std::unique_ptr<Document>(static_cast<Document*>(slot.release()));
 }
@@ -86,13 +86,13 @@ void TProcessorSlots::FreeAfterFailure() {
 void TProcessorSlots::LetSourceGo() { SourceSlot.free_object(); }
 
 std::unique_ptr<hfguess> TProcessorSlots::TakeGSResult() {
-    if (Mode == cmAudioToGS) return take(TargetSlot, &hslot::gs);
+    if (Mode == cmAudioToGS) return releaseDocument(TargetSlot, &hslot::gs);
     if (Mode != cmAudioToGSAndMIDI || !GSResult) return nullptr;
     GSResult = nullptr;
-    return take(GSSlot, &hslot::gs);
+    return releaseDocument(GSSlot, &hslot::gs);
 }
 
 std::unique_ptr<hmid> TProcessorSlots::TakeMIDIResult() {
     if (!MakesMIDIResult(Mode)) return nullptr;
-    return take(TargetSlot, &hslot::mid);
+    return releaseDocument(TargetSlot, &hslot::mid);
 }
