@@ -23,10 +23,10 @@ QString hintUnderPointer() {
 }
 
 ApplicationHint::ApplicationHint(std::function<void(const QString&)> show) : show_(std::move(show)) {
-    QCoreApplication::instance()->installEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
-ApplicationHint::~ApplicationHint() { QCoreApplication::instance()->removeEventFilter(this); }
+ApplicationHint::~ApplicationHint() { qApp->removeEventFilter(this); }
 
 bool ApplicationHint::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::StatusTip) return QObject::eventFilter(watched, event);
