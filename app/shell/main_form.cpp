@@ -11,7 +11,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStatusTipEvent>
 #include <QThread>
 #include <QVBoxLayout>
 #include <vector>
@@ -230,6 +229,7 @@ bool TMainForm::LargeBarShown() const { return !speedPanel_->isHidden(); }
 
 void TMainForm::onCreate() {
     GetShellFlags().WaveOpen = 0;
+    applicationHint_ = std::make_unique<ui::ApplicationHint>([this](const QString& hint) { showHint(hint); });
     mdi_->onActiveFormChange = [this] { UpdateMenuItems(); };
     process_init_tables();
     const LoadedSettings loaded = LoadSettings(TheKuvoReg, GetGenData(), GetAlgorithmData());
@@ -331,14 +331,6 @@ void TMainForm::onClose(ui::CloseAction& action) {
     destroyDocumentWindows();
     SaveSettings(TheKuvoReg, GetGenData(), GetAlgorithmData(), PluginStore, placement(), mruManager_.Items(), dialogFileNames_);
     QCoreApplication::quit();
-}
-
-bool TMainForm::event(QEvent* event) {
-    if (event->type() == QEvent::StatusTip) {
-        showHint(static_cast<QStatusTipEvent*>(event)->tip());
-        return true;
-    }
-    return ui::FormOf<QMainWindow>::event(event);
 }
 
 void TMainForm::showHint(const QString& hint) {

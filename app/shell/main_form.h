@@ -32,6 +32,7 @@
 #include "app/shell/recent_files.h"
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
+#include "app/ui/hints.h"
 #include "app/ui/notices.h"
 #include "app/ui/user_alerts.h"
 #include "app/windows/gen_mdi_child.h"
@@ -135,7 +136,6 @@ protected:
     // window's F1 opens its own context.
     bool onKeyPreview(QKeyEvent* key) override;
     void onClose(ui::CloseAction& action) override;
-    bool event(QEvent* event) override;
 
 private:
     std::map<MainCommand, std::function<void()>> commandHandlers();
@@ -176,6 +176,8 @@ private:
     QLabel* logoPicS_ = nullptr;
     QWidget* statusPanel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    // The hints of every window of the program go to the status line.
+    std::unique_ptr<ui::ApplicationHint> applicationHint_;
     QLabel* smallEQImage_ = nullptr;
     QImage backGndImage_;
     QTimer timer1_;

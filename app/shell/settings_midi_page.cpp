@@ -11,6 +11,7 @@
 #include "app/shell/midi_names.h"
 #include "app/shell/settings_controls.h"
 #include "app/ui/controls.h"
+#include "app/ui/hints.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ TSettingsMidiPage::TSettingsMidiPage(SettingsFields& fields, QWidget* parent) : 
     const QString patchHint = QStringLiteral("Which instrument to assign notes to");
     auto* label11 = new QLabel(QStringLiteral("GM Patch (instrument)"), this);
     label11->setObjectName(QStringLiteral("Label11"));
-    label11->setToolTip(patchHint);
+    ui::setHint(label11, patchHint);
     sMusicPatch_ = makeList(QStringLiteral("SMusicPatch"), GmPatchItems(), this);
-    sMusicPatch_->setToolTip(patchHint);
+    ui::setHint(sMusicPatch_, patchHint);
 
     auto* key = new QGroupBox(QStringLiteral("Key"), this);
     sMidiKey_ = makeList(QStringLiteral("SMidiKey"), MidiKeyItems(), key);

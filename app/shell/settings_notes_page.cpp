@@ -7,6 +7,7 @@
 
 #include "app/shell/settings_controls.h"
 #include "app/ui/controls.h"
+#include "app/ui/hints.h"
 #include "app/ui/radio_group.h"
 
 namespace {
@@ -23,9 +24,9 @@ QGroupBox* makePolyphony(const QString& title, const QString& boxName, const QSt
     box->setObjectName(boxName);
     label = new QLabel(QStringLiteral("Polyphony"), box);
     label->setObjectName(labelName);
-    label->setToolTip(hint);
+    ui::setHint(label, hint);
     edit = MakeSettingsSpinEdit(editName, 1, kMostVoices, 1, 2, box);
-    edit->setToolTip(hint);
+    ui::setHint(edit, hint);
     auto* layout = new QHBoxLayout(box);
     layout->addWidget(label);
     layout->addWidget(edit);
@@ -44,9 +45,9 @@ TSettingsNotesPage::TSettingsNotesPage(SettingsFields& fields, QWidget* parent) 
     const QString durationHint = QStringLiteral("Notes shorter will be discarded");
     auto* label8 = new QLabel(QStringLiteral("Minimal Note Duration, ms"), this);
     label8->setObjectName(QStringLiteral("Label8"));
-    label8->setToolTip(durationHint);
+    ui::setHint(label8, durationHint);
     sMinDuration_ = MakeSettingsSpinEdit(QStringLiteral("SMinDuration"), 7, 2000, 10, 5, this);
-    sMinDuration_->setToolTip(durationHint);
+    ui::setHint(sMinDuration_, durationHint);
 
     boxPeak_ = makePolyphony(QStringLiteral("Peak"), QStringLiteral("BoxPeak"), QStringLiteral("LabelPeak"),
                              QStringLiteral("SPeakVoice"), labelPeak_, sPeakVoice_, this);

@@ -8,6 +8,7 @@
 
 #include "app/shell/settings_controls.h"
 #include "app/ui/controls.h"
+#include "app/ui/hints.h"
 #include "app/ui/radio_group.h"
 
 namespace {
@@ -40,9 +41,9 @@ TSettingsPitchPage::TSettingsPitchPage(SettingsFields& fields, QWidget* parent) 
     const QString tickHint = QStringLiteral("Precision of determining note times.");
     auto* label6 = new QLabel(QStringLiteral("Time Tick, ms"), this);
     label6->setObjectName(QStringLiteral("Label6"));
-    label6->setToolTip(tickHint);
+    ui::setHint(label6, tickHint);
     sTimeTick_ = MakeSettingsSpinEdit(QStringLiteral("STimeTick"), 7, 200, 5, 4, this);
-    sTimeTick_->setToolTip(tickHint);
+    ui::setHint(sTimeTick_, tickHint);
 
     auto* setup = new QGroupBox(QStringLiteral(" Current Method Setup "), this);
     const QString shiftedBack = QStringLiteral("Time Shift of Bass Notes (Shifted Back)");

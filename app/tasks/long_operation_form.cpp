@@ -52,7 +52,7 @@ void TiLongOperationForm::run(TLongTask& task, const QString& caption, const QSt
     setWindowTitle(caption);
     LDescription->setText(description);
     task_ = &task;
-    ProgressBar->setRange(0, 100);
+    // Only the progress starts afresh: the gauge keeps the maximum it has.
     ProgressBar->setProgress(0);
     paused_ = false;
     PauseB->setText(QStringLiteral("Pause"));

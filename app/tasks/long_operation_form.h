@@ -3,8 +3,9 @@
 // task every 50 ms, follows its progress, and closes itself once the work has
 // ended; the user cannot close it before. One window serves every run.
 //
-// Every run starts afresh: the gauge at 0, the button reading "Pause" and
-// the gate open, Cancel enabled. The worker is joined before run() returns.
+// Every run starts afresh: the gauge's progress at 0 (its maximum stays what
+// the last run with progress left), the button reading "Pause" and the gate
+// open, Cancel enabled. The worker is joined before run() returns.
 // GUI thread.
 #pragma once
 

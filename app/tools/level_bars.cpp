@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "app/ui/controls.h"
+#include "app/ui/hints.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ ui::ProgressBar* makeBar(QWidget* parent, const QString& hint) {
     bar->setRange(0, TLevelBars::kTop);
     bar->setValue(0);
     bar->setTextVisible(false);
-    bar->setToolTip(hint);
+    ui::setHint(bar, hint);
     return bar;
 }
 

@@ -17,6 +17,7 @@
 #include "app/tools/level_bars.h"
 #include "app/tools/recorder_readouts.h"
 #include "app/ui/guard.h"
+#include "app/ui/hints.h"
 #include "engine/hfile.h"
 
 namespace {
@@ -59,7 +60,7 @@ QIcon glyphIcon(Glyph glyph) {
 QPushButton* pictureButton(QWidget* parent, Glyph glyph, const QString& hint) {
     auto* button = new QPushButton(parent);
     button->setIcon(glyphIcon(glyph));
-    button->setToolTip(hint);
+    ui::setHint(button, hint);
     button->setFixedSize(40, 28);
     return button;
 }
@@ -102,7 +103,7 @@ TWaveRecForm::~TWaveRecForm() { recorder_.Stop(true); }
 
 void TWaveRecForm::buildControls() {
     PrepareBtn = new QPushButton(QStringLiteral("Prepare"), this);
-    PrepareBtn->setToolTip(QStringLiteral("Prepare disk file for immediate recording"));
+    ui::setHint(PrepareBtn, QStringLiteral("Prepare disk file for immediate recording"));
     RecordBtn = pictureButton(this, Glyph::Record, QStringLiteral("Start recording"));
     PauseBtn = pictureButton(this, Glyph::Pause, QStringLiteral("Pause recording"));
     StopBtn = pictureButton(this, Glyph::Stop, QStringLiteral("Stop recording"));
@@ -126,14 +127,14 @@ void TWaveRecForm::buildControls() {
 
     RateCombo = new ui::ComboBox(this);
     RateCombo->addItems({QStringLiteral("11025"), QStringLiteral("22050"), QStringLiteral("44100")});
-    RateCombo->setToolTip(QStringLiteral("Number of samples per second"));
+    ui::setHint(RateCombo, QStringLiteral("Number of samples per second"));
 
     auto* bitsBox = new QGroupBox(QStringLiteral("Bit Resolution"), this);
-    bitsBox->setToolTip(QStringLiteral("Bit number per sample"));
+    ui::setHint(bitsBox, QStringLiteral("Bit number per sample"));
     RB16 = new QRadioButton(QStringLiteral("16"), bitsBox);
     RB8 = new QRadioButton(QStringLiteral("8"), bitsBox);
     auto* channelsBox = new QGroupBox(QStringLiteral("Channels"), this);
-    channelsBox->setToolTip(QStringLiteral("Number of channels"));
+    ui::setHint(channelsBox, QStringLiteral("Number of channels"));
     StereoRB = new QRadioButton(QStringLiteral("Stereo"), channelsBox);
     MonoRB = new QRadioButton(QStringLiteral("Mono"), channelsBox);
     auto* bitsLayout = new QVBoxLayout(bitsBox);
@@ -150,7 +151,7 @@ void TWaveRecForm::buildControls() {
     }
     Levels = new TLevelBars(this);
     MeterCBox = new ui::CheckBox(QStringLiteral("Meter"), this);
-    MeterCBox->setToolTip(QStringLiteral("Turns Meter on or off."));
+    ui::setHint(MeterCBox, QStringLiteral("Turns Meter on or off."));
     // The format choices on the left, the meter on the right.
     auto* choices = new QVBoxLayout;
     choices->addWidget(new QLabel(QStringLiteral("Samples Per Second :"), this));
@@ -164,11 +165,11 @@ void TWaveRecForm::buildControls() {
     middle->addWidget(Levels, 0, Qt::AlignTop);
 
     HelpBtn = new QPushButton(QStringLiteral("Help"), this);
-    HelpBtn->setToolTip(QStringLiteral("Help on Recorder"));
+    ui::setHint(HelpBtn, QStringLiteral("Help on Recorder"));
     DoneBtn = new QPushButton(QStringLiteral("Done"), this);
-    DoneBtn->setToolTip(QStringLiteral("Proceed with recorded file"));
+    ui::setHint(DoneBtn, QStringLiteral("Proceed with recorded file"));
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setToolTip(QStringLiteral("Cancel recording"));
+    ui::setHint(CancelBtn, QStringLiteral("Cancel recording"));
     auto* endRow = new QHBoxLayout;
     for (QPushButton* button : {HelpBtn, DoneBtn, CancelBtn}) {
         button->setAutoDefault(false);

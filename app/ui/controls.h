@@ -83,6 +83,7 @@ public:
     void setRange(int minValue, int maxValue);
     void setProgress(int progress);
     int progress() const { return progress_; }
+    int maximum() const { return maxValue_; }
     int percentDone() const;
 
 protected:

@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "app/ui/guard.h"
 
@@ -195,8 +194,9 @@ void TMIDIChild::PrepareSyncPlay() {
 
 void TMIDIChild::TrackBar1Change() {
     if (tag_ == 0) return;
-    const double share = static_cast<double>(trackBar_->value()) / trackBar_->maximum();
-    SetPosition(static_cast<uint32_t>(std::trunc(static_cast<double>(length_) * share)));
+    // The product first, in 64 bits: a share of the maximum taken first
+    // can fall a millisecond short of a whole position.
+    SetPosition(static_cast<uint32_t>(int64_t{length_} * trackBar_->value() / trackBar_->maximum()));
 }
 
 bool TMIDIChild::onKeyPreview(QKeyEvent* key) {

@@ -11,6 +11,7 @@
 #include "app/store/gen_data.h"
 #include "app/tasks/run_long_task.h"
 #include "app/ui/guard.h"
+#include "app/ui/hints.h"
 
 namespace {
 
@@ -141,7 +142,12 @@ void TWaveChild::buildControls() {
 void TWaveChild::OpenAudio() {
     setWindowTitle(FileName);
     // The window has no place in the workspace yet: the host shows the
-    // texts of the opening.
+    // texts of the opening. However the opening ends, the status line is
+    // the hint line again.
+    struct HintLineBack {
+        TChildHost& host;
+        ~HintLineBack() { host.ShowHint(ui::hintUnderPointer()); }
+    } hintLineBack{Host()};
     Host().ShowHint(QStringLiteral("Opening File ..."));
     const int32_t opened = Audio.open(QFile::encodeName(FileName).constData());
     if (opened == 1 || opened == 2) throw "Error opening file";

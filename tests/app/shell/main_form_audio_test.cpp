@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFileInfo>
@@ -123,10 +124,13 @@ TEST_F(MainFormAudioTest, InTheWaveWindowSpaceReachesItAndItsHintsReachTheStatus
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // The pointer beyond the screen, on no window.
+    QCursor::setPos(3000, 3000);
     form->OpenFileByName(toneFile(files, "tone.wav"));
     TWaveChild* wave = GetShellFlags().WaveWindow;
     ASSERT_NE(wave, nullptr);
-    EXPECT_EQ(form->StatusText(), "Preparing Display ...");
+    // The display is ready: the status line is the hint line again.
+    EXPECT_EQ(form->StatusText().toStdString(), "");
 
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(wave->PaintBox1(), &enter);

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QStatusTipEvent>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "app/player/kuvo_midi_out.h"
 #include "app/player/kuvo_play.h"
 #include "app/shell/main_form.h"
+#include "app/shell/settings_dialog.h"
 #include "app/windows/shell_flags.h"
 #include "app/store/shell_globals.h"
 #include "app/tools/equa_form.h"
@@ -156,6 +158,77 @@ TEST_F(MainFormTest, HintsAppearInTheStatusLineOnOneLine) {
     QStatusTipEvent tip(QStringLiteral("Open an\nexisting file"));
     QApplication::sendEvent(form.get(), &tip);
     EXPECT_EQ(form->StatusText(), "Open an existing file");
+}
+
+TEST_F(MainFormTest, TheHintsOfTheRecorderAndTheSettingsDialogReachTheStatusLineWhileTheyAreModal) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TSettings settings(SettingsDialogServices{GetAlgorithmData(), GetGenData(), TheKuvoReg, {}}, form.get());
+    struct Case {
+        QWidget* control;
+        const char* hint;
+    };
+    const auto settingsControl = [&](const char* name) {
+        auto* control = settings.findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    };
+    const auto onItsPage = [&](QWidget* control) {
+        auto* pages = settings.findChild<QTabWidget*>();
+        for (int page = 0; pages && page < pages->count(); ++page)
+            if (pages->widget(page)->isAncestorOf(control)) pages->setCurrentIndex(page);
+    };
+    const std::vector<Case> recorderCases{
+        {recorder->PrepareBtn, "Prepare disk file for immediate recording"},
+        {recorder->RecordBtn, "Start recording"},
+        {recorder->RateCombo, "Number of samples per second"},
+        {recorder->StereoRB, "Number of channels"},  // the group's hint
+        {recorder->MeterCBox, "Turns Meter on or off."},
+        {recorder->DoneBtn, "Proceed with recorded file"},
+    };
+    const std::vector<Case> settingsCases{
+        {settingsControl("STimeTick"), "Precision of determining note times."},
+        {settingsControl("Label8"), "Notes shorter will be discarded"},
+        {settingsControl("SPeakVoice"), "How many notes can start in one moment"},
+        {settingsControl("SMusicPatch"), "Which instrument to assign notes to"},
+    };
+    // The pointer comes onto each control in turn from outside the dialog,
+    // then leaves it again: every widget from the dialog down to the
+    // control is entered and left, as Qt does. (The offscreen platform
+    // keeps no stacking order, so a real pointer move over the main window
+    // would land in the main window.)
+    const auto chain = [](QWidget* control) {
+        QList<QWidget*> widgets;
+        for (QWidget* widget = control; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+            widgets.prepend(widget);
+        return widgets;
+    };
+    const auto hover = [&](QDialog& dialog, const std::vector<Case>& cases) {
+        QStringList seen;
+        QTimer::singleShot(0, &dialog, [&] {
+            for (const Case& c : cases) {
+                onItsPage(c.control);
+                for (QWidget* widget : chain(c.control)) {
+                    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+                    QCoreApplication::sendEvent(widget, &enter);
+                }
+                seen.push_back(form->StatusText());
+                const QList<QWidget*> widgets = chain(c.control);
+                for (auto widget = widgets.rbegin(); widget != widgets.rend(); ++widget) {
+                    QEvent leave(QEvent::Leave);
+                    QCoreApplication::sendEvent(*widget, &leave);
+                }
+                seen.push_back(form->StatusText());
+            }
+            dialog.reject();
+        });
+        dialog.exec();
+        QStringList expected;
+        for (const Case& c : cases) expected << QString::fromLatin1(c.hint) << QString();
+        EXPECT_EQ(seen.join(" | ").toStdString(), expected.join(" | ").toStdString()) << dialog.windowTitle().toStdString();
+    };
+    hover(*recorder, recorderCases);
+    hover(settings, settingsCases);
 }
 
 TEST_F(MainFormTest, ApplyOptionsShowsTheChosenToolBarAndLogo) {

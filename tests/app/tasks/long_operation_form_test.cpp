@@ -160,4 +160,21 @@ TEST_F(LongOperationFormTest, TheGaugeFollowsATaskWithProgressAndStartsEachRunAt
     });
 }
 
+TEST_F(LongOperationFormTest, ASecondRunKeepsTheGaugesMaximumAndStartsOnlyItsProgressAtZero) {
+    ProgressTask moving;
+    run(moving, [&] {
+        moving.position.store(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.ProgressBar->maximum() == 200; }, kPatienceMs));
+        moving.release.count_down();
+    });
+
+    StepTask still(1);
+    run(still, [&] {
+        EXPECT_EQ(form.ProgressBar->progress(), 0);
+        EXPECT_EQ(form.ProgressBar->maximum(), 200);
+        still.leaveStep();
+    });
+    EXPECT_EQ(form.ProgressBar->maximum(), 200);
+}
+
 }  // namespace

@@ -216,6 +216,24 @@ TEST_F(MidiChildTest, APositionChosenWhileStoppedIsWherePlayStarts) {
     EXPECT_EQ(NoteOns(), (std::vector<std::pair<uint32_t, uint8_t>>{{start, 64}, {start + 500, 65}}));
 }
 
+TEST_F(MidiChildTest, AStepOfTheTrackBarIsTheLengthTimesTheStepOverTheMaximumTruncated) {
+    struct Case {
+        uint32_t lengthMs;
+        int step;
+        uint32_t positionMs;
+    };
+    // 1479 × 17 / 29, 1144 × 15 / 22 and 3000000 × 30022 / 60000 are whole
+    // numbers that a share of the maximum taken first misses by one; the
+    // last product needs more than 32 bits.
+    for (const Case& c : {Case{1479, 17, 867}, Case{1144, 15, 780}, Case{2000, 20, 1000}, Case{1479, 29, 1479},
+                          Case{1479, 1, 51}, Case{2000001, 39999, 1999950}, Case{3000000, 30022, 1501100}}) {
+        auto child = Song(c.lengthMs, {});
+        ASSERT_EQ(child->LengthMs(), c.lengthMs);
+        child->TrackBar1()->setValue(c.step);
+        EXPECT_EQ(child->PositionMs(), c.positionMs) << c.lengthMs << " at " << c.step;
+    }
+}
+
 TEST_F(MidiChildTest, APositionChosenWhilePausedIsWherePlayGoesOn) {
     auto child = Song();
     child->PlayButton()->click();

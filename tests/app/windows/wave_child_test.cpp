@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -27,6 +28,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr uint64_t kStep = 512;
+// A point beyond the screen, where no window lies.
+const QPoint kOffEveryWindow(3000, 3000);
 
 // A wave window over the virtual wave output, with the notices' pump as the
 // program makes it. Files are 22050 Hz mono 16 bits, so the player plays
@@ -168,10 +171,41 @@ TEST_F(WaveChildTest, TwoHundredSamplesOpenAndOneHundredNinetyNineAreTooShort) {
 }
 
 TEST_F(WaveChildTest, TheOpeningsTextsGoToTheHostWhileTheWindowIsNotPlacedYet) {
+    QCursor::setPos(kOffEveryWindow);
     auto child = Open(WaveFile("tone.wav", 4000));
-    EXPECT_EQ(host_.hints, (QStringList{"Opening File ...", "Preparing Display ..."}));
+    // Once the display is ready the status line is the hint line again.
+    EXPECT_EQ(host_.hints, (QStringList{"Opening File ...", "Preparing Display ...", ""}));
     EXPECT_EQ(child->PaintBox1()->statusTip(),
               "LeftMouseButton - Start of selection ,\nRightMouseButton - End of selection");
+}
+
+TEST_F(WaveChildTest, WhenTheOpeningEndsTheStatusLineShowsTheHintUnderThePointerAgain) {
+    // Another window of the program: a group with a hint around a control
+    // without one.
+    QWidget group;
+    group.setStatusTip(QStringLiteral("Number of channels"));
+    group.setGeometry(300, 300, 100, 100);
+    QWidget control(&group);
+    control.setGeometry(0, 0, 100, 50);
+    group.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
+    struct Case {
+        QPoint pointer;
+        QString hint;
+    };
+    for (const Case& c : {Case{QPoint(350, 320), QStringLiteral("Number of channels")}, Case{kOffEveryWindow, {}},
+                          Case{QPoint(350, 380), QStringLiteral("Number of channels")}}) {
+        QCursor::setPos(c.pointer);
+        host_.hints.clear();
+        auto child = Open(WaveFile("tone.wav", 4000));
+        ASSERT_FALSE(host_.hints.isEmpty());
+        EXPECT_EQ(host_.hints.back().toStdString(), c.hint.toStdString()) << c.pointer.x() << "," << c.pointer.y();
+    }
+    // An opening that fails gives the line back too.
+    QCursor::setPos(kOffEveryWindow);
+    host_.hints.clear();
+    EXPECT_EQ(Refusal(WaveFile("199.wav", 199)), "Audio file is too short");
+    EXPECT_EQ(host_.hints.join(" | ").toStdString(), "Opening File ... | ");
 }
 
 TEST_F(WaveChildTest, AFileThatCannotBeOpenedOrReadIsRefusedWithItsText) {
