@@ -1,7 +1,7 @@
 #include "support/child_as_plain_user.h"
 
-#include <sys/wait.h>
 #include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
