@@ -1,5 +1,6 @@
 #include "engine/hmb.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdlib>
@@ -22,6 +23,18 @@ void* reallocate(void* block, size_t bytes) {
 
 constexpr int64_t growth_step = 4096;
 constexpr int64_t largest_block = std::numeric_limits<int32_t>::max();
+
+int64_t rounded_to_steps(int64_t bytes) { return (bytes + growth_step - 1) / growth_step * growth_step; }
+
+// The capacity a growth to need bytes gives: need in whole steps, and at
+// least twice the capacity before, so that filling a large buffer copies
+// each byte a bounded number of times (a growth by one step would copy the
+// whole block each time; realloc cannot always remap it). Past the largest
+// block the doubling stops short; need itself is checked by the caller.
+int64_t grown_capacity(int64_t need, int64_t capacity) {
+    constexpr int64_t largest_in_steps = largest_block / growth_step * growth_step;
+    return std::max(rounded_to_steps(need), std::min(rounded_to_steps(2 * capacity), largest_in_steps));
+}
 
 }  // namespace
 
@@ -74,8 +87,8 @@ void hmb::reserve(int64_t n) {
     const int64_t need = static_cast<int64_t>(pos_) + n;
     if (need <= size_) return;
     if (need > capacity_) {
-        const int64_t grown = (need + growth_step - 1) / growth_step * growth_step;
-        if (grown > largest_block) hmb_alloc_error(grown);
+        if (rounded_to_steps(need) > largest_block) hmb_alloc_error(rounded_to_steps(need));
+        const int64_t grown = grown_capacity(need, capacity_);
         auto* block = static_cast<uint8_t*>(reallocate(buf_, static_cast<size_t>(grown)));
         if (!block) hmb_alloc_error(grown);
         buf_ = block;

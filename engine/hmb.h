@@ -3,7 +3,8 @@
 // Every document of the engine keeps its data in an hmb: writers append at
 // pos and advance it, readers set pos to a record and move forward, size counts
 // the valid bytes (the highest position ever reached by a write since the last
-// reset). The capacity grows to the needed size rounded up to 4096 bytes.
+// reset). A growth gives the needed size rounded up to 4096 bytes, and at
+// least twice the capacity before.
 // Sizes are computed in 64 bits; a buffer never grows beyond INT32_MAX bytes.
 // Not thread safe: one buffer belongs to one thread at a time.
 #pragma once

@@ -152,6 +152,27 @@ TEST_F(Ini, APieceOfALongLineIsReadAsALineOfItsOwn) {
 }
 
 // The name cut at 255 characters is the file the records come from.
+// Size is no limit: every line of a large file, and every slice of a long
+// one, is a record in its place.
+TEST_F(Ini, ALargeFileIsReadWhole) {
+    constexpr int32_t lines = 200000;
+    const std::string long_line(1000000, 'w');
+    std::string text;
+    for (int32_t i = 0; i < lines; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += long_line + "\nLast=7\n";
+    write_text(dir.file("t.ini"), text);
+    ini.set_name(dir.file("t.ini").c_str());
+    ASSERT_EQ(ini.load(), 0);
+
+    const int32_t slices = (static_cast<int32_t>(long_line.size()) + hini::slice_chars - 1) / hini::slice_chars;
+    ASSERT_EQ(ini.count(), lines + slices + 1);
+    EXPECT_EQ(std::string(ini.record(lines - 1)), "k199999=199999");
+    EXPECT_EQ(std::string(ini.record(lines + slices - 1)), long_line.substr(static_cast<size_t>(slices - 1) * hini::slice_chars));
+    int32_t value = -1;
+    ini.get_int("Last", value);
+    EXPECT_EQ(value, 7);
+}
+
 TEST_F(Ini, NameLongerThanTheLimitIsCutThere) {
     const std::string folder = dir.path().string() + "/";
     ASSERT_LT(folder.size(), 200u);

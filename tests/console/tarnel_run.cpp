@@ -1,10 +1,13 @@
 #include "tarnel_run.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
+
+#include "support/child_as_plain_user.h"
+#include "support/temp_dir.h"
 
 namespace tarnel_test {
 
@@ -27,32 +30,42 @@ int temp_fd() {
     return fd;
 }
 
+// The program copied once per test process into a folder every user may
+// enter; it links the project's libraries statically, so the copy runs
+// anywhere.
+const std::string& tarnel_open_to_every_user() {
+    static const testsig::TempDir folder(testsig::TempReach::every_user);
+    static const std::string copy = [] {
+        const std::filesystem::path to = folder.path() / "tarnel";
+        std::filesystem::copy_file(TARNEL_PROGRAM, to);
+        std::filesystem::permissions(to, std::filesystem::perms(0755));
+        return to.string();
+    }();
+    return copy;
+}
+
 }  // namespace
 
 RunResult run_tarnel(const std::string& directory, const std::vector<std::string>& arguments, bool as_nobody) {
     const int out_fd = temp_fd();
     const int err_fd = temp_fd();
     std::vector<char*> argv;
-    std::string program = TARNEL_PROGRAM;
+    std::string program = as_nobody ? tarnel_open_to_every_user() : TARNEL_PROGRAM;
     argv.push_back(program.data());
     std::vector<std::string> copies(arguments);
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        if (as_nobody && (::setgid(nobody_id) != 0 || ::setuid(nobody_id) != 0)) ::_exit(125);
-        if (::chdir(directory.c_str()) != 0) ::_exit(126);
-        ::dup2(out_fd, 1);
-        ::dup2(err_fd, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
     RunResult result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exit_code = testsig::exit_code_of_child(
+        [&] {
+            if (::chdir(directory.c_str()) != 0) return 126;
+            ::dup2(out_fd, 1);
+            ::dup2(err_fd, 2);
+            ::execv(argv[0], argv.data());
+            return 127;
+        },
+        as_nobody);
     ::lseek(out_fd, 0, SEEK_SET);
     ::lseek(err_fd, 0, SEEK_SET);
     result.out = read_all(out_fd);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/cd_image.h"
+#include "support/child_as_plain_user.h"
 #include "support/melody.h"
 #include "support/midi_notes.h"
 #include "support/mido_reader.h"
@@ -389,12 +390,12 @@ TEST(Tarnel, DumpNameTakenByAFolderFailsTheRun) {
 }
 
 TEST(Tarnel, ReadOnlyOutputFolderFailsTheRunAndLeavesNoFile) {
-    testsig::TempDir dir;
+    testsig::TempDir dir(testsig::TempReach::every_user);
     place(dir.path(), "ro/x.wav");
     const fs::path ro = dir.path() / "ro";
     // Root writes into any folder: run as nobody then, in a folder it may
     // write (for "tarnel.ini") holding one it may only read.
-    const bool as_nobody = ::geteuid() == 0;
+    const bool as_nobody = testsig::checks_run_as_nobody();
     if (as_nobody) ::chmod(dir.path().c_str(), 0777);
     ::chmod(ro.c_str(), 0555);
     const auto result = run_tarnel(dir.path().string(), {"a", "ro/x.wav"}, as_nobody);
@@ -409,13 +410,13 @@ TEST(Tarnel, ReadOnlyOutputFolderFailsTheRunAndLeavesNoFile) {
 // a new file be moved over it. Root may write any file: run as nobody then,
 // in a folder open to every user, over a file of root's.
 TEST(Tarnel, WriteProtectedOutputFileFailsTheRunAndStays) {
-    testsig::TempDir dir;
+    testsig::TempDir dir(testsig::TempReach::every_user);
     place(dir.path(), "x.nt");
     const fs::path mid = dir.path() / "x.mid";
     const std::string earlier = "an earlier MIDI file";
     write_text(mid, earlier);
     ::chmod(mid.c_str(), 0444);
-    const bool as_nobody = ::geteuid() == 0;
+    const bool as_nobody = testsig::checks_run_as_nobody();
     if (as_nobody) ::chmod(dir.path().c_str(), 0777);
     const auto result = run_tarnel(dir.path().string(), {"rm", "x"}, as_nobody);
     EXPECT_EQ(result.exit_code, 2);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/child_as_plain_user.h"
 #include "support/temp_dir.h"
 #include "support/thrown_text.h"
 
@@ -109,12 +110,18 @@ TEST_F(Files, ExistsSeesWhatBearsThePath) {
     EXPECT_FALSE(hfile(at("missing/below")).exists());
 }
 
+// Permissions do not bind root: the check runs in a child that does not
+// pass them, in a folder that child may enter.
 TEST_F(Files, ExistsWhenTheDirectoryCannotBeSearched) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    fs::create_directory(dir.path() / "closed");
-    chmod((dir.path() / "closed").c_str(), 0);
-    EXPECT_TRUE(hfile(at("closed/x")).exists());
-    chmod((dir.path() / "closed").c_str(), 0700);
+    testsig::TempDir open(testsig::TempReach::every_user);
+    const fs::path closed = open.path() / "closed";
+    fs::create_directory(closed);
+    chmod(closed.c_str(), 0);
+    const hstring below(open.file("closed/x"));
+    const int exists_in_child = testsig::exit_code_of_child([&] { return hfile(below).exists() ? 0 : 1; },
+                                                            testsig::checks_run_as_nobody());
+    chmod(closed.c_str(), 0700);
+    EXPECT_EQ(exists_in_child, 0) << "0: exists, 1: not, 125: the child could not become nobody";
 }
 
 TEST_F(Files, ExistsWhenThePathCannotBeLookedUp) {

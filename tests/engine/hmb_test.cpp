@@ -64,12 +64,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GrowthCase{"first_byte", 0, -1, 0, 1, 4096, 1},
                       GrowthCase{"exact_multiple_stays", 0, -1, 0, 4096, 4096, 4096},
                       GrowthCase{"one_past_a_page", 0, -1, 4096, 1, 8192, 4097},
+                      GrowthCase{"one_past_two_pages_doubles", 0, -1, 8192, 1, 16384, 8193},
+                      GrowthCase{"a_need_beyond_double_rounds_up", 0, -1, 4096, 20000, 24576, 24096},
                       GrowthCase{"within_reset_capacity", 0, 280, 0, 280, 280, 280},
                       GrowthCase{"past_reset_capacity", 0, 280, 0, 281, 4096, 281},
                       GrowthCase{"within_initial", 160, -1, 0, 160, 160, 160},
                       GrowthCase{"below_size_keeps_size", 0, -1, 0, 0, 0, 0},
                       GrowthCase{"negative_does_nothing", 0, -1, 0, -5, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Geometric growth: filling a buffer record by record copies each byte a
+// bounded number of times, however large it becomes.
+TEST(Hmb, EachGrowthAtLeastDoublesTheCapacityOnceBeyondAPage) {
+    hmb b;
+    const uint8_t record[105] = {};
+    std::vector<int32_t> capacities;
+    while (b.size() < 21 * 1024 * 1024) {
+        b.append(record, sizeof record);
+        if (capacities.empty() || capacities.back() != b.capacity()) capacities.push_back(b.capacity());
+    }
+    ASSERT_EQ(capacities.front(), 4096);
+    for (size_t i = 1; i < capacities.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(capacities[i], 2 * capacities[i - 1]);
+        ASSERT_EQ(capacities[i] % 4096, 0);
+    }
+}
 
 TEST(Hmb, ConstructorGivesExactCapacityOrNoBlock) {
     hmb none(0);

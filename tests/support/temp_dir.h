@@ -1,4 +1,7 @@
 // A fresh directory for one test, removed with everything in it afterwards.
+// It lies below KUVO_TEST_TMP when that is set (the build tree), else in the
+// system's temporary folder; one that another user must reach lies in a
+// folder every user may enter, wherever the build tree is.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +12,14 @@
 
 namespace testsig {
 
+enum class TempReach {
+    own_user,    // the test's own user is enough
+    every_user,  // every user may enter it (mode 0755) and the folders above it
+};
+
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(TempReach reach = TempReach::own_user);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

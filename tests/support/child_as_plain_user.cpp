@@ -1,0 +1,27 @@
+#include "support/child_as_plain_user.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace testsig {
+
+bool checks_run_as_nobody() { return ::geteuid() == 0; }
+
+int exit_code_of_child(const std::function<int()>& body, bool as_nobody) {
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        // The group first: once the user is nobody, it may not change groups.
+        if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody_id) != 0 || ::setuid(nobody_id) != 0))
+            ::_exit(125);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace testsig

@@ -1,0 +1,25 @@
+// Runs a check in a child process as a user that file permissions bind.
+// Root passes every permission check, so a test of what a user may not do
+// makes its child the user nobody when root runs it; any other user stays
+// who it is. Whatever such a child reaches must be open to nobody: a folder
+// made by TempDir with TempReach::every_user, and a program copied there.
+#pragma once
+
+#include <functional>
+
+namespace testsig {
+
+// The user and group id of nobody.
+inline constexpr unsigned nobody_id = 65534;
+
+// True when root runs the test, so its checks of permissions run as nobody.
+bool checks_run_as_nobody();
+
+// Runs body in a forked child, as nobody when as_nobody, and gives the
+// child's exit code: body's result (body may also exec another program),
+// 125 when the child could not become nobody, -1 when it did not exit
+// normally. The child leaves by _exit, so none of the test's clean-up runs
+// twice.
+int exit_code_of_child(const std::function<int()>& body, bool as_nobody);
+
+}  // namespace testsig
