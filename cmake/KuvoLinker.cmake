@@ -6,4 +6,14 @@ option(KUVO_MOLD "Link with mold when it is installed" ON)
 find_program(KUVO_MOLD_PROGRAM mold)
 if(KUVO_MOLD AND KUVO_MOLD_PROGRAM)
   add_link_options(-fuse-ld=mold)
+  # Before 2.4.0 mold can start the part that is made read-only after
+  # relocation at the thread-local data, a page below the first writable
+  # one, so that a program with thread-local data may fail to load ("cannot
+  # apply additional memory protection after relocation"), depending on its
+  # size alone. With such a mold that part is left writable.
+  execute_process(COMMAND ${KUVO_MOLD_PROGRAM} --version OUTPUT_VARIABLE kuvo_mold_banner ERROR_QUIET)
+  string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" kuvo_mold_version "${kuvo_mold_banner}")
+  if(kuvo_mold_version VERSION_LESS 2.4.0)
+    add_link_options(-Wl,-z,norelro)
+  endif()
 endif()

@@ -7,9 +7,9 @@
 #include "platform/multimedia/multimedia_clock.h"
 #include "platform/multimedia/notify_post.h"
 #include "platform/multimedia/timer_service.h"
-#include "platform/doubles/paced_wave_in.h"
-#include "platform/doubles/virtual_midi_out.h"
-#include "platform/doubles/paced_wave_out.h"
+#include "platform/virtual/paced_wave_in.h"
+#include "platform/virtual/paced_wave_out.h"
+#include "platform/virtual/virtual_midi_out.h"
 
 namespace {
 

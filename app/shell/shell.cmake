@@ -30,4 +30,4 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/main_tool_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/document_opener.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp)
-list(APPEND private_libraries kuvo_processing kuvo_tasks kuvo_tools kuvo_platform_multimedia kuvo_platform_doubles)
+list(APPEND private_libraries kuvo_processing kuvo_tasks kuvo_tools kuvo_platform_multimedia kuvo_platform_virtual)

@@ -2,9 +2,9 @@
 // position, read or written in bytes, sizes and offsets in 64 bits.
 //
 // OpenFileForReading and CreateFileForWriting are the real backend (POSIX);
-// MemoryFile (platform/doubles/memory_file.h) is the stand-in for tests. An
-// IFile is used by one thread at a time; the object owns its file and closes
-// it when it is destroyed.
+// MemoryFile (tests/support/doubles/memory_file.h) is the stand-in for
+// tests. An IFile is used by one thread at a time; the object owns its file
+// and closes it when it is destroyed.
 #pragma once
 
 #include <cstddef>

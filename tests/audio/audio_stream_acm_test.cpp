@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/doubles/acm_fake_codec.h"
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/acm_fake_codec.h"
+#include "support/doubles/memory_file.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "audio/file_mpeg.h"
-#include "platform/doubles/memory_file.h"
-#include "platform/doubles/virtual_mpeg_frame_decoder.h"
+#include "support/doubles/memory_file.h"
+#include "support/doubles/virtual_mpeg_frame_decoder.h"
 #include "support/encoder_tools.h"
 #include "support/wave_file.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 
 namespace {
 

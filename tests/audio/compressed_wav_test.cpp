@@ -9,8 +9,8 @@
 
 #include "audio/file_wav.h"
 #include "audio/wave_reader.h"
-#include "platform/doubles/acm_fake_codec.h"
 #include "platform/user_alert/user_alert.h"
+#include "support/doubles/acm_fake_codec.h"
 #include "support/encoder_tools.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"

@@ -14,7 +14,7 @@
 #include "audio/cd_library.h"
 #include "audio/file_cda.h"
 #include "platform/cd/image_cd_kit.h"
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "audio/cd_library.h"
-#include "platform/doubles/memory_file.h"
 #include "support/cd_image.h"
+#include "support/doubles/memory_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/acm/acm_extensible_pcm_codec.h"
-#include "platform/doubles/acm_fake_codec.h"
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/acm_fake_codec.h"
+#include "support/doubles/memory_file.h"
 #include "support/sparse_file.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"

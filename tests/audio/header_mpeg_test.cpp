@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/file_mpeg.h"
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 
 namespace {
 

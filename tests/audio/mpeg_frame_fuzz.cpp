@@ -7,7 +7,7 @@
 
 #include "audio/audio_stream_mpeg.h"
 #include "audio/file_mpeg.h"
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);

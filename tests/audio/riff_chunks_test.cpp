@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 #include "support/sparse_file.h"
 #include "support/wav_image.h"
 

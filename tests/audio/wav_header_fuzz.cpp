@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "audio/file_wav.h"
-#include "platform/doubles/acm_fake_codec.h"
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/acm_fake_codec.h"
+#include "support/doubles/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScopedAcmCodec codec(std::make_unique<FakeAcmCodec>(FakeAcmOptions{.consumeOneBlock = true, .delayed = true}));

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "audio/file_wav.h"
 #include "audio/wave_file_writer.h"
-#include "platform/doubles/acm_fake_codec.h"
+#include "support/doubles/acm_fake_codec.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"

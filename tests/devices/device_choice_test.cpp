@@ -4,7 +4,7 @@
 
 #include "devices/device_error.h"
 #include "devices/device_list.h"
-#include "platform/doubles/virtual_wave_out.h"
+#include "platform/virtual/virtual_wave_out.h"
 
 namespace {
 

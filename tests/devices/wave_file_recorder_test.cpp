@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/virtual_wave_in.h"
+#include "platform/virtual/virtual_wave_in.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"
 

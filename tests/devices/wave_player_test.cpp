@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/virtual_wave_out.h"
+#include "platform/virtual/virtual_wave_out.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"

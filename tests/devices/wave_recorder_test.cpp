@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/doubles/virtual_wave_in.h"
+#include "platform/virtual/virtual_wave_in.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "devices/win_midi.h"
 #include "engine/hmid.h"
-#include "platform/doubles/virtual_midi_services.h"
+#include "support/doubles/virtual_midi_services.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/virtual_midi_services.h"
+#include "support/doubles/virtual_midi_services.h"
 #include "support/midi_image.h"
 
 using testsig::MidiImage;

@@ -13,8 +13,8 @@
 
 #include "platform/multimedia/notify_post.h"
 #include "platform/multimedia/thread_timer_service.h"
-#include "platform/doubles/virtual_midi_out.h"
-#include "platform/doubles/virtual_midi_services.h"
+#include "platform/virtual/virtual_midi_out.h"
+#include "support/doubles/virtual_midi_services.h"
 #include "support/midi_image.h"
 
 using testsig::MidiImage;

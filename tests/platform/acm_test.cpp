@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/acm/acm_extensible_pcm_codec.h"
-#include "platform/doubles/acm_fake_codec.h"
+#include "support/doubles/acm_fake_codec.h"
 
 namespace {
 

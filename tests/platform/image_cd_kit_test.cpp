@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cd/cd_image_description.h"
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,10 +1,10 @@
 kuvo_test(multimedia_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/multimedia_test.cpp
-  LIBS kuvo_platform_midi kuvo_platform_doubles
+  LIBS kuvo_platform_midi
   LABELS threads)
 kuvo_test(timer_service_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_service_test.cpp
-  LIBS kuvo_platform_multimedia kuvo_platform_doubles
+  LIBS kuvo_platform_multimedia kuvo_test_doubles
   LABELS threads)
 kuvo_test(alsa_midi_out_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/alsa_midi_out_test.cpp

@@ -1,6 +1,6 @@
 // The paced virtual input against a recorder: it captures the test tone
 // without the test delivering anything.
-#include "platform/doubles/paced_wave_in.h"
+#include "platform/virtual/paced_wave_in.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The paced virtual output under a player: it plays a file out without the
 // test letting any frame pass, keeps pace with the clock, and holds a paused
 // device while others play on.
-#include "platform/doubles/paced_wave_out.h"
+#include "platform/virtual/paced_wave_out.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/multimedia/thread_timer_service.h"
-#include "platform/doubles/virtual_timer_service.h"
+#include "support/doubles/virtual_timer_service.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-kuvo_test(wave_devices_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_devices_test.cpp
-  LIBS kuvo_platform_wave kuvo_platform_doubles
+kuvo_test(wave_events_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_events_test.cpp
+  LIBS kuvo_platform_wave
   LABELS threads)

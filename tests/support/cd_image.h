@@ -9,7 +9,7 @@
 
 #include "platform/cd/cd_kit.h"
 #include "platform/cd/image_cd_kit.h"
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 #include "support/signals.h"
 #include "support/wav_image.h"
 

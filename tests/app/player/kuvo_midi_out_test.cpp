@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/virtual_midi_services.h"
+#include "support/doubles/virtual_midi_services.h"
 #include "support/midi_song.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/doubles/virtual_midi_out.h"
-#include "platform/doubles/virtual_midi_services.h"
 #include "platform/multimedia/multimedia_clock.h"
 #include "platform/multimedia/thread_timer_service.h"
+#include "platform/virtual/virtual_midi_out.h"
+#include "support/doubles/virtual_midi_services.h"
 #include "support/midi_song.h"
 
 namespace {

@@ -2,10 +2,10 @@
 # thread also run under ThreadSanitizer.
 kuvo_test(kuvo_midi_out_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/kuvo_midi_out_test.cpp
-  LIBS kuvo_midi_player kuvo_platform_doubles)
+  LIBS kuvo_midi_player kuvo_test_doubles)
 kuvo_test(kuvo_midi_out_threads_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/kuvo_midi_out_threads_test.cpp
-  LIBS kuvo_midi_player kuvo_platform_doubles
+  LIBS kuvo_midi_player kuvo_platform_virtual kuvo_test_doubles
   LABELS threads)
 # The play ticker over the window registry.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)

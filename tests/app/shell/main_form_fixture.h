@@ -24,9 +24,9 @@
 #include "app/ui/form.h"
 #include "app/windows/wave_child.h"
 #include "audio/wave_reader.h"
-#include "platform/doubles/virtual_midi_services.h"
-#include "platform/doubles/virtual_wave_in.h"
-#include "platform/doubles/virtual_wave_out.h"
+#include "platform/virtual/virtual_wave_in.h"
+#include "platform/virtual/virtual_wave_out.h"
+#include "support/doubles/virtual_midi_services.h"
 #include "support/signals.h"
 #include "support/wave_file.h"
 

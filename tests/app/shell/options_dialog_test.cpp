@@ -28,10 +28,10 @@
 #include "app/ui/dialog.h"
 #include "engine/hfile.h"
 #include "engine/hmb.h"
-#include "platform/doubles/virtual_midi_services.h"
-#include "platform/doubles/virtual_wave_in.h"
-#include "platform/doubles/virtual_wave_out.h"
 #include "../ui/message_log.h"
+#include "platform/virtual/virtual_wave_in.h"
+#include "platform/virtual/virtual_wave_out.h"
+#include "support/doubles/virtual_midi_services.h"
 
 namespace {
 

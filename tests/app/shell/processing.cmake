@@ -5,5 +5,5 @@ if(NOT KUVO_SANITIZE STREQUAL "thread")
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
       ${CMAKE_CURRENT_LIST_DIR}/processor_plugin_test.cpp
-    LIBS kuvo_processing kuvo_shell kuvo_platform_doubles kuvo_audio Qt6::Test)
+    LIBS kuvo_processing kuvo_shell kuvo_test_doubles kuvo_audio Qt6::Test)
 endif()

@@ -24,8 +24,8 @@
 #include "engine/hfguess.h"
 #include "engine/hooks.h"
 #include "engine/hprocess.h"
-#include "platform/doubles/virtual_midi_services.h"
 #include "app/tasks/stage_gate.h"
+#include "support/doubles/virtual_midi_services.h"
 #include "tests/app/ui/message_log.h"
 #include "app/tasks/tune_audio.h"
 

@@ -15,7 +15,7 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/recent_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/options_dialog_test.cpp
-  LIBS kuvo_shell Qt6::Test)
+  LIBS kuvo_shell kuvo_platform_virtual kuvo_test_doubles Qt6::Test)
 if(TARGET shell_test)
   target_compile_definitions(shell_test PRIVATE KUVO_HELP_DIR="${PROJECT_SOURCE_DIR}/app/help/help")
 endif()
@@ -40,7 +40,7 @@ kuvo_test(main_form_audio_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_form_audio_test.cpp
-  LIBS kuvo_shell Qt6::Test)
+  LIBS kuvo_shell kuvo_platform_virtual kuvo_test_doubles Qt6::Test)
 if(TARGET main_form_audio_test)
   target_compile_definitions(main_form_audio_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
   add_dependencies(main_form_audio_test tarnel)

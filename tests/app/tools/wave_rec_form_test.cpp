@@ -22,7 +22,7 @@
 #include "app/tools/wave_rec_plugin.h"
 #include "audio/wave_reader.h"
 #include "engine/hfile.h"
-#include "platform/doubles/virtual_wave_in.h"
+#include "platform/virtual/virtual_wave_in.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
 

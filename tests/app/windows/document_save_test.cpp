@@ -16,7 +16,7 @@
 #include "app/windows/gs_child.h"
 #include "app/windows/gs_document.h"
 #include "app/windows/midi_child.h"
-#include "platform/doubles/virtual_midi_services.h"
+#include "support/doubles/virtual_midi_services.h"
 #include "support/file_size_limit.h"
 #include "support/staging_leftover.h"
 #include "support/temp_dir.h"

@@ -14,7 +14,7 @@
 #include "app/player/kuvo_play.h"
 #include "app/store/gen_data.h"
 #include "app/windows/fake_child_host.h"
-#include "platform/doubles/virtual_midi_services.h"
+#include "support/doubles/virtual_midi_services.h"
 #include "support/midi_notes.h"
 #include "support/midi_song.h"
 #include "support/temp_dir.h"

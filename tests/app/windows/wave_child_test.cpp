@@ -17,7 +17,7 @@
 #include "app/shell/program_devices.h"
 #include "app/store/gen_data.h"
 #include "app/windows/fake_child_host.h"
-#include "platform/doubles/virtual_wave_out.h"
+#include "platform/virtual/virtual_wave_out.h"
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
 #include "tests/app/ui/message_log.h"

@@ -8,4 +8,4 @@ kuvo_test(windows_test
     ${CMAKE_CURRENT_LIST_DIR}/midi_child_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/document_save_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wave_child_test.cpp
-  LIBS kuvo_windows kuvo_shell kuvo_platform_doubles Qt6::Test)
+  LIBS kuvo_windows kuvo_shell kuvo_platform_virtual kuvo_test_doubles Qt6::Test)

@@ -1,4 +1,4 @@
-#include "platform/doubles/virtual_wave_out.h"
+#include "platform/virtual/virtual_wave_out.h"
 
 #include <algorithm>
 #include <deque>

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/doubles/virtual_wave_in.h"
+#include "platform/virtual/virtual_wave_in.h"
 
 // The test tone's sample of `frame`.
 int16_t PacedToneSample(uint64_t frame);

@@ -1,4 +1,4 @@
-#include "platform/doubles/virtual_mpeg_frame_decoder.h"
+#include "support/doubles/virtual_mpeg_frame_decoder.h"
 
 bool VirtualMpegFrameDecoder::Decode(const uint8_t* frame, uint32_t bytes, uint32_t samples, int16_t* out) {
     ++counters_.decodes;

@@ -1,4 +1,4 @@
-#include "platform/doubles/virtual_wave_in.h"
+#include "platform/virtual/virtual_wave_in.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,47 +1,16 @@
-// The wave parts of the multimedia stand-in on their own: the device event,
-// the thread message queue and the contracts of the virtual devices.
+// The contracts of the virtual wave devices.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
+#include "platform/virtual/virtual_wave_in.h"
+#include "platform/virtual/virtual_wave_out.h"
 #include "platform/wave/auto_reset_event.h"
 #include "platform/wave/thread_message_queue.h"
-#include "platform/doubles/virtual_wave_in.h"
-#include "platform/doubles/virtual_wave_out.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-TEST(AutoResetEvent, ASetWakesOneWaitAndThenClears) {
-    AutoResetEvent event;
-    EXPECT_FALSE(event.Wait(1ms));
-    event.Set();
-    EXPECT_TRUE(event.Wait(0ms));
-    EXPECT_FALSE(event.Wait(1ms));
-    event.Set();
-    event.Reset();
-    EXPECT_FALSE(event.Wait(1ms));
-    std::thread setter([&] { event.Set(); });
-    EXPECT_TRUE(event.Wait(5s));
-    setter.join();
-}
-
-TEST(ThreadMessageQueue, MessagesComeInOrderUntilQuit) {
-    ThreadMessageQueue queue;
-    std::thread poster([&] {
-        for (uintptr_t i = 1; i <= 3; ++i) queue.Post(MM_WIM_DATA, 0, i);
-        queue.Post(WM_QUIT, 0, 0);
-    });
-    ThreadMessage message;
-    for (uintptr_t i = 1; i <= 3; ++i) {
-        ASSERT_TRUE(queue.Get(message));
-        EXPECT_EQ(message.lParam, i);
-    }
-    EXPECT_FALSE(queue.Get(message));
-    poster.join();
-}
 
 TEST(VirtualWaveOut, QueuedBuffersPlayInOrderAndResetReturnsThemAll) {
     VirtualWaveOutSystem out({"Card"});

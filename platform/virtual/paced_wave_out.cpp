@@ -1,4 +1,4 @@
-#include "platform/doubles/paced_wave_out.h"
+#include "platform/virtual/paced_wave_out.h"
 
 PacedVirtualWaveOut::PacedVirtualWaveOut(std::vector<std::string> names, std::chrono::milliseconds period)
     : system_(std::move(names)), period_(period) {

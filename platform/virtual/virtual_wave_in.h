@@ -1,6 +1,7 @@
-// Wave input for tests: configurable devices and formats, and a capture
-// that fills added buffers only when the test delivers them, with a signal
-// the test chooses (silence until one is set).
+// A virtual wave input: configurable devices and formats, and a capture
+// that fills added buffers only when they are delivered, with a signal of
+// the caller's choice (silence until one is set). Tests deliver step by
+// step; PacedVirtualWaveIn delivers a test tone in real time for the program.
 //
 // Faults of real devices can be asked for: a failing open, start, add or
 // unprepare. Thread-safe; devices may outlive the system.
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/virtual_wave_devices.h"
+#include "platform/virtual/virtual_wave_devices.h"
 #include "platform/wave/wave_in.h"
 
 // Sample of `channel` in frame `frame` on the 16-bit scale; 8-bit formats

@@ -1,4 +1,5 @@
-// MIDI output for tests: a configurable list of devices (none at first) whose
+// A virtual MIDI output, for tests and for the program on a machine without
+// sound hardware: a configurable list of devices (none at first) whose
 // opened devices record every call, stamped with a clock, into one log.
 //
 // The mapper opens device 0; with no devices every open gives

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/multimedia/timer_table.h"
-#include "platform/doubles/virtual_clock.h"
+#include "support/doubles/virtual_clock.h"
 
 class VirtualTimerService final : public ITimerService {
 public:

@@ -1,4 +1,4 @@
-#include "platform/doubles/paced_wave_in.h"
+#include "platform/virtual/paced_wave_in.h"
 
 #include <cmath>
 #include <numbers>

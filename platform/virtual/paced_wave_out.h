@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/doubles/virtual_wave_out.h"
+#include "platform/virtual/virtual_wave_out.h"
 
 class PacedVirtualWaveOut final {
 public:

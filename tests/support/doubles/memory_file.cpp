@@ -1,4 +1,4 @@
-#include "platform/doubles/memory_file.h"
+#include "support/doubles/memory_file.h"
 
 #include <algorithm>
 #include <cstring>

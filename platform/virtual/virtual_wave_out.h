@@ -1,6 +1,7 @@
-// Wave output for tests: configurable devices and formats, and a sink that
+// A virtual wave output: configurable devices and formats, and a sink that
 // plays queued buffers only when told how many frames or how much time have
-// passed, recording every byte played per device.
+// passed, recording every byte played per device. Tests tell it step by
+// step; PacedVirtualWaveOut tells it in real time for the program.
 //
 // Faults of real devices can be asked for: a failing open, failing writes
 // and a stall (nothing plays, no buffer gets done). Positions are answered
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/virtual_wave_devices.h"
+#include "platform/virtual/virtual_wave_devices.h"
 #include "platform/wave/wave_out.h"
 
 class VirtualWaveOutDevice;

@@ -1,4 +1,4 @@
-#include "platform/doubles/virtual_midi_out.h"
+#include "platform/virtual/virtual_midi_out.h"
 
 #include <mutex>
 

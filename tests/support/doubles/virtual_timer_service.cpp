@@ -1,4 +1,4 @@
-#include "platform/doubles/virtual_timer_service.h"
+#include "support/doubles/virtual_timer_service.h"
 
 VirtualTimerService::VirtualTimerService(VirtualClock& clock) : clock_(clock) {}
 

@@ -1,4 +1,4 @@
-#include "platform/doubles/acm_fake_codec.h"
+#include "support/doubles/acm_fake_codec.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/midi/midi_services.h"
-#include "platform/doubles/virtual_clock.h"
-#include "platform/doubles/virtual_midi_out.h"
-#include "platform/doubles/virtual_timer_service.h"
+#include "platform/virtual/virtual_midi_out.h"
+#include "support/doubles/virtual_clock.h"
+#include "support/doubles/virtual_timer_service.h"
 
 struct VirtualMidiServices {
     explicit VirtualMidiServices(std::vector<std::string> devices = {}, uint64_t start = 0)
