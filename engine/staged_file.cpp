@@ -58,14 +58,23 @@ bool has_staging_name(const char* entry) {
            std::strlen(entry) == prefix + staging_suffix_length;
 }
 
-// The open folder holds one entry, a regular file called base, and nothing else.
-bool holds_only_copy_of(int folder, const std::string& base) {
+// A folder as a write makes it: this user's, and open to this user alone
+// (mkdtemp's 0700; a set-group-ID bit inherited from the parent aside).
+bool is_private_staging_folder(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
+enum class StagingContent { empty, copy_only, other };
+
+// What the open folder holds: nothing, one regular file called base and
+// nothing else, or something other.
+StagingContent staging_content_of(int folder, const std::string& base) {
     const int listing = ::dup(folder);
-    if (listing < 0) return false;
+    if (listing < 0) return StagingContent::other;
     DIR* dir = ::fdopendir(listing);
     if (!dir) {
         ::close(listing);
-        return false;
+        return StagingContent::other;
     }
     int entries = 0;
     bool copy = false;
@@ -77,16 +86,20 @@ bool holds_only_copy_of(int folder, const std::string& base) {
                S_ISREG(st.st_mode);
     }
     ::closedir(dir);
-    return entries == 1 && copy;
+    if (entries == 0) return StagingContent::empty;
+    return entries == 1 && copy ? StagingContent::copy_only : StagingContent::other;
 }
 
-// Removes what writes of name that were stopped part way (killed, or cut
-// off by a file-size limit) left beside it: staging folders of this user's,
-// closed to everyone else, holding nothing but a copy under name's own file
-// name, that no running write holds. A write holds its folder's lock from
-// before its copy exists until the folder is gone, so a folder found
-// holding a copy and free is one whose writer has ended. Anything else of
-// that name, another file's leftover included, stays as it is.
+// Removes what writes that were stopped part way (killed, or cut off by a
+// file-size limit) left beside name: private staging folders of this
+// user's that no running write holds, when they are empty or hold nothing
+// but a copy under name's own file name. A write holds its folder's lock
+// from before its copy exists until the folder is gone, so a folder found
+// holding a copy and free is one whose writer has ended. An empty free
+// folder is one whose writer has ended, or one a writer has made and not
+// yet locked; that writer sees its folder gone once it holds the lock and
+// makes another. Anything else of that name, another file's leftover
+// holding its copy included, stays as it is.
 void remove_leftovers_of(const std::string& name) {
     const std::string base = base_of(name);
     const std::string folder = folder_of(name);
@@ -97,33 +110,66 @@ void remove_leftovers_of(const std::string& name) {
         const int staging = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (staging < 0) continue;
         struct stat st {};
-        if (::fstat(staging, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
-            lock_folder(staging, LOCK_EX | LOCK_NB) && holds_only_copy_of(staging, base) &&
-            ::unlinkat(staging, base.c_str(), 0) == 0)
-            ::unlinkat(::dirfd(dir), entry->d_name, AT_REMOVEDIR);
+        if (::fstat(staging, &st) == 0 && is_private_staging_folder(st) && lock_folder(staging, LOCK_EX | LOCK_NB)) {
+            const StagingContent content = staging_content_of(staging, base);
+            if (content == StagingContent::empty ||
+                (content == StagingContent::copy_only && ::unlinkat(staging, base.c_str(), 0) == 0))
+                ::unlinkat(::dirfd(dir), entry->d_name, AT_REMOVEDIR);
+        }
         ::close(staging);  // and with it the lock
     }
     ::closedir(dir);
 }
 
+// The folder open as fd is still the one called path.
+bool staging_folder_still_called(int fd, const std::string& path) {
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Folders a write makes before it gives up, each one having been taken
+// away before it could be locked.
+constexpr int staging_folder_attempts = 16;
+
+// Makes a fresh staging folder beside name, sets folder to its path and
+// returns an open descriptor of it holding its lock (or -1). Until the lock
+// is held the folder is empty and free, and another write's clean-up may
+// remove it; a folder gone by then is replaced by a new one. A file system
+// without such locks refuses every write's look as well, and the write goes
+// on unlocked.
+int make_locked_folder(const std::string& name, std::string& folder,
+                       const std::function<void(StagingStep, const char* folder)>& at_step) {
+    for (int attempt = 0; attempt < staging_folder_attempts; ++attempt) {
+        folder = folder_of(name) + staging_folder_prefix + "XXXXXX";
+        if (!::mkdtemp(folder.data())) return -1;
+        const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock < 0) {
+            if (errno == ENOENT) continue;
+            ::rmdir(folder.c_str());
+            return -1;
+        }
+        if (at_step) at_step(StagingStep::folder_made, folder.c_str());
+        // A look from another write holds the lock only for a moment, so this waits.
+        lock_folder(lock, LOCK_EX);
+        if (staging_folder_still_called(lock, folder)) return lock;
+        ::close(lock);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 }  // namespace
 
-bool write_staged(const char* name, const std::function<bool(const char* path)>& write) {
+bool write_staged(const char* name, const std::function<bool(const char* path)>& write,
+                  const std::function<void(StagingStep, const char* folder)>& at_step) {
     // Moving a new file over one that is write-protected would replace what
     // opening it for writing would refuse.
     if (::access(name, W_OK) != 0 && errno != ENOENT) return false;
     remove_leftovers_of(name);
-    std::string folder = folder_of(name) + staging_folder_prefix + "XXXXXX";
-    if (!::mkdtemp(folder.data())) return false;
-    // Held until the folder is gone. A look from another write holds it
-    // only for a moment, so this waits; a file system without such locks
-    // refuses that look as well, and the write goes on unlocked.
-    const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock < 0) {
-        ::rmdir(folder.c_str());
-        return false;
-    }
-    lock_folder(lock, LOCK_EX);
+    std::string folder;
+    const int lock = make_locked_folder(name, folder, at_step);
+    if (lock < 0) return false;
     const std::string staging = folder + "/" + base_of(name);
     // A private file stays private when it is rewritten: the copy takes the
     // mode of the file it replaces before it takes its place.
@@ -131,6 +177,7 @@ bool write_staged(const char* name, const std::function<bool(const char* path)>&
     const bool moved = write(staging.c_str()) && (!mode || ::chmod(staging.c_str(), *mode) == 0) &&
                        flush_to_disk(staging.c_str(), O_RDONLY) && std::rename(staging.c_str(), name) == 0;
     if (!moved) std::remove(staging.c_str());
+    if (moved && at_step) at_step(StagingStep::copy_moved, folder.c_str());
     ::rmdir(folder.c_str());
     ::close(lock);
     // The rename itself lives in the folder; without a flush of the folder a

@@ -10,12 +10,16 @@
 // have, and nobody else can place a link where the content is written. A
 // file the user may not write is refused as if it could not be created.
 //
-// A write holds a lock on its folder (flock) while the folder exists. A
-// write that was stopped part way (killed, or cut off by a file-size limit)
-// leaves its folder behind; the next write of the same name removes such
-// folders that hold only a copy of that name and whose lock nobody holds,
-// and never touches a folder of a write still running, in this process or
-// another.
+// A write holds a lock on its folder (flock) from just after it made the
+// folder until the folder is gone. A write that was stopped part way
+// (killed, or cut off by a file-size limit) leaves its folder behind, empty
+// or holding part of the copy; the next write of the same name removes such
+// folders that are empty or hold only a copy of that name, are private to
+// this user as a write makes them, and whose lock nobody holds. A folder
+// whose write has made it and not yet locked it is empty and free, so a
+// write may take it away then; its write finds it gone once it holds the
+// lock and makes a new one. A folder of a write that holds its lock is never
+// touched, in this process or another.
 #pragma once
 
 #include <functional>
@@ -23,6 +27,15 @@
 // Names of the staging folders begin with this.
 inline constexpr char staging_folder_prefix[] = ".partial-";
 
+// The points of a write at which a caller may look in (tests stop a write
+// there or take its folder away, as a kill or another write would).
+enum class StagingStep {
+    folder_made,  // the folder exists and is empty, and its lock is not yet held
+    copy_moved,   // the copy has taken the file's place; the folder is empty and still locked
+};
+
 // Runs write on the staging path; true when it returned true and the file
-// then took the place of name.
-bool write_staged(const char* name, const std::function<bool(const char* path)>& write);
+// then took the place of name. at_step, when given, runs at each step with
+// the staging folder's path, on the calling thread.
+bool write_staged(const char* name, const std::function<bool(const char* path)>& write,
+                  const std::function<void(StagingStep, const char* folder)>& at_step = {});

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -180,9 +181,10 @@ TEST(StagedFile, ALaterWriteOfTheSameFileClearsWhatAKilledOneLeft) {
     }
 }
 
-// Only a leftover of the same file goes: a folder of the staging name that
-// holds anything else, is open to others, or is no folder of its own, stays
-// as it was, and so does a copy whose write still holds its folder.
+// Only a leftover goes: a folder of the staging name that holds anything
+// but a copy of the same file, is open to others or closed to its owner, is
+// another user's, or is no folder of its own, stays as it was, and so does a
+// copy whose write still holds its folder.
 TEST(StagedFile, LeavesWhatIsNotALeftoverOfTheSameFile) {
     const std::string folder = std::string(staging_folder_prefix) + "abc123";
     struct Kept {
@@ -217,13 +219,25 @@ TEST(StagedFile, LeavesWhatIsNotALeftoverOfTheSameFile) {
              std::filesystem::create_directory_symlink("mine", dir.file(folder));
          }},
         {"a file", [&](const testsig::TempDir& dir) { testsig::write_bytes(dir.file(folder), {'f'}); }},
-        {"empty", [&](const testsig::TempDir& dir) { ::mkdir(dir.file(folder).c_str(), 0700); }},
+        {"empty and open to others", [&](const testsig::TempDir& dir) {
+             ::mkdir(dir.file(folder).c_str(), 0700);
+             ::chmod(dir.file(folder).c_str(), 0750);
+         }},
+        {"empty and closed to its owner", [&](const testsig::TempDir& dir) {
+             ::mkdir(dir.file(folder).c_str(), 0700);
+             ::chmod(dir.file(folder).c_str(), 0500);
+         }},
     };
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         cases.push_back({"another user's", [&](const testsig::TempDir& dir) {
                              leftover(dir, "x.mid");
                              ::chown(dir.file(folder).c_str(), 65534, 65534);
                          }});
+        cases.push_back({"empty and another user's", [&](const testsig::TempDir& dir) {
+                             ::mkdir(dir.file(folder).c_str(), 0700);
+                             ::chown(dir.file(folder).c_str(), 65534, 65534);
+                         }});
+    }
     for (const Kept& c : cases) {
         SCOPED_TRACE(c.label);
         testsig::TempDir dir;
@@ -271,6 +285,161 @@ TEST(StagedFile, ALeftoverWhoseLockIsHeldStays) {
     ::close(held);
     EXPECT_TRUE(write_staged(name.c_str(), writer_reporting(true)));
     EXPECT_EQ(dir.entries(), std::set<std::string>{"x.mid"});
+}
+
+// The staging folder of the one write running in dir.
+std::string only_staging_folder(const testsig::TempDir& dir) {
+    std::string found;
+    for (const std::string& entry : dir.entries())
+        if (entry.rfind(staging_folder_prefix, 0) == 0) {
+            EXPECT_TRUE(found.empty()) << entry;
+            found = entry;
+        }
+    return found;
+}
+
+// Where a killed write stops while its folder holds no copy: at a step of
+// the write, or, with no step, inside its writer before the writer has
+// opened the copy.
+struct EmptyFolderKill {
+    const char* label;
+    std::optional<StagingStep> step;
+};
+
+// A write killed while its staging folder is empty leaves the folder and
+// the file as they were, old or new; the next write takes the folder away,
+// whether it writes the same file or another one beside it.
+TEST(StagedFile, AKilledWriteWhoseFolderIsEmptyLeavesItForTheNextWriteToClear) {
+    const EmptyFolderKill kills[] = {
+        {"made, not yet locked", StagingStep::folder_made},
+        {"locked, before the copy", std::nullopt},
+        {"after the copy took the file's place", StagingStep::copy_moved},
+    };
+    for (const EmptyFolderKill& kill : kills)
+        for (const bool earlier_file : {false, true})
+            for (const char* next : {"x.mid", "y.mid"}) {
+                SCOPED_TRACE(std::string(kill.label) + (earlier_file ? ", earlier file, " : ", new file, ") + next);
+                testsig::TempDir dir;
+                const std::string name = dir.file("x.mid");
+                if (earlier_file) testsig::write_bytes(name, earlier);
+                ASSERT_TRUE(testsig::killed_inside([&] {
+                    write_staged(
+                        name.c_str(),
+                        [&](const char* path) {
+                            if (!kill.step) testsig::kill_this_process();
+                            return writer_reporting(true)(path);
+                        },
+                        [&](StagingStep step, const char*) {
+                            if (step == kill.step) testsig::kill_this_process();
+                        });
+                }));
+                const std::string folder = only_staging_folder(dir);
+                ASSERT_FALSE(folder.empty());
+                EXPECT_TRUE(std::filesystem::is_empty(dir.file(folder)));
+                const bool moved = kill.step == StagingStep::copy_moved;
+                if (moved || earlier_file)
+                    EXPECT_EQ(testsig::read_bytes(name), moved ? written_bytes : earlier);
+                else
+                    EXPECT_FALSE(std::filesystem::exists(name));
+
+                EXPECT_TRUE(write_staged(dir.file(next).c_str(), writer_reporting(true)));
+                std::set<std::string> expected = {next};
+                if (moved || earlier_file) expected.insert("x.mid");
+                EXPECT_EQ(dir.entries(), expected);
+            }
+}
+
+// In a folder that passes its group on to new folders (set-group-ID), a
+// staging folder carries that bit beside its 0700, and is still a leftover
+// once its write was killed.
+TEST(StagedFile, ALeftoverInAFolderThatPassesOnItsGroupIsClearedToo) {
+    testsig::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 02700), 0);
+    const std::string name = dir.file("x.mid");
+    ASSERT_TRUE(testsig::killed_inside([&] {
+        write_staged(name.c_str(), [](const char*) -> bool { testsig::kill_this_process(); });
+    }));
+    const std::string folder = only_staging_folder(dir);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file(folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02700u);
+    EXPECT_TRUE(write_staged(name.c_str(), writer_reporting(true)));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"x.mid"});
+}
+
+// The folder of a write that holds its lock stays while it is empty, before
+// its copy exists and after the copy has taken the file's place, through
+// writes of the same file and of another one beside it.
+TEST(StagedFile, TheEmptyFolderOfAWriteUnderWayStays) {
+    for (const std::optional<StagingStep> at : {std::optional<StagingStep>(), std::optional(StagingStep::copy_moved)}) {
+        SCOPED_TRACE(at ? "after the copy moved" : "before the copy exists");
+        testsig::TempDir dir;
+        const std::string name = dir.file("x.mid");
+        const std::vector<uint8_t> inner = {'i', 'n', 'n', 'e', 'r'};
+        const auto write_others_beside = [&](const std::string& folder) {
+            for (const char* other : {"x.mid", "y.mid"}) {
+                EXPECT_TRUE(write_staged(dir.file(other).c_str(), [&](const char* path) {
+                    testsig::write_bytes(path, inner);
+                    return true;
+                }));
+                EXPECT_TRUE(std::filesystem::is_directory(folder)) << other;
+            }
+        };
+        const bool written = write_staged(
+            name.c_str(),
+            [&](const char* path) {
+                if (!at) write_others_beside(std::filesystem::path(path).parent_path().string());
+                return writer_reporting(true)(path);
+            },
+            [&](StagingStep step, const char* folder) {
+                if (step == at) write_others_beside(folder);
+            });
+        EXPECT_TRUE(written);
+        EXPECT_EQ(testsig::read_bytes(name), at ? inner : written_bytes);
+        EXPECT_EQ(testsig::read_bytes(dir.file("y.mid")), inner);
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"x.mid", "y.mid"}));
+    }
+}
+
+// A write's folder is empty and free between its making and its locking, so
+// another write's clean-up may take it away then, as may anyone who
+// removes it; the write then makes a new folder and ends as it would have.
+TEST(StagedFile, AWriteWhoseFolderVanishesBeforeItIsLockedMakesANewOne) {
+    struct TakenAway {
+        const char* label;
+        std::function<void(const testsig::TempDir&, const char* folder)> take;
+    };
+    const TakenAway cases[] = {
+        {"by another write's clean-up",
+         [](const testsig::TempDir& dir, const char*) {
+             EXPECT_TRUE(write_staged(dir.file("y.mid").c_str(), writer_reporting(true)));
+         }},
+        {"removed", [](const testsig::TempDir&, const char* folder) { EXPECT_EQ(::rmdir(folder), 0); }},
+    };
+    for (const TakenAway& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsig::TempDir dir;
+        const std::string name = dir.file("x.mid");
+        std::vector<std::string> made;
+        std::string staged_in;
+        const bool written = write_staged(
+            name.c_str(),
+            [&](const char* path) {
+                staged_in = std::filesystem::path(path).parent_path().string();
+                return writer_reporting(true)(path);
+            },
+            [&](StagingStep step, const char* folder) {
+                if (step != StagingStep::folder_made) return;
+                made.push_back(folder);
+                if (made.size() == 1) c.take(dir, folder);
+            });
+        EXPECT_TRUE(written);
+        EXPECT_EQ(made.size(), 2u);
+        EXPECT_EQ(staged_in, made.back());
+        EXPECT_EQ(testsig::read_bytes(name), written_bytes);
+        EXPECT_TRUE(dir.entries().count("x.mid"));
+        EXPECT_EQ(dir.entries().size(), dir.entries().count("y.mid") + 1);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Runs work in a child process whose file-size limit stops it the way the
-// kernel stops a program at its limit: by the signal at its default, so the
-// child dies where it stands and none of its own clean-up runs. The child
-// writes no core file.
+// Runs work in a child process that dies where it stands, none of its own
+// clean-up running: stopped by its file-size limit as the kernel stops a
+// program at its limit, or killed from inside work as kill -9 would. The
+// child writes no core file.
 #pragma once
 
 #include <sys/resource.h>
@@ -31,6 +31,24 @@ inline bool killed_at_file_size(rlim_t bytes, const std::function<void()>& work)
     int status = 0;
     if (::waitpid(child, &status, 0) != child) return false;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// Kills the calling process at once, from inside work given to killed_inside.
+[[noreturn]] inline void kill_this_process() {
+    for (;;) ::kill(::getpid(), SIGKILL);
+}
+
+// True when work, run in a child process, ended it with kill_this_process.
+inline bool killed_inside(const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace testsig

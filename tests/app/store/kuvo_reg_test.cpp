@@ -15,6 +15,7 @@
 #include "app/store/gen_data.h"
 #include "app/store/registry_image.h"
 #include "engine/hmb.h"
+#include "engine/staged_file.h"
 #include "store_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/killed_write.h"
@@ -286,6 +287,20 @@ TEST_F(StoreTest, AWriteKilledPartWayLeavesAFolderThatTheNextWriteClears) {
     hmb options;
     ASSERT_EQ(reg_.ReadBlob("Options", options), 1);
     EXPECT_EQ(contents(options), std::vector<uint8_t>(84, 3));
+}
+
+// A program killed while its staging folder was still empty (just made, or
+// after the rename) leaves that folder; the next write of the store takes it
+// away.
+TEST_F(StoreTest, AnEmptyStagingFolderBesideTheStoreGoesWithTheNextWrite) {
+    WriteStore(DwordLine("Kept", "00000001"));
+    const std::filesystem::path folder = dir_.path() / "Kestrelvandomires";
+    ASSERT_EQ(::mkdir((folder / (std::string(staging_folder_prefix) + "k1lled")).c_str(), 0700), 0);
+    reg_.WriteInteger("MainWindow", "Left", 1);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"kuvo.reg", "kuvo.reg.lock"}));
+    EXPECT_EQ(reg_.ReadInteger("MainWindow", "Left"), std::optional<int32_t>(1));
 }
 
 TEST_F(StoreTest, AFolderThatCannotBeWrittenLeavesTheEarlierFileAndSaysWhy) {
