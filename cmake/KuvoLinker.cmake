@@ -10,10 +10,19 @@ if(KUVO_MOLD AND KUVO_MOLD_PROGRAM)
   # relocation at the thread-local data, a page below the first writable
   # one, so that a program with thread-local data may fail to load ("cannot
   # apply additional memory protection after relocation"), depending on its
-  # size alone. With such a mold that part is left writable.
+  # size alone. With such a mold that part is left writable in the tests,
+  # and the programs a user runs are linked by the system linker, which
+  # keeps it read-only.
   execute_process(COMMAND ${KUVO_MOLD_PROGRAM} --version OUTPUT_VARIABLE kuvo_mold_banner ERROR_QUIET)
   string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" kuvo_mold_version "${kuvo_mold_banner}")
   if(kuvo_mold_version VERSION_LESS 2.4.0)
     add_link_options(-Wl,-z,norelro)
+    set(kuvo_program_link_options -fuse-ld=bfd -Wl,-z,relro)
   endif()
 endif()
+
+# kuvo_program(NAME): a program that is installed and run by users; it keeps
+# every protection the system linker gives.
+function(kuvo_program name)
+  target_link_options(${name} PRIVATE ${kuvo_program_link_options})
+endfunction()
