@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/shell/about_box.h"
 #include "app/shell/help_window.h"
 #include "app/shell/logo_form.h"
 #include "app/shell/version.h"
 #include "app/shell/wav_reload_dialog.h"
+#include "app/tools/equa_form.h"
 #include "app/ui/canvas.h"
 
 TEST(AboutBox, ShowsTheVersionLineOfTheProgramsVersion) {
@@ -85,4 +88,64 @@ TEST(HelpWindow, AContextWithoutAPageShowsTheContents) {
     THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
     help.ShowContext(4242);
     EXPECT_TRUE(help.PagePath().endsWith("/index.html"));
+}
+
+namespace {
+// Whether Qt holds `widget`'s window back from the user's input while a modal
+// dialog runs, as the window system's events told it.
+class BlockedWatch final : public QObject {
+public:
+    explicit BlockedWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool blocked = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) blocked = true;
+        if (event->type() == QEvent::WindowUnblocked) blocked = false;
+        return false;
+    }
+};
+}  // namespace
+
+TEST(HelpWindow, ShownFromADialogThatBlocksTheOthersIsInFrontOfItAndUsable) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    BlockedWatch watch(&help);
+    QWidget main;
+    main.show();
+    QDialog recorder(&main);  // exec() makes it block every other window, as the recorder does
+    bool blockedWhileOpen = true;
+    const QWindow* inFrontOf = nullptr;
+    QTimer::singleShot(0, &recorder, [&] {
+        help.ShowContext(10660);
+        QApplication::processEvents();
+        blockedWhileOpen = watch.blocked;
+        inFrontOf = help.windowHandle() ? help.windowHandle()->transientParent() : nullptr;
+        recorder.reject();
+    });
+    recorder.exec();
+    EXPECT_FALSE(blockedWhileOpen);
+    EXPECT_EQ(inFrontOf, recorder.windowHandle());
+    EXPECT_TRUE(help.isVisible());
+}
+
+TEST(HelpWindow, ShownFromTheEqualizerOnTopStaysAboveIt) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    QWidget main;
+    main.show();
+    TEquaForm equalizer(&main, [&](int context) { help.ShowContext(context); });
+    equalizer.SetOnTop(true);
+    equalizer.show();
+    equalizer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &equalizer; }));
+    equalizer.findChild<QPushButton*>("Help")->click();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_TRUE(help.windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(help.windowHandle(), nullptr);
+    EXPECT_EQ(help.windowHandle()->transientParent(), equalizer.windowHandle());
+    // Asked from the main window again, it leaves the top layer.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    help.ShowContents();
+    EXPECT_FALSE(help.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(help.windowHandle()->transientParent(), main.windowHandle());
 }
