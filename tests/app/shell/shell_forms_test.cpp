@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -70,6 +71,33 @@ TEST(LogoForm, ClosesAfterFourSeconds) {
     // Its tick, brought forward, closes and frees the splash.
     timer->start(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }));
+}
+
+TEST(LogoForm, TellsTheWindowSystemItNeverTakesTheKeyboard) {
+    // A window manager gives no focus to a window that says it takes no
+    // keys, so a click on the splash leaves the keyboard where it was.
+    std::unique_ptr<TLogoForm> splash(ui::create<TLogoForm>());
+    ASSERT_NE(splash->windowHandle(), nullptr);
+    EXPECT_TRUE(splash->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+TEST(LogoForm, HoweverItClosesTheKeyboardFocusIsInsideTheMainWindow) {
+    for (const bool byClick : {true, false}) {
+        QMainWindow main;
+        main.setCentralWidget(new QWidget);
+        main.show();
+        QPointer<TLogoForm> splash(ui::create<TLogoForm>(&main));
+        if (byClick) {
+            QTest::mouseClick(splash.data(), Qt::LeftButton);
+        } else {
+            splash->findChild<QTimer*>("CloseTimer")->start(0);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); })) << byClick;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == &main || main.isAncestorOf(focus));
+        })) << byClick;
+    }
 }
 
 TEST(HelpWindow, HasAPageForEveryHelpContextOfTheProgram) {
