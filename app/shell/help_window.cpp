@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/ui/placement.h"
+
 namespace {
 
 // The window the user asked help from; none when it is the help window.
@@ -65,6 +67,9 @@ void THelpWindow::showInFrontOf(QWidget* origin) {
             hide();
             windowHandle()->setTransientParent(parent);
         }
+        // A window that was not showing opens over the one help was asked
+        // from, inside the screen.
+        if (!isVisible()) ui::centreWindow(this, origin);
     }
     show();
     raise();

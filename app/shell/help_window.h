@@ -2,8 +2,9 @@
 // context ("<context>.html" in the help folder, "index.html" the contents).
 // A context without a page shows the contents. The window shows in front of
 // the window help was asked from (the dialog every other window waits for,
-// else the active window): it is that window's transient, so a modal dialog
-// does not hold it back, and it shares an on-top window's layer. GUI thread.
+// else the active window), centred over it when it was not showing. Qt
+// counts it as that window's transient, so a modal dialog does not hold it
+// back; it shares an on-top window's layer. GUI thread.
 #pragma once
 
 #include <QString>

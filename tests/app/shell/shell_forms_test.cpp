@@ -141,18 +141,22 @@ TEST(HelpWindow, ShownFromADialogThatBlocksTheOthersIsInFrontOfItAndUsable) {
     QWidget main;
     main.show();
     QDialog recorder(&main);  // exec() makes it block every other window, as the recorder does
+    recorder.setGeometry(600, 250, 292, 538);
     bool blockedWhileOpen = true;
     const QWindow* inFrontOf = nullptr;
+    QPoint offCentre;
     QTimer::singleShot(0, &recorder, [&] {
         help.ShowContext(10660);
         QApplication::processEvents();
         blockedWhileOpen = watch.blocked;
+        offCentre = help.frameGeometry().center() - recorder.frameGeometry().center();
         inFrontOf = help.windowHandle() ? help.windowHandle()->transientParent() : nullptr;
         recorder.reject();
     });
     recorder.exec();
     EXPECT_FALSE(blockedWhileOpen);
     EXPECT_EQ(inFrontOf, recorder.windowHandle());
+    EXPECT_LE(offCentre.manhattanLength(), 2);  // centred over it, to the pixel
     EXPECT_TRUE(help.isVisible());
 }
 
