@@ -11,7 +11,8 @@
 namespace {
 
 void takeTheKeyboardAfterTheSplash(QWidget* heir) {
-    if (!heir->isVisible()) return;
+    // A dialog that asks (a file that failed to open) keeps the keyboard.
+    if (!heir->isVisible() || QApplication::activeModalWidget()) return;
     heir->activateWindow();
     QWidget* focus = heir->focusWidget();
     (focus ? focus : heir)->setFocus(Qt::ActiveWindowFocusReason);

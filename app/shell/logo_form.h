@@ -7,7 +7,7 @@
 // that closes it, and the focus it hands back to the main window can reach
 // Qt after the splash is gone, or not at all, leaving the menu keys dead.
 // Once it is gone, however it closed, its heir (the main window) is
-// activated and takes the keyboard focus.
+// activated and takes the keyboard focus, unless a modal dialog asks.
 #pragma once
 
 #include <QTimer>

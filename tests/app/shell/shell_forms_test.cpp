@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +99,24 @@ TEST(LogoForm, HoweverItClosesTheKeyboardFocusIsInsideTheMainWindow) {
             return focus && (focus == &main || main.isAncestorOf(focus));
         })) << byClick;
     }
+}
+
+TEST(LogoForm, ADialogAskingWhenItClosesKeepsTheKeyboard) {
+    QMainWindow main;
+    main.show();
+    QPointer<TLogoForm> splash(ui::create<TLogoForm>(&main));
+    QDialog question(&main);
+    QLineEdit* answer = new QLineEdit(&question);
+    const QWidget* focusAfterTheSplash = nullptr;
+    QTimer::singleShot(0, &question, [&] {
+        answer->setFocus();
+        delete splash.data();
+        QApplication::processEvents();
+        focusAfterTheSplash = QApplication::focusWidget();
+        question.reject();
+    });
+    question.exec();
+    EXPECT_EQ(focusAfterTheSplash, answer);
 }
 
 TEST(HelpWindow, HasAPageForEveryHelpContextOfTheProgram) {
