@@ -67,8 +67,8 @@ void THelpWindow::showInFrontOf(QWidget* origin) {
             hide();
             windowHandle()->setTransientParent(parent);
         }
-        // A window that was not showing opens over the one help was asked
-        // from, inside the screen.
+        // A window that was not showing opens centred over the one help was
+        // asked from.
         if (!isVisible()) ui::centreWindow(this, origin);
     }
     show();
