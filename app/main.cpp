@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TMainForm> main(ui::create<TMainForm>(std::move(services)));
     mainForm = main.get();
     // The splash shows itself at once and frees itself when it closes.
-    const QPointer<TLogoForm> splash(ui::create<TLogoForm>());
+    const QPointer<TLogoForm> splash(ui::create<TLogoForm>(mainForm));
     about.reset(ui::create<TAboutBox>(QString::fromLatin1(kFileVersion), mainForm));
     equalizer = new TEquaForm(mainForm, showHelpContext);
     reload.reset(ui::create<TWavReloadDialog>(mainForm));

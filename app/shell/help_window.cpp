@@ -1,9 +1,24 @@
 #include "app/shell/help_window.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/ui/placement.h"
+
+namespace {
+
+// The window the user asked help from; none when it is the help window.
+QWidget* helpAskedFrom(const QWidget* help) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    return active == help ? nullptr : active;
+}
+
+}  // namespace
 
 THelpWindow::THelpWindow(const QString& folder, QWidget* parent)
     : ui::Form(parent, Qt::Window), folder_(folder), browser_(new QTextBrowser(this)) {
@@ -36,6 +51,25 @@ void THelpWindow::showPage(const QString& path) {
     } else {
         page_.clear();
         browser_->setHtml(QStringLiteral("<p>The help pages were not found in %1.</p>").arg(folder_.toHtmlEscaped()));
+    }
+    showInFrontOf(helpAskedFrom(this));
+}
+
+void THelpWindow::showInFrontOf(QWidget* origin) {
+    if (origin) {
+        const bool onTop = origin->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        // Changing the flag may make a new native window, so it comes first.
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        winId();
+        QWindow* parent = origin->windowHandle();
+        if (windowHandle()->transientParent() != parent) {
+            // The window system reads the transient parent when the window maps.
+            hide();
+            windowHandle()->setTransientParent(parent);
+        }
+        // A window that was not showing opens centred over the one help was
+        // asked from.
+        if (!isVisible()) ui::centreWindow(this, origin);
     }
     show();
     raise();

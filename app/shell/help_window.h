@@ -1,6 +1,10 @@
 // The program's help: a window showing our own HTML pages, one per help
 // context ("<context>.html" in the help folder, "index.html" the contents).
-// A context without a page shows the contents. GUI thread.
+// A context without a page shows the contents. The window shows in front of
+// the window help was asked from (the dialog every other window waits for,
+// else the active window), centred over it when it was not showing. Qt
+// counts it as that window's transient, so a modal dialog does not hold it
+// back; it shares an on-top window's layer. GUI thread.
 #pragma once
 
 #include <QString>
@@ -22,6 +26,7 @@ public:
 
 private:
     void showPage(const QString& path);
+    void showInFrontOf(QWidget* origin);
 
     QString folder_;
     QString page_;

@@ -8,8 +8,24 @@
 #include "app/shell/pictures.h"
 #include "app/ui/canvas.h"
 
-TLogoForm::TLogoForm() {
-    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+namespace {
+
+void takeTheKeyboardAfterTheSplash(QWidget* heir) {
+    // A dialog that asks (a file that failed to open) keeps the keyboard.
+    if (!heir->isVisible() || QApplication::activeModalWidget()) return;
+    heir->activateWindow();
+    QWidget* focus = heir->focusWidget();
+    (focus ? focus : heir)->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+}  // namespace
+
+TLogoForm::TLogoForm(QWidget* heir) {
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
+    // The heir's own object owns the connection: a heir that is gone first
+    // takes nothing.
+    if (heir) connect(this, &QObject::destroyed, heir, [heir] { takeTheKeyboardAfterTheSplash(heir); });
     setWindowTitle(QStringLiteral("KUVO Splash"));
     setFixedSize(329, 510);
     setHelpContext(10200);

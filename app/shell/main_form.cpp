@@ -197,7 +197,7 @@ void TMainForm::buildMenus() {
             entry->setProperty("kuvoWindowListEntry", true);
             entry->setCheckable(true);
             entry->setChecked(child == mdi_->activeSubWindow());
-            connect(entry, &QAction::triggered, this, [this, child] { mdi_->setActiveSubWindow(child); });
+            connect(entry, &QAction::triggered, this, [this, child] { mdi_->bringToFront(child); });
         }
     });
 

@@ -153,6 +153,11 @@ void MdiArea::cascade() {
     }
 }
 
+void MdiArea::bringToFront(QMdiSubWindow* window) {
+    if (window->isMinimized()) window->showNormal();
+    setActiveSubWindow(window);
+}
+
 void MdiArea::setBackgroundTile(const QImage& tile) {
     const QColor workspace = palette().color(QPalette::Dark);
     if (tile.isNull()) {

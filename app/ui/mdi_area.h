@@ -54,6 +54,9 @@ public:
     void closeAgreedChildren();
     void arrangeIcons();
     void cascade();
+    // Makes `window` the active one, restored first when it is minimised, as
+    // picking it from a window list does.
+    void bringToFront(QMdiSubWindow* window);
     // The workspace colour, with `tile` repeated over it from the top left
     // (an empty tile: the colour alone).
     void setBackgroundTile(const QImage& tile);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -922,6 +923,24 @@ TEST_F(MainFormWindowsTest, ArrangeIconsLinesTheMinimisedWindowsUpAlongTheBottom
         EXPECT_EQ(window->x(), x);
         x += window->width();
     }
+}
+
+TEST_F(MainFormWindowsTest, PickingAMinimisedWindowFromTheWindowListRestoresItAndMakesItActive) {
+    form->Item("WindowMinimizeItem")->trigger();
+    auto* menu = form->findChild<QMenu*>("Window1");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();  // the list is made as the menu opens
+    QMdiSubWindow* picked = windows()[1];
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->property("kuvoWindowListEntry").toBool() && action->text().endsWith(picked->windowTitle())) entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_FALSE(picked->isMinimized());
+    EXPECT_EQ(form->Workspace()->activeSubWindow(), picked);
+    EXPECT_TRUE(windows()[0]->isMinimized());
+    EXPECT_TRUE(windows()[2]->isMinimized());
 }
 
 TEST_F(MainFormTest, AMainWindowShownAgainRegistersNoMoreToolWindowStates) {

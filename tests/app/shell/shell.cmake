@@ -35,6 +35,15 @@ if(XVFB AND XDOTOOL AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
     ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
 endif()
 
+# The menu keys after a click on the splash, under a window manager.
+find_program(OPENBOX openbox)
+if(XVFB AND XDOTOOL AND OPENBOX AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
+  add_test(NAME kuvo_splash_keys
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb --openbox 1280x900x24 ${CMAKE_CURRENT_LIST_DIR}/kuvo_splash_keys.sh $<TARGET_FILE:kuvo>)
+  set_tests_properties(kuvo_splash_keys PROPERTIES TIMEOUT 120 LABELS blackbox
+    ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
+endif()
+
 # The main window with recordings; Go ! is compared with the built tarnel.
 kuvo_test(main_form_audio_test
   SOURCES

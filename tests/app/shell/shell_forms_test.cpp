@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/shell/about_box.h"
 #include "app/shell/help_window.h"
 #include "app/shell/logo_form.h"
 #include "app/shell/version.h"
 #include "app/shell/wav_reload_dialog.h"
+#include "app/tools/equa_form.h"
 #include "app/ui/canvas.h"
 
 TEST(AboutBox, ShowsTheVersionLineOfTheProgramsVersion) {
@@ -69,6 +74,51 @@ TEST(LogoForm, ClosesAfterFourSeconds) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }));
 }
 
+TEST(LogoForm, TellsTheWindowSystemItNeverTakesTheKeyboard) {
+    // A window manager gives no focus to a window that says it takes no
+    // keys, so a click on the splash leaves the keyboard where it was.
+    std::unique_ptr<TLogoForm> splash(ui::create<TLogoForm>());
+    ASSERT_NE(splash->windowHandle(), nullptr);
+    EXPECT_TRUE(splash->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+TEST(LogoForm, HoweverItClosesTheKeyboardFocusIsInsideTheMainWindow) {
+    for (const bool byClick : {true, false}) {
+        QMainWindow main;
+        main.setCentralWidget(new QWidget);
+        main.show();
+        QPointer<TLogoForm> splash(ui::create<TLogoForm>(&main));
+        if (byClick) {
+            QTest::mouseClick(splash.data(), Qt::LeftButton);
+        } else {
+            splash->findChild<QTimer*>("CloseTimer")->start(0);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); })) << byClick;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == &main || main.isAncestorOf(focus));
+        })) << byClick;
+    }
+}
+
+TEST(LogoForm, ADialogAskingWhenItClosesKeepsTheKeyboard) {
+    QMainWindow main;
+    main.show();
+    QPointer<TLogoForm> splash(ui::create<TLogoForm>(&main));
+    QDialog question(&main);
+    QLineEdit* answer = new QLineEdit(&question);
+    const QWidget* focusAfterTheSplash = nullptr;
+    QTimer::singleShot(0, &question, [&] {
+        answer->setFocus();
+        delete splash.data();
+        QApplication::processEvents();
+        focusAfterTheSplash = QApplication::focusWidget();
+        question.reject();
+    });
+    question.exec();
+    EXPECT_EQ(focusAfterTheSplash, answer);
+}
+
 TEST(HelpWindow, HasAPageForEveryHelpContextOfTheProgram) {
     THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
     for (int context : {10200, 10250, 10630, 10635, 10640, 10650, 10660, 10670, 10673, 10674, 10680, 11100}) {
@@ -85,4 +135,68 @@ TEST(HelpWindow, AContextWithoutAPageShowsTheContents) {
     THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
     help.ShowContext(4242);
     EXPECT_TRUE(help.PagePath().endsWith("/index.html"));
+}
+
+namespace {
+// Whether Qt holds `widget`'s window back from the user's input while a modal
+// dialog runs, as the window system's events told it.
+class BlockedWatch final : public QObject {
+public:
+    explicit BlockedWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool blocked = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) blocked = true;
+        if (event->type() == QEvent::WindowUnblocked) blocked = false;
+        return false;
+    }
+};
+}  // namespace
+
+TEST(HelpWindow, ShownFromADialogThatBlocksTheOthersIsInFrontOfItAndUsable) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    BlockedWatch watch(&help);
+    QWidget main;
+    main.show();
+    QDialog recorder(&main);  // exec() makes it block every other window, as the recorder does
+    recorder.setGeometry(600, 250, 292, 538);
+    bool blockedWhileOpen = true;
+    const QWindow* inFrontOf = nullptr;
+    QPoint offCentre;
+    QTimer::singleShot(0, &recorder, [&] {
+        help.ShowContext(10660);
+        QApplication::processEvents();
+        blockedWhileOpen = watch.blocked;
+        offCentre = help.frameGeometry().center() - recorder.frameGeometry().center();
+        inFrontOf = help.windowHandle() ? help.windowHandle()->transientParent() : nullptr;
+        recorder.reject();
+    });
+    recorder.exec();
+    EXPECT_FALSE(blockedWhileOpen);
+    EXPECT_EQ(inFrontOf, recorder.windowHandle());
+    EXPECT_LE(offCentre.manhattanLength(), 2);  // centred over it, to the pixel
+    EXPECT_TRUE(help.isVisible());
+}
+
+TEST(HelpWindow, ShownFromTheEqualizerOnTopStaysAboveIt) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    QWidget main;
+    main.show();
+    TEquaForm equalizer(&main, [&](int context) { help.ShowContext(context); });
+    equalizer.SetOnTop(true);
+    equalizer.show();
+    equalizer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &equalizer; }));
+    equalizer.findChild<QPushButton*>("Help")->click();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_TRUE(help.windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(help.windowHandle(), nullptr);
+    EXPECT_EQ(help.windowHandle()->transientParent(), equalizer.windowHandle());
+    // Asked from the main window again, it leaves the top layer.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    help.ShowContents();
+    EXPECT_FALSE(help.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(help.windowHandle()->transientParent(), main.windowHandle());
 }
