@@ -28,6 +28,7 @@
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
 #include "app/ui/dialog.h"
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/midi_child.h"
@@ -486,10 +487,9 @@ void TMainForm::fillReopenMenu() {
     reopenMenu_->clear();
     const QStringList& names = mruManager_.Items();
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QString shown = names[i];
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const QString name = names[i];
-        QAction* entry = reopenMenu_->addAction(QLatin1Char('&') + QString::number(i + 1) + QLatin1Char(' ') + shown);
+        QAction* entry = reopenMenu_->addAction(ReopenEntryText(static_cast<int>(i), name));
+        entry->setStatusTip(ShownFileName(name));  // the whole path, where the entry shows it cut
         connect(entry, &QAction::triggered, this, [this, name] { ui::guarded([&] { OpenFileByName(name); }); });
     }
     reopenMenu_->menuAction()->setEnabled(!names.isEmpty());

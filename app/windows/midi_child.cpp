@@ -1,11 +1,11 @@
 #include "app/windows/midi_child.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/guard.h"
 
 namespace {
@@ -32,7 +32,7 @@ TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, cons
       sequencer_(services.sequencer),
       id_(services.windows, this) {
     NameOpenedFile(fileName);
-    if (data_->read(QFile::encodeName(fileName).constData()) != 0) throw "Error reading MIDI file";
+    if (data_->read(FileNameBytes(fileName).constData()) != 0) throw "Error reading MIDI file";
     buildControls();
     InitView();
     Saved = 1;
