@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -479,7 +478,7 @@ void TMainForm::AddToRecentFiles(const QString& fileName) {
     if (fileName.isEmpty()) return;
     // The program never changes its folder, so a relative name made absolute
     // here still names the same file at the next start.
-    mruManager_.Add(QFileInfo(fileName).absoluteFilePath());
+    mruManager_.Add(AbsoluteFileName(fileName));
     fillReopenMenu();
 }
 

@@ -1,6 +1,11 @@
 #include "app/ui/file_name_bytes.h"
 
+#include <QDir>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -86,6 +91,13 @@ QStringList FileNamesFromArguments(int argc, const char* const* argv) {
     QStringList names;
     for (int i = 1; i < argc; ++i) names << FileNameFromBytes(QByteArray(argv[i]));
     return names;
+}
+
+QString AbsoluteFileName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/'))) return name.isEmpty() ? name : QDir::cleanPath(name);
+    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    if (!folder) return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + name);
+    return QDir::cleanPath(FileNameFromBytes(QByteArray(folder.get())) + QLatin1Char('/') + name);
 }
 
 QString ShownFileName(const QString& name) {

@@ -20,6 +20,10 @@ QByteArray FileNameBytes(const QString& name);
 // The names of a command line's arguments after the program's own name
 // (QApplication::arguments() keeps no byte that is not UTF-8).
 QStringList FileNamesFromArguments(int argc, const char* const* argv);
+// `name` made absolute against the current folder and cleaned of "." and
+// ".." as QDir::cleanPath does, every byte kept (QFileInfo keeps none that
+// is not UTF-8).
+QString AbsoluteFileName(const QString& name);
 // The name for showing: each byte that is not UTF-8 as U+FFFD.
 QString ShownFileName(const QString& name);
 // True when `name` names a regular file (symbolic links followed).

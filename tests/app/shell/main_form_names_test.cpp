@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -51,14 +52,18 @@ TEST_F(MainFormTest, ALatin1NameOnTheCommandLineOpensAndComesBackThroughTheStore
     QTemporaryDir files;
     const QByteArray bytes = QFile::encodeName(files.path()) + "/caf\xe9.mid";
     writeNamedFile(bytes, songBytes());
-    const char* argv[] = {"kuvo", bytes.constData()};
+    // Named relative to the current folder, as a user in that folder types it.
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(files.path()));
+    const char* argv[] = {"kuvo", "caf\xe9.mid"};
     MessageLog messages;
     form->show();
     form->OpenCommandLineFiles(FileNamesFromArguments(2, argv));
     EXPECT_TRUE(messages.shown.empty());
-    const QString shown = files.path() + QStringLiteral("/caf\uFFFD.mid");
-    EXPECT_EQ(windowTitlesIn(*form), (QStringList{shown}));
+    EXPECT_EQ(windowTitlesIn(*form), (QStringList{QStringLiteral("caf\uFFFD.mid")}));
     closeEveryWindow(*form);
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const QString shown = files.path() + QStringLiteral("/caf\uFFFD.mid");
     ASSERT_EQ(form->RecentFiles().size(), 1);
     EXPECT_EQ(FileNameBytes(form->RecentFiles()[0]), bytes);
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,4 +57,16 @@ TEST(FileNameBytes, ANameThatIsNotUtf8NamesItsFile) {
     EXPECT_TRUE(NamesAnything(folder.path()));
     EXPECT_FALSE(NamesAnything(FileNameFromBytes(QFile::encodeName(folder.path()) + "/caf\xc3\xa9.mid")));
     EXPECT_FALSE(NamesAnything(QString()));
+}
+
+TEST(FileNameBytes, ARelativeNameIsMadeAbsoluteWithEveryByteOfItAndOfTheFolder) {
+    QTemporaryDir base;
+    const QByteArray folder = QFile::encodeName(base.path()) + "/s\xe9" "ance";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QString before = QDir::currentPath();
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    EXPECT_EQ(FileNameBytes(AbsoluteFileName(FileNameFromBytes("./take/../caf\xe9.mid"))), folder + "/caf\xe9.mid");
+    ASSERT_TRUE(QDir::setCurrent(before));
+    EXPECT_EQ(FileNameBytes(AbsoluteFileName(FileNameFromBytes("/m/./a/../caf\xe9.mid"))), QByteArray("/m/caf\xe9.mid"));
+    EXPECT_EQ(AbsoluteFileName(QString()), QString());
 }
