@@ -50,7 +50,7 @@ void TProcessorPlugin::runAndOpen(const QString& fileName, TResultOpener& opener
     {
         TConversionTask task(*this, settings_);
         const CancelTickHook cancelThroughTicks;
-        RunLongTask(task, QStringLiteral("Processing..."), FitPathToWidth(fileName, kDescriptionWidth));
+        RunLongTask(task, QStringLiteral("Processing..."), FitPathToWidth(ShownFileName(fileName), kDescriptionWidth));
     }
     // Both are taken before either window opens, so a window that fails to
     // open leaves nothing in the slots.
