@@ -4,8 +4,10 @@
 // U+FFFD, after which the name no longer opens. These conversions keep every
 // byte: such a byte b travels inside the QString as the lone surrogate
 // U+DC00 + b (which valid UTF-8 never yields) and goes back to b. Qt's file
-// classes cannot take these names; the engine's readers and writers take the
-// bytes. Pure functions.
+// classes cannot take these names (QFileInfo, QFile), so the questions to
+// the file system are asked here, with the bytes; the engine's readers and
+// writers take the bytes too. Any thread; only AbsoluteFileName and the two
+// questions look at the file system (the current folder, stat).
 #pragma once
 
 #include <QByteArray>
