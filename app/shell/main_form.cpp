@@ -488,7 +488,6 @@ void TMainForm::fillReopenMenu() {
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names[i];
         QAction* entry = reopenMenu_->addAction(ReopenEntryText(static_cast<int>(i), name));
-        entry->setStatusTip(ShownFileName(name));  // the whole path, where the entry shows it cut
         connect(entry, &QAction::triggered, this, [this, name] { ui::guarded([&] { OpenFileByName(name); }); });
     }
     reopenMenu_->menuAction()->setEnabled(!names.isEmpty());

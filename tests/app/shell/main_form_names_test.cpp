@@ -147,6 +147,4 @@ TEST_F(MainFormTest, TheReopenMenuKeysEntryTenOnItsZeroAndCutsALongPath) {
     EXPECT_EQ(entries[9]->text(), "1&0 " + FitPathToWidth(longPath, kReopenEntryWidth));
     EXPECT_LE(entries[9]->text().size(), 4 + kReopenEntryWidth);
     EXPECT_TRUE(entries[9]->text().endsWith("/take.mid"));
-    // The status line shows the whole path of the entry under the mouse.
-    EXPECT_EQ(entries[9]->statusTip(), longPath);
 }
