@@ -38,6 +38,7 @@
 #include "app/tasks/run_long_task.h"
 #include "app/tools/equa_form.h"
 #include "app/tools/wave_rec_form.h"
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/help_context.h"
 #include "app/ui/notices.h"
 #include "platform/multimedia/notify_post.h"
@@ -140,7 +141,9 @@ int main(int argc, char** argv) {
 
     mainForm->show();
     if (splash) splash->raise();  // stays above the main window also without a window manager
-    mainForm->OpenCommandLineFiles(QApplication::arguments().mid(1));
+    // The names' own bytes, not QApplication::arguments(), which loses every
+    // byte of a name that is not UTF-8. Qt has taken its own options out.
+    mainForm->OpenCommandLineFiles(FileNamesFromArguments(argc, argv));
     application.exec();
 
     // The windows first (the tool windows with the main window), then the

@@ -1,8 +1,6 @@
 #include "app/shell/document_opener.h"
 
-#include <QFile>
-#include <QFileInfo>
-
+#include "app/ui/file_name_bytes.h"
 #include "app/windows/shell_flags.h"
 #include "app/shell/wait_cursor.h"
 #include "app/store/gen_data.h"
@@ -17,18 +15,17 @@
 std::unique_ptr<TWaveReader> MakeWaveReader() { return std::make_unique<TWaveReader>(); }
 
 void TDocumentOpener::OpenFileByName(const QString& path) {
-    OpenFile(std::make_unique<hfile>(hstring(QFile::encodeName(path).constData())));
+    OpenFile(std::make_unique<hfile>(hstring(FileNameBytes(path).constData())));
 }
 
 void TDocumentOpener::OpenFile(std::unique_ptr<hfile> file) {
     ui::guarded(QStringLiteral("Error opening file"), [&] {
         // The hourglass ends with the work, before a failure's message box.
         TWaitCursor hourglass;
-        const QString path = QFile::decodeName(file->path().c_str());
+        const QString path = FileNameFromBytes(file->path().c_str());
         // A folder, a pipe or a device is no document: its reader could
         // wait on a pipe for ever. A missing file is left to the readers.
-        const QFileInfo found(path);
-        if (found.exists() && !found.isFile()) throw "Unknown file type";
+        if (NamesAnything(path) && !NamesRegularFile(path)) throw "Unknown file type";
         const TFileKind kind = GetFileKind(path);
         switch (kind.Kind) {
         case fkMIDI:
@@ -50,7 +47,7 @@ void TDocumentOpener::OpenFile(std::unique_ptr<hfile> file) {
 
 void TDocumentOpener::OpenFiles(const QStringList& arguments) {
     for (const QString& argument : arguments) {
-        if (!QFileInfo(argument).isFile()) continue;
+        if (!NamesRegularFile(argument)) continue;
         if (IsWaveKind(GetFileKind(argument).Kind) && services_.wave.flags.WaveOpen != 0) continue;
         OpenFileByName(argument);
     }
@@ -60,7 +57,7 @@ bool TDocumentOpener::OpenRecording(std::unique_ptr<hfile>& file) {
     bool opened = false;
     ui::guarded(QStringLiteral("Error opening file"), [&] {
         TWaitCursor hourglass;
-        opened = openWaveFile(file, GetFileKind(QFile::decodeName(file->path().c_str())));
+        opened = openWaveFile(file, GetFileKind(FileNameFromBytes(file->path().c_str())));
     });
     return opened;
 }
@@ -77,7 +74,7 @@ bool TDocumentOpener::openWaveFile(std::unique_ptr<hfile>& file, const TFileKind
     if (ExpandsToTempFile(kind, GetGenData().Block)) {
         // A cancelled expansion opens the part copied so far.
         TExpandedSource expanded = ExpandToTempFile(file->path(), false, services_.waveReaders());
-        services_.host.AddToRecentFiles(QFile::decodeName(file->path().c_str()));
+        services_.host.AddToRecentFiles(FileNameFromBytes(file->path().c_str()));
         file = std::move(expanded.file);
     }
     auto child = std::make_unique<TWaveChild>(services_.host, services_.wave, file);

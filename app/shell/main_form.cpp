@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -27,6 +26,7 @@
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
 #include "app/ui/dialog.h"
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/midi_child.h"
@@ -470,7 +470,7 @@ void TMainForm::AddToRecentFiles(const QString& fileName) {
     if (fileName.isEmpty()) return;
     // The program never changes its folder, so a relative name made absolute
     // here still names the same file at the next start.
-    mruManager_.Add(QFileInfo(fileName).absoluteFilePath());
+    mruManager_.Add(AbsoluteFileName(fileName));
     fillReopenMenu();
 }
 
@@ -478,10 +478,8 @@ void TMainForm::fillReopenMenu() {
     reopenMenu_->clear();
     const QStringList& names = mruManager_.Items();
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QString shown = names[i];
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const QString name = names[i];
-        QAction* entry = reopenMenu_->addAction(QLatin1Char('&') + QString::number(i + 1) + QLatin1Char(' ') + shown);
+        QAction* entry = reopenMenu_->addAction(ReopenEntryText(static_cast<int>(i), name));
         connect(entry, &QAction::triggered, this, [this, name] { ui::guarded([&] { OpenFileByName(name); }); });
     }
     reopenMenu_->menuAction()->setEnabled(!names.isEmpty());

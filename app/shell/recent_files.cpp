@@ -6,6 +6,8 @@
 
 #include "app/shell/main_window_section.h"
 #include "app/store/kuvo_reg.h"
+#include "app/ui/file_name_bytes.h"
+#include "app/ui/fit_path.h"
 
 namespace {
 
@@ -30,6 +32,16 @@ void TRecentFiles::Assign(const QStringList& paths) {
     }
 }
 
+QString ReopenEntryText(int index, const QString& path) {
+    const int number = index + 1;
+    // The last digit carries the key, so entry 10 does not share entry 1's.
+    QString key = QString::number(number);
+    key.insert(key.size() - 1, QLatin1Char('&'));
+    QString shown = FitPathToWidth(ShownFileName(path), kReopenEntryWidth);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return key + QLatin1Char(' ') + shown;
+}
+
 QStringList ReadRecentFiles(TKuvoReg& reg) {
     // A count out of range, or none, says nothing of the entries: every
     // slot is looked at then.
@@ -38,7 +50,7 @@ QStringList ReadRecentFiles(TKuvoReg& reg) {
     QStringList paths;
     for (int i = 0; i < entries; ++i) {
         const std::optional<std::string> path = reg.ReadString(kMainWindowSection, entryName(i));
-        if (path && !path->empty()) paths.append(QString::fromStdString(*path));
+        if (path && !path->empty()) paths.append(FileNameFromBytes(QByteArray::fromStdString(*path)));
     }
     return paths;
 }
@@ -49,7 +61,7 @@ void WriteRecentFiles(TKuvoReg& reg, const QStringList& paths) {
     KuvoRegSession session(reg);
     const int count = static_cast<int>(std::min<qsizetype>(paths.size(), TRecentFiles::kCapacity));
     reg.WriteInteger(kMainWindowSection, kCount, count);
-    for (int i = 0; i < count; ++i) reg.WriteString(kMainWindowSection, entryName(i), paths[i].toStdString());
+    for (int i = 0; i < count; ++i) reg.WriteString(kMainWindowSection, entryName(i), FileNameBytes(paths[i]).toStdString());
     for (int i = count; i < TRecentFiles::kCapacity; ++i) reg.EraseValue(kMainWindowSection, entryName(i));
     if (const std::string failure = session.Commit(); !failure.empty()) throw ERegistryException(failure);
 }

@@ -4,7 +4,9 @@
 // newest) to "Recent File <count>". Reading skips only what is damaged: an
 // entry missing, empty or of another type is left out and the others kept;
 // a count missing, of another type or out of 0..10 reads every entry from
-// "Recent File 1" to "Recent File 10" that is there. GUI thread only.
+// "Recent File 1" to "Recent File 10" that is there. The strings hold the
+// names' bytes as they are, so a name that is not UTF-8 comes back whole.
+// GUI thread only.
 #pragma once
 
 #include <QString>
@@ -26,6 +28,14 @@ public:
 private:
     QStringList items_;
 };
+
+// The Reopen menu's text for the entry `index` (0 the newest): its access
+// key ("&1" to "&9", then "1&0") and the path cut as captions are, to at most
+// kReopenEntryWidth characters (the name kept whole where it fits, with both
+// ends of its folder), each byte that is not UTF-8 shown as U+FFFD and each
+// "&" doubled.
+constexpr int kReopenEntryWidth = 50;
+QString ReopenEntryText(int index, const QString& path);
 
 QStringList ReadRecentFiles(TKuvoReg& reg);
 // Writes the list and erases the entries of a longer list written before, in

@@ -1,9 +1,9 @@
 #include "app/tasks/expand_to_temp_file.h"
 
-#include <QFile>
 #include <QString>
 #include <stdexcept>
 
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/fit_path.h"
 #include "app/tasks/expansion/wave_expansion_task.h"
 #include "app/tasks/run_long_task.h"
@@ -28,7 +28,7 @@ TExpandedSource ExpandToTempFile(const hstring& source, bool toAnalysisFormat, s
     TWaveExpansionTask task(source, toAnalysisFormat, std::move(reader));
     try {
         RunLongTask(task, QStringLiteral("Expanding Source Data..."),
-                    FitPathToWidth(QFile::decodeName(source.c_str()), kDescriptionWidth));
+                    FitPathToWidth(ShownFileName(FileNameFromBytes(source.c_str())), kDescriptionWidth));
     } catch (const std::runtime_error&) {
         // A cancel keeps what was copied, once there is a file to keep.
         if (!task.canceled.load()) throw;

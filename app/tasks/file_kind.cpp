@@ -1,9 +1,9 @@
 #include "app/tasks/file_kind.h"
 
-#include <QFile>
 #include <cctype>
 #include <string>
 
+#include "app/ui/file_name_bytes.h"
 #include "audio/file_wav.h"
 #include "audio/wave_reader.h"
 #include "engine/hfile.h"
@@ -21,7 +21,7 @@ bool IsWaveKind(int32_t kind) { return kind == fkWave || kind == fkMPEG || kind 
 
 TFileKind GetFileKind(const QString& path) {
     TFileKind kind;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameBytes(path);
     hstring drive, directory, bareName, extension;
     split_path(hstring(name.constData()), drive, directory, bareName, extension);
     const std::string upper = upperCase(extension.to_ansi());

@@ -15,5 +15,6 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/notices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mdi_area.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_alerts.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fit_path.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/fit_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_name_bytes.cpp)
 list(APPEND private_libraries kuvo_platform_user_alert)

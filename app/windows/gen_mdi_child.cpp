@@ -1,6 +1,5 @@
 #include "app/windows/gen_mdi_child.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
@@ -8,6 +7,7 @@
 #include <utility>
 
 #include "app/ui/dialog.h"
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/guard.h"
 #include "app/ui/message_box.h"
 #include "engine/staged_file.h"
@@ -38,20 +38,28 @@ TGenMDIChild::TGenMDIChild(TChildHost& host, TMDIChildKind kind, const TDocument
     : ui::Form(parent), Kind(kind), host_(host), saving_(&saving) {}
 
 TGenMDIChild::~TGenMDIChild() {
-    if (Saved != 0) host_.AddToRecentFiles(FileName);
+    if (Saved != 0) host_.AddToRecentFiles(savedFileAfterFailure_.isEmpty() ? FileName : savedFileAfterFailure_);
 }
 
 bool TGenMDIChild::Save(const QString& fileName) {
     if (saving_ == nullptr) return true;
+    const QString previous = FileName;
     FileName = fileName;
-    setWindowTitle(fileName);
-    const QByteArray name = QFile::encodeName(fileName);
+    setWindowTitle(ShownFileName(fileName));
+    const QByteArray name = FileNameBytes(fileName);
     const bool written = ui::guarded(QString::fromLatin1(saving_->errorCaption), [&] {
         if (!write_staged(name.constData(), [this](const char* path) { return WriteDocument(path); }))
             throw saving_->failureText;
         DocumentWritten(name);
     });
-    if (written) Saved = 1;
+    if (written) {
+        Saved = 1;
+        savedFileAfterFailure_.clear();
+    } else if (Saved != 0 && savedFileAfterFailure_.isEmpty()) {
+        // The window takes the name it failed under, the document stays in
+        // its file: that file, not the name, goes to the recent files.
+        savedFileAfterFailure_ = previous;
+    }
     return written;
 }
 
@@ -72,7 +80,7 @@ bool TGenMDIChild::AskToSave() {
 void TGenMDIChild::NameOpenedFile(const QString& fileName) {
     Saved = 0;
     FileName = fileName;
-    DisplayName = fileName;
+    DisplayName = ShownFileName(fileName);
 }
 
 void TGenMDIChild::NameResult(const QString& sourceName) {
@@ -80,7 +88,7 @@ void TGenMDIChild::NameResult(const QString& sourceName) {
     int32_t& counter = resultCounters.at(static_cast<size_t>(Kind));
     Saved = 0;
     FileName = name;
-    DisplayName = QStringLiteral("Unsaved \"") + name + QStringLiteral("\" #") + QString::number(counter);
+    DisplayName = QStringLiteral("Unsaved \"") + ShownFileName(name) + QStringLiteral("\" #") + QString::number(counter);
     ++counter;
 }
 

@@ -66,7 +66,9 @@ class TGenMDIChild : public ui::Form {
 public:
     TGenMDIChild(TChildHost& host, TMDIChildKind kind, QWidget* parent = nullptr);
     TGenMDIChild(TChildHost& host, TMDIChildKind kind, const TDocumentSaving& saving, QWidget* parent = nullptr);
-    // A window whose document is saved enters its file in the recent files.
+    // A window whose document is saved enters its file in the recent files:
+    // after a failed Save As the file it is still in, not the name the
+    // window shows.
     ~TGenMDIChild() override;
 
     // Writes the document to `fileName`, which becomes the window's file
@@ -119,4 +121,6 @@ protected:
 private:
     TChildHost& host_;
     const TDocumentSaving* saving_ = nullptr;
+    // A saved document's file, after a Save As under FileName failed.
+    QString savedFileAfterFailure_;
 };

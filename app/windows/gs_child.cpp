@@ -1,10 +1,10 @@
 #include "app/windows/gs_child.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QToolButton>
 
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/guard.h"
 #include "app/windows/gs_picture.h"
 
@@ -20,7 +20,7 @@ const TDocumentSaving kGSSaving{".gs", "Error writing GS file", "GS writing fail
 TGSChild::TGSChild(TChildHost& host, const QString& fileName, QWidget* parent)
     : TGenMDIChild(host, ckGS, kGSSaving, parent), data_(std::make_unique<hfguess>()) {
     NameOpenedFile(fileName);
-    if (data_->load(QFile::encodeName(fileName).constData()) != 0) throw "Error reading GS file (May be wrong version)";
+    if (data_->load(FileNameBytes(fileName).constData()) != 0) throw "Error reading GS file (May be wrong version)";
     Saved = 1;
     buildControls();
     buildPicture();

@@ -1,10 +1,10 @@
 #include "app/windows/midi_child.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/guard.h"
 
 namespace {
@@ -31,7 +31,7 @@ TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, cons
       sequencer_(services.sequencer),
       id_(services.windows, this) {
     NameOpenedFile(fileName);
-    if (data_->read(QFile::encodeName(fileName).constData()) != 0) throw "Error reading MIDI file";
+    if (data_->read(FileNameBytes(fileName).constData()) != 0) throw "Error reading MIDI file";
     buildControls();
     InitView();
     Saved = 1;

@@ -1,11 +1,11 @@
 #include "app/windows/wave_child.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
 
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/fit_path.h"
 #include "app/player/midi_player.h"
 #include "app/store/gen_data.h"
@@ -62,7 +62,7 @@ TWaveChild::TWaveChild(TChildHost& host, const WaveChildServices& services, std:
     // Nothing enters the recent files until the file has opened.
     Saved = 0;
     if (!file) throw "Error opening file";
-    NameOpenedFile(QFile::decodeName(file->path().c_str()));
+    NameOpenedFile(FileNameFromBytes(file->path().c_str()));
     buildControls();
     OpenAudio();
     Saved = file->is_temporary() ? 0 : 1;
@@ -140,7 +140,7 @@ void TWaveChild::buildControls() {
 }
 
 void TWaveChild::OpenAudio() {
-    setWindowTitle(FileName);
+    setWindowTitle(ShownFileName(FileName));
     // The window has no place in the workspace yet: the host shows the
     // texts of the opening. However the opening ends, the status line is
     // the hint line again.
@@ -149,7 +149,7 @@ void TWaveChild::OpenAudio() {
         ~HintLineBack() { host.ShowHint(ui::hintUnderPointer()); }
     } hintLineBack{Host()};
     Host().ShowHint(QStringLiteral("Opening File ..."));
-    const int32_t opened = Audio.open(QFile::encodeName(FileName).constData());
+    const int32_t opened = Audio.open(FileNameBytes(FileName).constData());
     if (opened == 1 || opened == 2) throw "Error opening file";
     if (opened >= 3) throw "This file type is not supported";
     length_ = Audio.total();
@@ -162,7 +162,7 @@ void TWaveChild::OpenAudio() {
     percent_ = 0;
     OpeningTask task(*this);
     try {
-        RunLongTask(task, QStringLiteral("Preparing Display..."), FitPathToWidth(FileName, 50));
+        RunLongTask(task, QStringLiteral("Preparing Display..."), FitPathToWidth(ShownFileName(FileName), 50));
     } catch (const std::runtime_error&) {
         // A cancelled build keeps what it drew; the rest stays on the centre line.
         if (!task.canceled.load()) throw;
@@ -310,7 +310,7 @@ void TWaveChild::UpdateButtons() {
 void TWaveChild::StartPlayback(bool all) {
     const char* failure = nullptr;
     if (!playerOpen_) {
-        if (!player_.Open(QFile::encodeName(FileName).constData())) failure = player_.GetErrorText();
+        if (!player_.Open(FileNameBytes(FileName).constData())) failure = player_.GetErrorText();
         else playerOpen_ = true;
     }
     if (playerOpen_) {

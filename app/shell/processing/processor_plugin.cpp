@@ -1,7 +1,7 @@
 #include "app/shell/processing/processor_plugin.h"
 
-#include <QFile>
 
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/fit_path.h"
 #include "app/store/shell_globals.h"
 #include "app/tasks/conversion/conversion_task.h"
@@ -20,8 +20,8 @@ constexpr int kDescriptionWidth = 50;
 // The file's name without folder and extension.
 QString bareName(const QString& fileName) {
     hstring drive, directory, name, extension;
-    split_path(hstring(QFile::encodeName(fileName).constData()), drive, directory, name, extension);
-    return name.c_str() ? QFile::decodeName(name.c_str()) : QString();
+    split_path(hstring(FileNameBytes(fileName).constData()), drive, directory, name, extension);
+    return name.c_str() ? FileNameFromBytes(name.c_str()) : QString();
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void TProcessorPlugin::runAndOpen(const QString& fileName, TResultOpener& opener
     {
         TConversionTask task(*this, settings_);
         const CancelTickHook cancelThroughTicks;
-        RunLongTask(task, QStringLiteral("Processing..."), FitPathToWidth(fileName, kDescriptionWidth));
+        RunLongTask(task, QStringLiteral("Processing..."), FitPathToWidth(ShownFileName(fileName), kDescriptionWidth));
     }
     // Both are taken before either window opens, so a window that fails to
     // open leaves nothing in the slots.

@@ -506,7 +506,26 @@ unreachable_display_is_one_line() {
   check "with DISPLAY=:$number and no server there kuvo prints one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 -a -n "$out" ]
 }
 
+# --- a MIDI file whose name is Latin-1, not UTF-8, named on the command line
+# opens, and its name's own bytes are the recent file after exit
+latin1_name_opens() {
+  local dir=$work/latin1 name store
+  name=$work/caf$'\xe9'.mid
+  [ -f "$gsdir/tone.mid" ] && cp "$gsdir/tone.mid" "$name" || { fail "a MIDI file with a Latin-1 name is made"; return; }
+  mkdir -p "$dir"
+  XDG_CONFIG_HOME=$dir XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$name" 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows with a Latin-1 name named"; show_stderr; return; }
+  close_splash
+  check "a program with a Latin-1 named MIDI window open ends normally" exit_by_menu
+  store=$(store_of "$dir")
+  check "the Latin-1 named file is the recent file, byte for byte" bash -c "
+    LC_ALL=C grep -qx '\"Recent File Count\"=dword:00000001' '$store' &&
+    LC_ALL=C grep -qxF '\"Recent File 1\"=\"$name\"' '$store'"
+}
+
 unreachable_display_is_one_line
+latin1_name_opens
 refused_options_keep_temporary_files_in_the_cache
 damaged_place_opens_on_the_screen "huge" '"Left"=dword:00000000' '"Top"=dword:00000000' \
   '"Width"=dword:7fffffff' '"Height"=dword:7fffffff' '"State"=dword:00000000'

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/ui/file_name_bytes.h"
 #include "app/ui/fit_path.h"
 #include "app/player/kuvo_play.h"
 #include "app/store/gen_data.h"
@@ -113,7 +114,8 @@ protected:
     RecordingOpener opener;
     TiLongOperationForm form;
     MessageLog messages;
-    const QString fileName = QStringLiteral("/music/recordings of the second evening/piano/tune.wav");
+    // Its first folder's name is Latin-1, no UTF-8.
+    const QString fileName = FileNameFromBytes("/m\xfcsic/recordings of the second evening/piano/tune.wav");
 };
 
 }  // namespace
@@ -163,7 +165,8 @@ TEST_F(ProcessorPluginTest, TheRunShowsProcessingWithTheShortPathAndCancelOpensN
     });
     EXPECT_EQ(ProcessTune(Options(true, false)), QStringLiteral("The operation was canceled by user."));
     EXPECT_EQ(caption, QStringLiteral("Processing..."));
-    EXPECT_EQ(description, FitPathToWidth(fileName, 50));
+    EXPECT_EQ(description, FitPathToWidth(ShownFileName(fileName), 50));
+    EXPECT_TRUE(description.startsWith(QStringLiteral("/m\uFFFDsic/"))) << description.toStdString();
     EXPECT_NE(description, fileName);
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_EQ(plugin.GSSlot.object, nullptr);

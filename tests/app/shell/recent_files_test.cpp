@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "app/store/kuvo_reg.h"
+#include "app/ui/file_name_bytes.h"
+#include "app/ui/fit_path.h"
 #include "support/file_size_limit.h"
 
 namespace {
@@ -111,4 +113,43 @@ TEST_F(RecentFiles, AListThatCannotBeWrittenWholeLeavesTheEarlierOne) {
     }
     EXPECT_EQ(ReadRecentFiles(reg), numbered(2));
     EXPECT_EQ(reg.ReadInteger("MainWindow", "Recent File Count"), 2);
+}
+
+TEST_F(RecentFiles, ANameThatIsNotUtf8IsStoredAsItsBytesAndReadsBackWhole) {
+    const QByteArray latin1("/music/caf\xe9.mid");
+    const QStringList paths{FileNameFromBytes(latin1), QStringLiteral("/music/caf\u00e9.mid")};
+    WriteRecentFiles(reg, paths);
+    const QStringList read = ReadRecentFiles(reg);
+    EXPECT_EQ(read, paths);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(FileNameBytes(read[0]), latin1);
+    EXPECT_NE(read[0], read[1]);
+    EXPECT_EQ(reg.ReadString("MainWindow", "Recent File 1"), std::string(latin1.constData()));
+}
+
+TEST(ReopenEntry, EachEntryHasAKeyOfItsOwnAndALongPathIsCutAsCaptionsAre) {
+    const QString longFolder = QStringLiteral("/home/user/") + QString(280, QLatin1Char('d')) + QLatin1Char('/');
+    const QString longPath = longFolder + QStringLiteral("take.mid");
+    struct EntryCase {
+        const char* what;
+        int index;
+        QString path;
+        QString text;
+    } const cases[] = {
+        {"entry 1", 0, QStringLiteral("/music/a.gs"), QStringLiteral("&1 /music/a.gs")},
+        {"entry 9", 8, QStringLiteral("/music/a.gs"), QStringLiteral("&9 /music/a.gs")},
+        {"entry 10 keys on its 0", 9, QStringLiteral("/music/a.gs"), QStringLiteral("1&0 /music/a.gs")},
+        {"an ampersand is doubled", 1, QStringLiteral("/music/a & b.gs"), QStringLiteral("&2 /music/a && b.gs")},
+        {"a byte that is not UTF-8", 0, FileNameFromBytes("/music/caf\xe9.mid"), QStringLiteral("&1 /music/caf\uFFFD.mid")},
+        {"a long path: both ends of its folder and the name", 0, longPath,
+         QStringLiteral("&1 ") + FitPathToWidth(longPath, kReopenEntryWidth)},
+    };
+    for (const EntryCase& c : cases) EXPECT_EQ(ReopenEntryText(c.index, c.path), c.text) << c.what;
+    const QString cut = ReopenEntryText(0, longPath);
+    EXPECT_LE(cut.size(), QStringLiteral("&1 ").size() + kReopenEntryWidth);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("&1 /home/user/d"))) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("/take.mid"))) << cut.toStdString();
+    // Two long paths that differ in their names stay apart.
+    EXPECT_NE(ReopenEntryText(0, longFolder + QStringLiteral("take 1.mid")),
+              ReopenEntryText(0, longFolder + QStringLiteral("take 2.mid")));
 }

@@ -7,6 +7,7 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/shell_forms_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_form_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_form_names_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_borders_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp

@@ -1,0 +1,150 @@
+// The main window with file names as the file system holds them: names that
+// are not UTF-8 on the command line, in File > Open and under Reopen; the
+// recent files after a failed Save As; the Reopen menu's texts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "main_form_fixture.h"
+#include "app/shell/main_form.h"
+#include "app/ui/file_name_bytes.h"
+#include "app/ui/fit_path.h"
+#include "app/windows/gen_mdi_child.h"
+#include "support/midi_song.h"
+#include "../ui/message_log.h"
+#include "../windows/gs_document.h"
+
+namespace {
+
+QStringList windowTitlesIn(const TMainForm& form) {
+    QStringList titles;
+    for (QMdiSubWindow* child : form.Workspace()->subWindowList()) titles << child->widget()->windowTitle();
+    return titles;
+}
+
+// Writes `content` into the file whose name is the bytes `name`.
+void writeNamedFile(const QByteArray& name, const QByteArray& content) {
+    std::FILE* file = std::fopen(name.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(content.constData(), 1, static_cast<size_t>(content.size()), file),
+              static_cast<size_t>(content.size()));
+    std::fclose(file);
+}
+
+QByteArray songBytes() {
+    const std::vector<uint8_t> song = testsig::TimedSong({{0, 60}}, 500);
+    return QByteArray(reinterpret_cast<const char*>(song.data()), static_cast<qsizetype>(song.size()));
+}
+
+void closeEveryWindow(TMainForm& form) {
+    for (QMdiSubWindow* window : form.Workspace()->subWindowList()) window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+TEST_F(MainFormTest, ALatin1NameOnTheCommandLineOpensAndComesBackThroughTheStoreAndReopen) {
+    QTemporaryDir files;
+    const QByteArray bytes = QFile::encodeName(files.path()) + "/caf\xe9.mid";
+    writeNamedFile(bytes, songBytes());
+    // Named relative to the current folder, as a user in that folder types it.
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(files.path()));
+    const char* argv[] = {"kuvo", "caf\xe9.mid"};
+    MessageLog messages;
+    form->show();
+    form->OpenCommandLineFiles(FileNamesFromArguments(2, argv));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(windowTitlesIn(*form), (QStringList{QStringLiteral("caf\uFFFD.mid")}));
+    closeEveryWindow(*form);
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const QString shown = files.path() + QStringLiteral("/caf\uFFFD.mid");
+    ASSERT_EQ(form->RecentFiles().size(), 1);
+    EXPECT_EQ(FileNameBytes(form->RecentFiles()[0]), bytes);
+
+    // The store keeps the bytes; a new start lists them and Reopen opens them.
+    ASSERT_TRUE(form->close());
+    makeForm();
+    ASSERT_EQ(form->RecentFiles().size(), 1);
+    EXPECT_EQ(FileNameBytes(form->RecentFiles()[0]), bytes);
+    form->show();
+    ASSERT_EQ(form->ReopenMenu()->actions().size(), 1);
+    form->ReopenMenu()->actions()[0]->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(windowTitlesIn(*form), (QStringList{shown}));
+}
+
+TEST_F(MainFormTest, ALatin1NamedFileThatCannotBeReadIsToldNotSkipped) {
+    QTemporaryDir files;
+    const QByteArray bytes = QFile::encodeName(files.path()) + "/d\xe9g\xe2t.mid";
+    writeNamedFile(bytes, "no MIDI");
+    const char* argv[] = {"kuvo", bytes.constData()};
+    MessageLog messages;
+    form->OpenCommandLineFiles(FileNamesFromArguments(2, argv));
+    EXPECT_TRUE(form->Workspace()->subWindowList().isEmpty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, "Error opening file");
+    EXPECT_EQ(messages.shown[0].second, "MIDI file too short");
+}
+
+// Qt's own dialog lists no such name; a name handed back by the dialog
+// reaches the file layer as its bytes all the same.
+TEST_F(MainFormTest, FileOpenHandsTheChosenNameToTheFileLayerAsItsBytes) {
+    QTemporaryDir files;
+    const QByteArray bytes = QFile::encodeName(files.path()) + "/\xc0" "ber.gs";
+    ASSERT_EQ(MakeGS(50, 441, -2000)->save(bytes.constData()), 0);
+    chosenNames.push_back(FileNameFromBytes(bytes));
+    MessageLog messages;
+    form->show();
+    form->Item("FileOpenItem")->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(windowTitlesIn(*form), (QStringList{files.path() + QStringLiteral("/\uFFFDber.gs")}));
+    closeEveryWindow(*form);
+    ASSERT_EQ(form->RecentFiles().size(), 1);
+    EXPECT_EQ(FileNameBytes(form->RecentFiles()[0]), bytes);
+}
+
+TEST_F(MainFormTest, AFailedSaveAsEntersOnlyTheFileTheDocumentWasReadFrom) {
+    QTemporaryDir files;
+    const QString path = files.filePath("take.gs");
+    ASSERT_EQ(MakeGS(50, 441, -2000)->save(QFile::encodeName(path).constData()), 0);
+    form->show();
+    form->OpenFileByName(path);
+    const QString unwritable = files.filePath("no folder/copy.gs");
+    chosenNames.push_back(unwritable);
+    MessageLog messages;
+    form->Item("Save1")->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, "Error writing GS file");
+    // The window shows the name it failed under, as after any failed save.
+    EXPECT_EQ(windowTitlesIn(*form), (QStringList{unwritable}));
+    closeEveryWindow(*form);
+    EXPECT_EQ(form->RecentFiles(), (QStringList{path}));
+
+    // Saved again under a name that can be written, that name enters.
+    form->OpenFileByName(path);
+    chosenNames.push_back(unwritable);
+    form->Item("Save1")->trigger();
+    const QString copy = files.filePath("copy.gs");
+    chosenNames.push_back(copy);
+    form->Item("Save1")->trigger();
+    closeEveryWindow(*form);
+    EXPECT_EQ(form->RecentFiles(), (QStringList{copy, path}));
+}
+
+TEST_F(MainFormTest, TheReopenMenuKeysEntryTenOnItsZeroAndCutsALongPath) {
+    const QString longPath = QStringLiteral("/home/user/") + QString(290, QLatin1Char('d')) + QStringLiteral("/take.mid");
+    form->AddToRecentFiles(longPath);
+    for (int i = 9; i >= 1; --i) form->AddToRecentFiles(QStringLiteral("/music/%1.gs").arg(i));
+    const QList<QAction*> entries = form->ReopenMenu()->actions();
+    ASSERT_EQ(entries.size(), 10);
+    EXPECT_EQ(entries[0]->text(), "&1 /music/1.gs");
+    EXPECT_EQ(entries[9]->text(), "1&0 " + FitPathToWidth(longPath, kReopenEntryWidth));
+    EXPECT_LE(entries[9]->text().size(), 4 + kReopenEntryWidth);
+    EXPECT_TRUE(entries[9]->text().endsWith("/take.mid"));
+}
