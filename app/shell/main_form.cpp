@@ -14,6 +14,8 @@
 #include <QStatusTipEvent>
 #include <QThread>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "app/shell/click_label.h"
@@ -256,10 +258,14 @@ void TMainForm::restorePlacement() {
     if (!storedPlacement_) return;
     const QRect& geometry = storedPlacement_->geometry;
     // A place the desktop cannot show leaves the default place; one hanging
-    // over a screen's edge is moved inside it.
-    const QSize size = geometry.size().expandedTo(minimumSizeHint());
-    const QRect frame(geometry.topLeft(), size.grownBy(ui::frameMarginsOf(this)));
-    if (const auto corner = PlaceOnDesktop(frame, availableScreens())) {
+    // over a screen's edge is moved inside it. A size past what a widget can
+    // take fits no screen; bounded, the frame around it stays countable.
+    const QSize size = geometry.size().expandedTo(minimumSizeHint()).boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const QSize frameSize = size.grownBy(ui::frameMarginsOf(this));
+    const bool countable = int64_t{geometry.x()} + frameSize.width() <= std::numeric_limits<int>::max() &&
+                           int64_t{geometry.y()} + frameSize.height() <= std::numeric_limits<int>::max();
+    const auto corner = countable ? PlaceOnDesktop(QRect(geometry.topLeft(), frameSize), availableScreens()) : std::nullopt;
+    if (corner) {
         resize(geometry.size());
         move(*corner);
     }
