@@ -78,7 +78,7 @@ bool TDocumentOpener::openWaveFile(std::unique_ptr<hfile>& file, const TFileKind
         file = std::move(expanded.file);
     }
     auto child = std::make_unique<TWaveChild>(services_.host, services_.wave, file);
-    services_.workspace.showChild(child.get(), ui::ChildBorder::Sizeable);
+    services_.workspace.showChild(child.get(), ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
     child.release();
     return true;
 }

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "app/shell/click_label.h"
@@ -29,6 +31,7 @@
 #include "app/ui/file_name_bytes.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
+#include "app/ui/placement.h"
 #include "app/windows/midi_child.h"
 #include "app/windows/wave_child.h"
 #include "app/shell/processing/processor_plugin.h"
@@ -125,7 +128,7 @@ std::map<MainCommand, std::function<void()>> TMainForm::commandHandlers() {
         {MainCommand::Options, [this] { services_.showOptions(); }},
         {MainCommand::Arrange, [this] { windowNewArrangeClick(); }},
         {MainCommand::Cascade, [this] { mdi_->cascade(); }},
-        {MainCommand::Tile, [this] { mdi_->tileSubWindows(); }},
+        {MainCommand::Tile, [this] { mdi_->tile(); }},
         {MainCommand::ArrangeIcons, [this] { mdi_->arrangeIcons(); }},
         {MainCommand::MinimizeAll, [this] { windowMinimizeItemClick(); }},
         {MainCommand::Mixer, [this] { services_.startMixer(); }},
@@ -249,16 +252,36 @@ void TMainForm::onCreate() {
 }
 
 void TMainForm::restorePlacement() {
+    // Whatever place it opens at, its frame is kept on the screen once the
+    // window manager has drawn it.
+    ui::whenFramed(this, [this] { keepFrameOnScreen(); });
     if (!storedPlacement_) return;
     const QRect& geometry = storedPlacement_->geometry;
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
-    // A place the desktop cannot show leaves the default place.
-    if (PlaceFitsDesktop(geometry, screens)) {
+    // A place the desktop cannot show leaves the default place; one hanging
+    // over a screen's edge is moved inside it. A size past what a widget can
+    // take fits no screen; bounded, the frame around it stays countable.
+    const QSize size = geometry.size().expandedTo(minimumSizeHint()).boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const QSize frameSize = size.grownBy(ui::frameMarginsOf(this));
+    const bool countable = int64_t{geometry.x()} + frameSize.width() <= std::numeric_limits<int>::max() &&
+                           int64_t{geometry.y()} + frameSize.height() <= std::numeric_limits<int>::max();
+    const auto corner = countable ? PlaceOnDesktop(QRect(geometry.topLeft(), frameSize), availableScreens()) : std::nullopt;
+    if (corner) {
         resize(geometry.size());
-        move(geometry.topLeft());
+        move(*corner);
     }
     if (storedPlacement_->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::keepFrameOnScreen() {
+    if (isMaximized() || isMinimized()) return;
+    const QRect frame = frameGeometry();
+    if (const auto corner = PlaceOnDesktop(frame, availableScreens()); corner && *corner != frame.topLeft()) move(*corner);
+}
+
+QList<QRect> TMainForm::availableScreens() {
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
+    return screens;
 }
 
 WindowPlacement TMainForm::placement() const {
@@ -385,7 +408,7 @@ void TMainForm::windowNewArrangeClick() {
     QMdiSubWindow* waveWindow =
         flags.WaveOpen != 0 && flags.WaveWindow ? qobject_cast<QMdiSubWindow*>(flags.WaveWindow->parentWidget()) : nullptr;
     if (!waveWindow) {
-        mdi_->tileSubWindows();
+        mdi_->tile();
         return;
     }
     const QList<QMdiSubWindow*> list = mdi_->documentWindows();

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -144,6 +146,8 @@ private:
     void logoClick();
     void showHint(const QString& hint);
     void restorePlacement();
+    void keepFrameOnScreen();
+    static QList<QRect> availableScreens();
     WindowPlacement placement() const;
     void destroyDocumentWindows();
     TGenMDIChild* activeChild() const;

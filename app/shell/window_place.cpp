@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
-bool PlaceFitsDesktop(const QRect& place, const QList<QRect>& screens) {
-    if (place.width() <= 0 || place.height() <= 0) return false;
-    const QRect corner(place.topLeft(), QSize(std::min(place.width(), kReachableCorner), std::min(place.height(), kReachableCorner)));
-    return std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) {
-        return place.width() <= screen.width() && place.height() <= screen.height() && screen.contains(corner);
-    });
+std::optional<QPoint> PlaceOnDesktop(const QRect& frame, const QList<QRect>& screens) {
+    if (frame.width() <= 0 || frame.height() <= 0) return std::nullopt;
+    const QRect corner(frame.topLeft(), QSize(std::min(frame.width(), kReachableCorner), std::min(frame.height(), kReachableCorner)));
+    const auto screen = std::find_if(screens.begin(), screens.end(), [&](const QRect& area) { return area.contains(corner); });
+    if (screen == screens.end() || frame.width() > screen->width() || frame.height() > screen->height()) return std::nullopt;
+    // 64 bits: a stored place may lie anywhere in the integer range.
+    const auto inside = [](int start, int length, int areaStart, int areaLength) {
+        const long long farthest = static_cast<long long>(areaStart) + areaLength - length;
+        return static_cast<int>(std::min<long long>(start, farthest));
+    };
+    return QPoint(inside(frame.x(), frame.width(), screen->x(), screen->width()),
+                  inside(frame.y(), frame.height(), screen->y(), screen->height()));
 }

@@ -1,18 +1,22 @@
-// Whether the main window's place stored at the last close still fits the
+// Where the main window's place stored at the last close puts it on the
 // desktop it opens on: a store mended by hand, or written on a larger
-// desktop, may hold a size no screen can show (a window that size takes
-// gigabytes and long seconds to show) or a position no screen reaches.
-// Pure function; the main window calls it on the GUI thread.
+// desktop or by a window that had grown past the screen, may hold a size no
+// screen can show (a window that size takes gigabytes and long seconds to
+// show), a position no screen reaches, or a frame that hangs over a screen's
+// edge. Pure function; the main window calls it on the GUI thread.
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
+#include <optional>
 
 // Pixels of the frame's top-left corner (where the caption begins) that
-// must lie on the screen for the window to be dragged back.
+// must lie on a screen for the place to be taken.
 constexpr int kReachableCorner = 32;
 
-// `place`: the frame's position with the client's size; `screens`: each
-// screen's available area. True when some screen can hold the size and
-// shows the frame's top-left corner.
-bool PlaceFitsDesktop(const QRect& place, const QList<QRect>& screens);
+// `frame`: the window's whole frame at its stored place; `screens`: each
+// screen's available area. The frame's top-left corner moved as little as
+// makes the whole frame lie inside the screen that shows its corner; none
+// when no screen shows the corner or that screen cannot hold the frame.
+std::optional<QPoint> PlaceOnDesktop(const QRect& frame, const QList<QRect>& screens);

@@ -18,6 +18,7 @@
 #include "app/tools/recorder_readouts.h"
 #include "app/ui/guard.h"
 #include "app/ui/hints.h"
+#include "app/ui/placement.h"
 #include "engine/hfile.h"
 
 namespace {
@@ -219,7 +220,9 @@ uint16_t TWaveRecForm::bits() const { return RB8->isChecked() ? 8 : 16; }
 
 void TWaveRecForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) ui::guarded([this] { formShow(); });
+    if (event->spontaneous()) return;
+    ui::centreWindow(this, parentWidget());
+    ui::guarded([this] { formShow(); });
 }
 
 void TWaveRecForm::formShow() {

@@ -10,6 +10,7 @@
 
 #include "app/ui/form.h"
 #include "app/ui/guard.h"
+#include "app/ui/tile_layout.h"
 
 namespace ui {
 namespace {
@@ -81,14 +82,15 @@ QMdiSubWindow* MdiArea::addChild(QWidget* child) {
     return window;
 }
 
-QMdiSubWindow* MdiArea::showChild(QWidget* child, ChildBorder border) {
+QMdiSubWindow* MdiArea::showChild(QWidget* child, ChildBorder border, ChildExtent extent) {
     const QSize designed = child->size();
     QMdiSubWindow* window = addChild(child);
     if (border == ChildBorder::SingleFixed) window->setWindowFlags(kSingleFixedFlags);
     child->show();
     // The frame would shrink to the controls' least size: it takes the size
-    // the window was made with, plus its own border and caption.
-    const QSize framed = designed.grownBy(window->contentsMargins());
+    // the window was made with, its own border and caption added to a
+    // content's size.
+    const QSize framed = extent == ChildExtent::WholeWindow ? designed : designed.grownBy(window->contentsMargins());
     window->resize(framed);
     if (border == ChildBorder::SingleFixed) new FixedFrame(window, framed);
     return window;
@@ -135,21 +137,50 @@ void MdiArea::arrangeIcons() {
     }
 }
 
+namespace {
+
+// The windows Tile and Cascade arrange: those shown and not minimised, a
+// maximised one restored first.
+QList<QMdiSubWindow*> arrangedWindows(QList<QMdiSubWindow*> windows) {
+    QList<QMdiSubWindow*> arranged;
+    for (QMdiSubWindow* window : windows) {
+        if (!window->isVisible() || window->isMinimized()) continue;
+        if (window->isMaximized()) window->showNormal();
+        arranged.append(window);
+    }
+    return arranged;
+}
+
+std::vector<TiledWindow> tiledWindows(const QList<QMdiSubWindow*>& windows) {
+    std::vector<TiledWindow> tiled;
+    for (const QMdiSubWindow* window : windows) {
+        const bool fixed = window->minimumSize() == window->maximumSize();
+        tiled.push_back({window->size(), window->minimumSizeHint().expandedTo(window->minimumSize()), fixed});
+    }
+    return tiled;
+}
+
+}  // namespace
+
+void MdiArea::tile() {
+    const QList<QMdiSubWindow*> windows = arrangedWindows(documentWindows());
+    const auto places = TileInGrid(tiledWindows(windows), viewport()->size());
+    if (!places) {
+        cascade();
+        return;
+    }
+    for (qsizetype i = 0; i < windows.size(); ++i) windows[i]->setGeometry((*places)[static_cast<size_t>(i)]);
+}
+
 void MdiArea::cascade() {
     QList<QMdiSubWindow*> backToFront = documentWindows();
     std::reverse(backToFront.begin(), backToFront.end());
-    const int height = viewport()->height();
-    int slot = 0;
-    for (QMdiSubWindow* window : backToFront) {
-        if (!window->isVisible() || window->isMinimized()) continue;
-        if (window->isMaximized()) window->showNormal();
-        const int step = titleBarHeight(window);
-        // A window that would reach below the workspace starts a new
-        // cascade at the top left.
-        if (slot > 0 && slot * step + window->height() > height) slot = 0;
-        window->move(slot * step, slot * step);
-        window->raise();
-        ++slot;
+    const QList<QMdiSubWindow*> windows = arrangedWindows(backToFront);
+    if (windows.isEmpty()) return;
+    const std::vector<QRect> places = CascadeInside(tiledWindows(windows), viewport()->size(), titleBarHeight(windows.front()));
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(places[static_cast<size_t>(i)]);
+        windows[i]->raise();
     }
 }
 

@@ -8,8 +8,11 @@
 // minimised ones side by side along the bottom, in the order they were made,
 // a row above for those that do not fit. cascade moves the others down and to
 // the right of each other, the active one in front, and keeps their sizes, so
-// no window shrinks below the size its content needs. The background is tiled
-// with a picture over the workspace colour.
+// no window shrinks below the size its content needs. tile lays them side by
+// side without overlap, the active one at the top left, or cascades them when
+// they cannot all fit so. Both keep every window inside the workspace as it
+// is: neither grows the workspace nor the main window around it. The
+// background is tiled with a picture over the workspace colour.
 //
 // Closing every document window at once asks each one first and closes them
 // only when none refused, so a Cancel keeps every window as it was. GUI
@@ -34,6 +37,14 @@ enum class ChildBorder {
     SingleFixed,
 };
 
+// What the size a document window was made with measures.
+enum class ChildExtent {
+    // Its content; the frame and caption come around it.
+    Content,
+    // The whole window, frame and caption included.
+    WholeWindow,
+};
+
 class MdiArea final : public QMdiArea {
 public:
     explicit MdiArea(QWidget* parent = nullptr);
@@ -44,8 +55,8 @@ public:
     // Adds a document window; Qt makes its sub-window.
     QMdiSubWindow* addChild(QWidget* child);
     // Adds a document window with `border` and shows it at the size it was
-    // made with, plus its frame and caption.
-    QMdiSubWindow* showChild(QWidget* child, ChildBorder border);
+    // made with, measured as `extent` says.
+    QMdiSubWindow* showChild(QWidget* child, ChildBorder border, ChildExtent extent = ChildExtent::Content);
     QList<QMdiSubWindow*> documentWindows() const;
     // Asks each document window's close query, front to back, until one
     // refuses; closes none. True when all agreed.
@@ -54,6 +65,7 @@ public:
     void closeAgreedChildren();
     void arrangeIcons();
     void cascade();
+    void tile();
     // Makes `window` the active one, restored first when it is minimised, as
     // picking it from a window list does.
     void bringToFront(QMdiSubWindow* window);

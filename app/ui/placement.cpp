@@ -1,25 +1,66 @@
 #include "app/ui/placement.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QMargins>
-#include <QRect>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <optional>
 
 namespace ui {
 namespace {
 
-QMargins frameMargins(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
+// The frames the window manager drew last, one for each kind of window.
+struct LearntFrames {
+    std::optional<QMargins> fixed;
+    std::optional<QMargins> sizeable;
+};
+
+LearntFrames& learntFrames() {
+    static LearntFrames frames;
+    return frames;
 }
 
-}  // namespace
+bool hasFixedSize(const QWidget* window) { return window->minimumSize() == window->maximumSize(); }
 
-void centreWindow(QWidget* window, const QWidget* over) {
-    const QWidget* target = over && over->window()->isVisible() ? over->window() : nullptr;
+// None before the window exists on the screen's side: its frame geometry
+// is then no measure.
+QMargins ownFrameMargins(const QWidget* window) {
+    if (!window->windowHandle()) return QMargins();
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const bool measured = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+    return measured ? margins : QMargins();
+}
+
+void learnFrame(const QWidget* window) {
+    const QMargins margins = ownFrameMargins(window);
+    if (margins.isNull()) return;
+    (hasFixedSize(window) ? learntFrames().fixed : learntFrames().sizeable) = margins;
+}
+
+// Another shown top-level window the manager has framed, to guess from:
+// `preferred`, the active window, then any.
+QMargins framedWindowMargins(const QWidget* preferred) {
+    QList<const QWidget*> candidates{preferred, QApplication::activeWindow()};
+    for (const QWidget* window : QApplication::topLevelWidgets()) candidates.append(window);
+    for (const QWidget* candidate : candidates) {
+        if (!candidate || !candidate->isVisible()) continue;
+        const QMargins margins = ownFrameMargins(candidate);
+        if (!margins.isNull()) return margins;
+    }
+    return QMargins();
+}
+
+const QWidget* centreTarget(const QWidget* over) {
+    return over && over->window()->isVisible() ? over->window() : nullptr;
+}
+
+void placeCentred(QWidget* window, const QWidget* target, const QMargins& margins) {
     QRect area;
     if (target) {
         area = target->frameGeometry();
@@ -28,11 +69,85 @@ void centreWindow(QWidget* window, const QWidget* over) {
         if (!screen) return;
         area = screen->availableGeometry();
     }
-    QMargins margins = frameMargins(window);
-    if (margins.isNull() && target) margins = frameMargins(target);
-    const QSize frame = window->size().grownBy(margins);
-    const QPoint frameTopLeft(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
-    window->setGeometry(QRect(frameTopLeft + QPoint(margins.left(), margins.top()), window->size()));
+    window->setGeometry(QRect(centredClientCorner(area, window->size(), margins), window->size()));
+}
+
+// Watches a window from its next showing to its first exposure.
+class FrameWatch final : public QObject {
+public:
+    FrameWatch(QWidget* window, std::function<void()> framed) : QObject(window), window_(window), framed_(std::move(framed)) {
+        window->installEventFilter(this);
+        watchHandle();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show) watchHandle();
+        if (handle_ && watched == handle_ && event->type() == QEvent::Expose && handle_->isExposed()) {
+            // After this event the window is on the screen: its frame is known.
+            QMetaObject::invokeMethod(this, [this] { done(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void watchHandle() {
+        QWindow* handle = window_->windowHandle();
+        if (!handle || handle == handle_) return;
+        handle_ = handle;
+        handle->installEventFilter(this);
+    }
+    void done() {
+        if (!window_->isVisible()) return;
+        const std::function<void()> framed = std::move(framed_);
+        deleteLater();
+        window_->removeEventFilter(this);
+        if (handle_) handle_->removeEventFilter(this);
+        handle_ = nullptr;
+        learnFrame(window_);
+        if (framed) framed();
+    }
+
+    QWidget* window_;
+    QPointer<QWindow> handle_;
+    std::function<void()> framed_;
+};
+
+}  // namespace
+
+QPoint centredClientCorner(const QRect& area, QSize client, const QMargins& frame) {
+    const QSize whole = client.grownBy(frame);
+    const QPoint frameCorner(area.x() + (area.width() - whole.width()) / 2, area.y() + (area.height() - whole.height()) / 2);
+    return frameCorner + QPoint(frame.left(), frame.top());
+}
+
+QMargins frameMarginsOf(const QWidget* window) {
+    const QMargins own = ownFrameMargins(window);
+    if (!own.isNull()) return own;
+    const std::optional<QMargins>& learnt = hasFixedSize(window) ? learntFrames().fixed : learntFrames().sizeable;
+    if (learnt) return *learnt;
+    if (learntFrames().sizeable) return *learntFrames().sizeable;
+    return framedWindowMargins(window->parentWidget() ? window->parentWidget()->window() : nullptr);
+}
+
+void centreWindow(QWidget* window, const QWidget* over) {
+    const QMargins guess = frameMarginsOf(window);
+    placeCentred(window, centreTarget(over), guess);
+    if (!ownFrameMargins(window).isNull()) return;
+    const QPointer<const QWidget> overWindow = over;
+    whenFramed(window, [window, overWindow, guess] {
+        const QMargins real = ownFrameMargins(window);
+        if (real != guess) placeCentred(window, centreTarget(overWindow), real);
+    });
+}
+
+void whenFramed(QWidget* window, std::function<void()> framed) {
+    if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
+        learnFrame(window);
+        framed();
+        return;
+    }
+    new FrameWatch(window, std::move(framed));
 }
 
 }  // namespace ui

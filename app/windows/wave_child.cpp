@@ -16,9 +16,14 @@
 namespace {
 
 constexpr int kWaveHelpContext = 10650;
+// The whole window, frame and caption included: so it fits the main
+// window's workspace at its first size, the time ruler's numbers too.
 constexpr int kWidth = 640;
 constexpr int kHeight = 408;
 constexpr int kTimeLineHeight = 32;
+// However the windows are arranged, the waveform stays large enough to
+// see and to click a selection into.
+constexpr QSize kLeastWaveform(160, 64);
 
 const char* const kPlaybackCaption = "File Playback Error";
 const char* const kPlaybackUnknown = "Unknown Error";
@@ -117,6 +122,7 @@ void TWaveChild::buildControls() {
     paintBox_ = new WaveBox(panel2);
     paintBox_->setObjectName(QStringLiteral("PaintBox1"));
     paintBox_->setPalette(white);
+    paintBox_->setMinimumSize(kLeastWaveform);
     const QString boxHint = QStringLiteral("LeftMouseButton - Start of selection ,\nRightMouseButton - End of selection");
     paintBox_->setToolTip(boxHint);
     paintBox_->setStatusTip(boxHint);

@@ -235,9 +235,10 @@ TEST_F(MainFormAudioTest, ARecordingOpensUnlessTheReloadQuestionOrTheFileRefuses
     EXPECT_TRUE(form->OpenRecording(recording));
     EXPECT_EQ(recording, nullptr);
     EXPECT_EQ(waveCaption().toStdString(), recorded.toStdString());
-    // The window opens at its own size, not shrunk to its controls.
+    // The window opens at its own size, frame included, not shrunk to its
+    // controls.
     QCoreApplication::processEvents();
-    const QSize size = GetShellFlags().WaveWindow->size();
+    const QSize size = GetShellFlags().WaveWindow->parentWidget()->size();
     EXPECT_EQ(size, QSize(640, 408)) << size.width() << "x" << size.height();
 
     closeWaveWindow();

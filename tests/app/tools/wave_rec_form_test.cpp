@@ -376,3 +376,21 @@ TEST_F(WaveRecFormTest, AStoredDeviceBeyondTheListSelectsTheMapperAndIsStoredSo)
 }
 
 }  // namespace
+
+// Its frame centred over the main window's frame, at every showing.
+TEST_F(WaveRecFormTest, ShowsCentredOverItsMainWindowEveryTime) {
+    QWidget main;
+    main.setGeometry(60, 40, 900, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TWaveRecForm form(Services(), &main);
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const QPoint offset = form.frameGeometry().center() - main.frameGeometry().center();
+        EXPECT_LE(std::abs(offset.x()), 1) << offset.x();
+        EXPECT_LE(std::abs(offset.y()), 1) << offset.y();
+        form.reject();
+    }
+}

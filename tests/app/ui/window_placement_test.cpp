@@ -6,12 +6,14 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include "app/ui/dialog.h"
 #include "app/ui/guard.h"
+#include "app/ui/placement.h"
 
 namespace {
 
@@ -79,4 +81,38 @@ TEST(WindowPlacement, AMessageBoxIsWideEnoughForItsWholeCaptionAndCentredOverThe
     // The caption, and beside it the window's icon and three buttons.
     EXPECT_GE(box.width(), metrics.horizontalAdvance(caption) + 4 * metrics.height());
     expectCentredOver(box, main.geometry());
+}
+
+TEST(WindowPlacement, ACentredFrameIsWorkedOutFromTheClientAndTheFrameAroundIt) {
+    const struct {
+        const char* what;
+        QRect area;
+        QSize client;
+        QMargins frame;
+        QPoint corner;
+    } cases[] = {
+        {"no frame", {0, 0, 1280, 900}, {300, 200}, {}, {490, 350}},
+        // The whole frame, 302 x 226, centred; the client inside it.
+        {"a caption and borders", {0, 0, 1280, 900}, {300, 200}, {1, 22, 1, 4}, {490, 359}},
+        {"over a window elsewhere", {100, 50, 700, 500}, {301, 201}, {2, 2, 2, 2}, {299, 199}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::centredClientCorner(c.area, c.client, c.frame), c.corner) << c.what;
+}
+
+// Before the window manager has framed a window, its frame is that of a
+// window it has framed already.
+TEST(WindowPlacement, AWindowNotFramedYetIsCentredWithTheFrameOfAFramedOne) {
+    MainWindow main;
+    const QMargins mainFrame(main.geometry().left() - main.frameGeometry().left(), main.geometry().top() - main.frameGeometry().top(),
+                             main.frameGeometry().right() - main.geometry().right(),
+                             main.frameGeometry().bottom() - main.geometry().bottom());
+    ui::Dialog dialog(&main);
+    dialog.setFixedSize(300, 180);
+    ASSERT_EQ(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(ui::frameMarginsOf(&dialog), mainFrame);
+    dialog.setScreenCentred(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    expectCentredOver(dialog.frameGeometry(), dialog.screen()->availableGeometry());
 }

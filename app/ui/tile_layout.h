@@ -1,0 +1,29 @@
+// Where Tile and Cascade put the document windows inside the workspace, as
+// it is: the workspace never grows for them. A window of fixed size keeps
+// its size; a sizeable one never goes below the least size its content
+// needs. Pixels; pure functions, called by the workspace on the GUI thread.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <optional>
+#include <vector>
+
+struct TiledWindow {
+    QSize size;     // its frame now
+    QSize least;    // the least frame its content needs
+    bool fixed = false;
+};
+
+// The windows, front first, in a grid of equal cells over `area`, in reading
+// order: a sizeable window fills its cell, a fixed one keeps its size at the
+// cell's top left. Of the grids whose every cell holds its window, the one
+// with the squarest number of columns is taken; none when no grid holds
+// them all without overlap.
+std::optional<std::vector<QRect>> TileInGrid(const std::vector<TiledWindow>& windows, QSize area);
+
+// The windows, back to front, each `step` pixels down and right of the one
+// behind it. A window that would reach past the bottom or the right edge
+// starts a new cascade at the top left; a sizeable one larger than the area
+// shrinks to it, down to its least size.
+std::vector<QRect> CascadeInside(const std::vector<TiledWindow>& backToFront, QSize area, int step);
