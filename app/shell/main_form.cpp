@@ -102,6 +102,9 @@ QWidget* TMainForm::buildStatusPanel() {
     statusLabel_ = new QLabel(panel);
     statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
     statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A hint longer than the line is cut at its end, as a status line does;
+    // the text's own width must never widen the main window.
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* eq = new TClickLabel(panel);
     eq->setObjectName(QStringLiteral("SmallEQImage"));
     eq->setFixedSize(86, 26);

@@ -161,6 +161,19 @@ TEST_F(MainFormTest, HintsAppearInTheStatusLineOnOneLine) {
     EXPECT_EQ(form->StatusText(), "Open an existing file");
 }
 
+TEST_F(MainFormTest, ALongHintIsCutAtTheStatusLinesEndAndNeverWidensTheWindow) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QSize before = form->size();
+    const QString hint = QStringLiteral("/a/folder/") + QString(400, QLatin1Char('x')) + QStringLiteral(".mid");
+    QStatusTipEvent tip(hint);
+    QApplication::sendEvent(form.get(), &tip);
+    QTest::qWait(50);
+    EXPECT_EQ(form->StatusText(), hint);
+    EXPECT_EQ(form->size(), before);
+    EXPECT_LE(form->minimumSizeHint().width(), before.width());
+}
+
 TEST_F(MainFormTest, TheHintsOfTheRecorderAndTheSettingsDialogReachTheStatusLineWhileTheyAreModal) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
