@@ -16,6 +16,7 @@
 
 #include "app/tools/level_bars.h"
 #include "app/tools/recorder_readouts.h"
+#include "app/ui/dialog.h"
 #include "app/ui/guard.h"
 #include "app/ui/hints.h"
 #include "app/ui/placement.h"
@@ -88,6 +89,7 @@ TWaveRecForm::TWaveRecForm(TWaveRecServices services, QWidget* parent)
       recorder_(services_.waveIn),
       keys_(this, [this](QKeyEvent* key) { return formKeyPress(key); }) {
     setWindowTitle(QStringLiteral("Wave Recorder"));
+    setWindowFlags(ui::kDialogBorder);
     ui::setHelpContext(this, kHelpContext);
     buildControls();
     setFixedSize(292, 538);

@@ -6,7 +6,7 @@
 
 namespace ui {
 
-Dialog::Dialog(QWidget* parent) : FormOf<QDialog>(parent) {}
+Dialog::Dialog(QWidget* parent) : FormOf<QDialog>(parent) { setWindowFlags(kDialogBorder); }
 
 int Dialog::showModal() {
     modal_ = true;

@@ -14,6 +14,11 @@ class QAbstractButton;
 
 namespace ui {
 
+// A dialog border: a caption with the system menu and the close box, and no
+// minimise or maximise box, which a window manager would otherwise offer.
+inline constexpr Qt::WindowFlags kDialogBorder =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 class Dialog : public FormOf<QDialog> {

@@ -1,6 +1,7 @@
 // The recorder window over the virtual wave input: buffers of 100 ms are
 // delivered by the test, so a recording's length is exact.
 #include "app/tools/wave_rec_form.h"
+#include "app/ui/dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,10 @@ protected:
     int helpShown_ = 0;
     std::unique_ptr<TWaveRecForm> form_;
 };
+
+TEST_F(WaveRecFormTest, HasADialogBorderWithoutMinimiseOrMaximiseBox) {
+    EXPECT_EQ(form_->windowFlags(), ui::kDialogBorder);
+}
 
 TEST_F(WaveRecFormTest, TwoAndAHalfSecondsAt22050HzMonoReadAsTimeSamplesAndBytes) {
     Record(25);

@@ -44,6 +44,15 @@ int runWith(ProbeDialog& dialog, const std::function<void()>& step) {
 
 }  // namespace
 
+TEST(Dialog, HasADialogBorderWithACloseBoxAndNoMinimiseOrMaximiseBox) {
+    ProbeDialog dialog;
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
 TEST(Dialog, ModalResultsAreTheClassLibrarysNumbers) {
     EXPECT_EQ(ui::mrOk, 1);
     EXPECT_EQ(ui::mrCancel, 2);
