@@ -1,0 +1,4 @@
+# The devices the program makes for KUVO_DEVICES=virtual.
+kuvo_test(program_devices_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_devices_test.cpp
+  LIBS kuvo_shell kuvo_platform_virtual)
