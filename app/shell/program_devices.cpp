@@ -27,7 +27,8 @@ public:
 // A virtual MIDI output on the real clock and timers, so MIDI plays in real
 // time; a wave output that plays in real time, so playback moves and ends
 // as on a sound card; and an input that captures a test tone in real time,
-// one recorder buffer at a time.
+// one recorder buffer at a time. None of them keeps a log of what it plays,
+// sends or opens, so a session's memory stays bounded however long it plays.
 class VirtualDevices final : public ProgramDevices {
 public:
     MidiServices Midi() override {
@@ -37,9 +38,11 @@ public:
     IWaveInSystem& WaveIn() override { return waveIn_.System(); }
 
 private:
-    VirtualMidiOutSystem midiOut_{SystemMultimediaClock(), {"Virtual MIDI Output"}};
-    PacedVirtualWaveOut waveOut_{{"Virtual Wave Output"}, std::chrono::milliseconds(kWaveOutPeriodMs)};
-    PacedVirtualWaveIn waveIn_{{"Virtual Wave Input"}, std::chrono::milliseconds(TWaveFileRecorder::kBufferMs)};
+    VirtualMidiOutSystem midiOut_{SystemMultimediaClock(), {"Virtual MIDI Output"}, VirtualLog::None};
+    PacedVirtualWaveOut waveOut_{
+        {"Virtual Wave Output"}, std::chrono::milliseconds(kWaveOutPeriodMs), VirtualLog::None};
+    PacedVirtualWaveIn waveIn_{
+        {"Virtual Wave Input"}, std::chrono::milliseconds(TWaveFileRecorder::kBufferMs), VirtualLog::None};
 };
 
 }  // namespace

@@ -10,8 +10,8 @@ int16_t PacedToneSample(uint64_t frame) {
     return static_cast<int16_t>(std::lround(kAmplitude * std::sin(phase)));
 }
 
-PacedVirtualWaveIn::PacedVirtualWaveIn(std::vector<std::string> names, std::chrono::milliseconds period)
-    : system_(std::move(names)), period_(period) {
+PacedVirtualWaveIn::PacedVirtualWaveIn(std::vector<std::string> names, std::chrono::milliseconds period, VirtualLog log)
+    : system_(std::move(names), log), period_(period) {
     system_.SetSignal([](uint64_t frame, uint16_t) { return PacedToneSample(frame); });
     pacer_ = std::thread([this] { Run(); });
 }

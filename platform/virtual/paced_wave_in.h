@@ -2,7 +2,8 @@
 // added buffer of each started device with a test tone (a sine of 50 frames'
 // period at a quarter of full scale, the same on every channel). With
 // buffers of the period's length, capture keeps pace with the clock, so the
-// program records on a machine without sound hardware.
+// program records on a machine without sound hardware. It keeps what the
+// virtual input keeps under `log` (the program asks for VirtualLog::None).
 //
 // The pacer is a thread of its own, stopped and joined by the destructor.
 // The system may be used from any thread.
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/virtual/virtual_log.h"
 #include "platform/virtual/virtual_wave_in.h"
 
 // The test tone's sample of `frame`.
@@ -22,7 +24,8 @@ int16_t PacedToneSample(uint64_t frame);
 
 class PacedVirtualWaveIn final {
 public:
-    PacedVirtualWaveIn(std::vector<std::string> names, std::chrono::milliseconds period);
+    PacedVirtualWaveIn(std::vector<std::string> names, std::chrono::milliseconds period,
+                       VirtualLog log = VirtualLog::Kept);
     ~PacedVirtualWaveIn();
     PacedVirtualWaveIn(const PacedVirtualWaveIn&) = delete;
     PacedVirtualWaveIn& operator=(const PacedVirtualWaveIn&) = delete;

@@ -1,7 +1,8 @@
 #include "platform/virtual/paced_wave_out.h"
 
-PacedVirtualWaveOut::PacedVirtualWaveOut(std::vector<std::string> names, std::chrono::milliseconds period)
-    : system_(std::move(names)), period_(period) {
+PacedVirtualWaveOut::PacedVirtualWaveOut(std::vector<std::string> names, std::chrono::milliseconds period,
+                                         VirtualLog log)
+    : system_(std::move(names), log), period_(period) {
     pacer_ = std::thread([this] { Run(); });
 }
 

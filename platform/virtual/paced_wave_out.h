@@ -2,7 +2,10 @@
 // each open device that is neither paused nor stalled, the frames the period
 // holds at the device's own rate, so buffers get done, the position moves
 // and the end of a range comes as on a sound card, on a machine without one.
-// What was played stays readable, as on the step-by-step virtual output.
+// It keeps what the virtual output keeps under `log`: with VirtualLog::Kept
+// what was played stays readable, as on the step-by-step output; the
+// program asks for VirtualLog::None, so memory stays bounded however long
+// it plays.
 //
 // The pacer is a thread of its own, stopped and joined by the destructor.
 // The system may be used from any thread.
@@ -15,11 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/virtual/virtual_log.h"
 #include "platform/virtual/virtual_wave_out.h"
 
 class PacedVirtualWaveOut final {
 public:
-    PacedVirtualWaveOut(std::vector<std::string> names, std::chrono::milliseconds period);
+    PacedVirtualWaveOut(std::vector<std::string> names, std::chrono::milliseconds period,
+                        VirtualLog log = VirtualLog::Kept);
     ~PacedVirtualWaveOut();
     PacedVirtualWaveOut(const PacedVirtualWaveOut&) = delete;
     PacedVirtualWaveOut& operator=(const PacedVirtualWaveOut&) = delete;

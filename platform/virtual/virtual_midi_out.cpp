@@ -3,13 +3,14 @@
 #include <mutex>
 
 struct VirtualMidiOutSystem::Shared {
-    explicit Shared(IMultimediaClock& clock) : clock(clock) {}
+    Shared(IMultimediaClock& clock, VirtualLog log) : clock(clock), log(log) {}
 
     void Record(MidiRecord::Kind kind, int32_t device, std::vector<uint8_t> bytes = {}) {
-        records.push_back({kind, device, clock.Now(), std::move(bytes)});
+        if (log == VirtualLog::Kept) records.push_back({kind, device, clock.Now(), std::move(bytes)});
     }
 
     IMultimediaClock& clock;
+    const VirtualLog log;
     std::mutex mutex;
     std::vector<std::string> names;
     std::vector<MidiRecord> records;
@@ -94,8 +95,8 @@ private:
 
 }  // namespace
 
-VirtualMidiOutSystem::VirtualMidiOutSystem(IMultimediaClock& clock, std::vector<std::string> names)
-    : shared_(std::make_shared<Shared>(clock)) {
+VirtualMidiOutSystem::VirtualMidiOutSystem(IMultimediaClock& clock, std::vector<std::string> names, VirtualLog log)
+    : shared_(std::make_shared<Shared>(clock, log)) {
     shared_->names = std::move(names);
 }
 

@@ -1,6 +1,10 @@
 // A virtual MIDI output, for tests and for the program on a machine without
 // sound hardware: a configurable list of devices (none at first) whose
-// opened devices record every call, stamped with a clock, into one log.
+// opened devices answer every call as a device would. With VirtualLog::Kept
+// (tests) they record every call, stamped with the clock (its milliseconds),
+// into one log that is kept until ClearRecords; with VirtualLog::None (the
+// program) they record nothing, so memory stays bounded however long MIDI
+// plays.
 //
 // The mapper opens device 0; with no devices every open gives
 // MMSYSERR_BADDEVICEID. Faults of the real devices can be asked for.
@@ -14,6 +18,7 @@
 
 #include "platform/midi/midi_out.h"
 #include "platform/multimedia/multimedia_clock.h"
+#include "platform/virtual/virtual_log.h"
 
 struct MidiRecord {
     enum Kind { Open, Short, Long, Reset, Close };
@@ -25,7 +30,8 @@ struct MidiRecord {
 
 class VirtualMidiOutSystem final : public IMidiOutSystem {
 public:
-    explicit VirtualMidiOutSystem(IMultimediaClock& clock, std::vector<std::string> names = {});
+    explicit VirtualMidiOutSystem(IMultimediaClock& clock, std::vector<std::string> names = {},
+                                  VirtualLog log = VirtualLog::Kept);
 
     uint32_t GetNumDevs() override;
     MMRESULT GetDevCaps(uint32_t deviceId, MidiOutCaps& caps) override;
@@ -40,6 +46,7 @@ public:
     // message before it lets go.
     void SetStillPlaying(int count);
 
+    // The log, oldest first; empty when it is not kept.
     std::vector<MidiRecord> Records();
     void ClearRecords();
     // Devices opened and not yet closed.

@@ -25,7 +25,7 @@ MMRESULT VirtualWaveDeviceList::TryOpen(int32_t deviceId, const WaveFormat& form
         result = openFailure_;
     else if (!Accepts(format))
         result = WAVERR_BADFORMAT;
-    opens_.push_back({deviceId, format, result});
+    if (log_ == VirtualLog::Kept) opens_.push_back({deviceId, format, result});
     number = deviceId == WAVE_MAPPER ? 0 : deviceId;
     return result;
 }

@@ -1,9 +1,10 @@
 // What the virtual wave output and input have in common: the list of
-// devices, the formats they accept and the log of every open tried; the
-// state a system shares with the devices it opened; the settings and
-// questions both systems answer; and what every virtual device does alike.
-// The list is not thread-safe by itself: everything else holds the shared
-// lock around it.
+// devices, the formats they accept and the log of every open tried (kept
+// for the system's life with VirtualLog::Kept, never with None); the state
+// a system shares with the devices it opened; the settings and questions
+// both systems answer; and what every virtual device does alike. The list
+// is not thread-safe by itself: everything else holds the shared lock
+// around it.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/multimedia/multimedia_result.h"
+#include "platform/virtual/virtual_log.h"
 #include "platform/wave/wave_header.h"
 
 struct WaveOpenRecord {
@@ -25,7 +27,7 @@ struct WaveOpenRecord {
 
 class VirtualWaveDeviceList {
 public:
-    explicit VirtualWaveDeviceList(std::vector<std::string> names) : names_(std::move(names)) {}
+    VirtualWaveDeviceList(std::vector<std::string> names, VirtualLog log) : names_(std::move(names)), log_(log) {}
 
     void SetDevices(std::vector<std::string> names) { names_ = std::move(names); }
     // Empty: every PCM format of 8 or 16 bits is accepted.
@@ -34,15 +36,18 @@ public:
 
     uint32_t Count() const { return static_cast<uint32_t>(names_.size()); }
     MMRESULT Caps(uint32_t deviceId, WaveCaps& caps) const;
-    // Checks an open and logs it; on success `number` is the device opened
-    // (the mapper opens device 0).
+    // Checks an open and logs it when the log is kept; on success `number`
+    // is the device opened (the mapper opens device 0).
     MMRESULT TryOpen(int32_t deviceId, const WaveFormat& format, int32_t& number);
+    // Every open tried, oldest first; empty when the log is not kept.
     const std::vector<WaveOpenRecord>& Opens() const { return opens_; }
+    VirtualLog Log() const { return log_; }
 
 private:
     bool Accepts(const WaveFormat& format) const;
 
     std::vector<std::string> names_;
+    const VirtualLog log_;
     std::vector<WaveFormat> accepted_;
     MMRESULT openFailure_ = MMSYSERR_NOERROR;
     std::vector<WaveOpenRecord> opens_;
@@ -53,7 +58,7 @@ private:
 // open now. A direction's own state derives from it.
 template <typename Device>
 struct VirtualWaveShared {
-    explicit VirtualWaveShared(std::vector<std::string> names) : list(std::move(names)) {}
+    VirtualWaveShared(std::vector<std::string> names, VirtualLog log) : list(std::move(names), log) {}
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -80,6 +85,7 @@ public:
         std::lock_guard lock(core_->mutex);
         core_->list.FailOpens(code);
     }
+    // Every open tried, oldest first; empty when the log is not kept.
     std::vector<WaveOpenRecord> Opens() {
         std::lock_guard lock(core_->mutex);
         return core_->list.Opens();

@@ -107,8 +107,8 @@ private:
     bool started_ = false;
 };
 
-VirtualWaveInSystem::VirtualWaveInSystem(std::vector<std::string> names)
-    : VirtualWaveInSystem(std::make_shared<Shared>(std::move(names))) {}
+VirtualWaveInSystem::VirtualWaveInSystem(std::vector<std::string> names, VirtualLog log)
+    : VirtualWaveInSystem(std::make_shared<Shared>(std::move(names), log)) {}
 
 VirtualWaveInSystem::VirtualWaveInSystem(std::shared_ptr<Shared> shared)
     : VirtualWaveSystem(shared), shared_(std::move(shared)) {}

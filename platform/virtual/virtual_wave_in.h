@@ -3,6 +3,11 @@
 // the caller's choice (silence until one is set). Tests deliver step by
 // step; PacedVirtualWaveIn delivers a test tone in real time for the program.
 //
+// It keeps the caller's added buffers until they are delivered or reset,
+// and a count of the frames filled; with VirtualLog::Kept (tests) also every
+// open tried, for as long as the system lives, and with VirtualLog::None
+// (the program) no log at all.
+//
 // Faults of real devices can be asked for: a failing open, start, add or
 // unprepare. Thread-safe; devices may outlive the system.
 #pragma once
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/virtual/virtual_log.h"
 #include "platform/virtual/virtual_wave_devices.h"
 #include "platform/wave/wave_in.h"
 
@@ -25,7 +31,7 @@ class VirtualWaveInDevice;
 
 class VirtualWaveInSystem final : public IWaveInSystem, public VirtualWaveSystem<VirtualWaveInDevice> {
 public:
-    explicit VirtualWaveInSystem(std::vector<std::string> names = {});
+    explicit VirtualWaveInSystem(std::vector<std::string> names = {}, VirtualLog log = VirtualLog::Kept);
 
     uint32_t GetNumDevs() override;
     MMRESULT GetDevCaps(uint32_t deviceId, WaveCaps& caps) override;

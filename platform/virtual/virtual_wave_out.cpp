@@ -70,11 +70,11 @@ public:
         if (paused_ || shared_->stalled) return 0;
         uint64_t bytes = frames * format_.blockAlign;
         uint64_t playedBytes = 0;
-        std::vector<uint8_t>& sink = shared_->played[number_];
+        std::vector<uint8_t>* sink = shared_->list.Log() == VirtualLog::Kept ? &shared_->played[number_] : nullptr;
         while (bytes > 0 && !queue_.empty()) {
             WaveHeader& front = *queue_.front();
             const uint64_t n = std::min<uint64_t>(bytes, front.bufferLength - frontOffset_);
-            sink.insert(sink.end(), front.data + frontOffset_, front.data + frontOffset_ + n);
+            if (sink) sink->insert(sink->end(), front.data + frontOffset_, front.data + frontOffset_ + n);
             frontOffset_ += n;
             bytes -= n;
             playedBytes += n;
@@ -129,8 +129,8 @@ private:
     static constexpr uint64_t kMicrosPerSecond = 1000000;
 };
 
-VirtualWaveOutSystem::VirtualWaveOutSystem(std::vector<std::string> names)
-    : VirtualWaveOutSystem(std::make_shared<Shared>(std::move(names))) {}
+VirtualWaveOutSystem::VirtualWaveOutSystem(std::vector<std::string> names, VirtualLog log)
+    : VirtualWaveOutSystem(std::make_shared<Shared>(std::move(names), log)) {}
 
 VirtualWaveOutSystem::VirtualWaveOutSystem(std::shared_ptr<Shared> shared)
     : VirtualWaveSystem(shared), shared_(std::move(shared)) {}

@@ -1,7 +1,13 @@
 // A virtual wave output: configurable devices and formats, and a sink that
 // plays queued buffers only when told how many frames or how much time have
-// passed, recording every byte played per device. Tests tell it step by
-// step; PacedVirtualWaveOut tells it in real time for the program.
+// passed. Tests tell it step by step; PacedVirtualWaveOut tells it in real
+// time for the program.
+//
+// What it keeps: the caller's queued headers until they are done or reset,
+// and each open device's position in bytes. With VirtualLog::Kept (tests)
+// it also keeps every byte played, per device number, and every open tried,
+// for as long as the system lives; with VirtualLog::None (the program) it
+// keeps neither, so its memory stays bounded however long it plays.
 //
 // Faults of real devices can be asked for: a failing open, failing writes
 // and a stall (nothing plays, no buffer gets done). Positions are answered
@@ -15,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/virtual/virtual_log.h"
 #include "platform/virtual/virtual_wave_devices.h"
 #include "platform/wave/wave_out.h"
 
@@ -22,7 +29,7 @@ class VirtualWaveOutDevice;
 
 class VirtualWaveOutSystem final : public IWaveOutSystem, public VirtualWaveSystem<VirtualWaveOutDevice> {
 public:
-    explicit VirtualWaveOutSystem(std::vector<std::string> names = {});
+    explicit VirtualWaveOutSystem(std::vector<std::string> names = {}, VirtualLog log = VirtualLog::Kept);
 
     uint32_t GetNumDevs() override;
     MMRESULT GetDevCaps(uint32_t deviceId, WaveCaps& caps) override;
@@ -47,7 +54,8 @@ public:
     // Waits until the open devices hold at least `buffers` queued buffers.
     bool WaitQueued(uint32_t buffers, std::chrono::milliseconds timeout);
     uint32_t Queued();
-    // The bytes played so far on device `number` (the mapper plays on 0).
+    // The bytes played so far on device `number` (the mapper plays on 0);
+    // empty when the log is not kept.
     std::vector<uint8_t> Played(int32_t number);
     int Resets();
     bool Paused();
