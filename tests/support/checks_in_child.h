@@ -3,7 +3,8 @@
 // again in the test itself, with its file and line. Whatever the checks
 // change in memory stays in the child, so the test looks at the files they
 // leave from its own process afterwards. The child leaves by _exit: it never
-// returns into GoogleTest or into Qt's event loop.
+// returns into GoogleTest or into Qt's event loop. Called from the test's
+// own thread, as the checks' failures are caught on the thread that runs them.
 #pragma once
 
 #include <gtest/gtest-spi.h>
@@ -20,9 +21,9 @@
 namespace testsig {
 
 inline void check_in_child(const std::function<void()>& checks, bool as_nobody) {
-    // A file without a name: the child writes it through the open descriptor
-    // it inherits, whoever it has become, and it cannot fill up as a pipe
-    // that nobody reads until the child has ended.
+    // A file without a name: the child writes it through the descriptor it
+    // inherits, whoever it has become, and unlike a pipe it cannot fill up
+    // while the test waits for the child to end.
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> failures(std::tmpfile(), &std::fclose);
     ASSERT_NE(failures, nullptr);
     const int code = exit_code_of_child(
@@ -43,7 +44,7 @@ inline void check_in_child(const std::function<void()>& checks, bool as_nobody) 
             return std::fflush(failures.get()) == 0 ? 0 : 1;
         },
         as_nobody);
-    EXPECT_EQ(code, 0) << "the checks' child: 1 could not report, 125 could not become nobody, -1 did not exit";
+    EXPECT_EQ(code, 0) << "the checks' child: 1 could not report, 125 could not become nobody, -1 was killed";
     std::rewind(failures.get());
     std::vector<std::string> fields(1);  // the last one, after the last NUL, stays empty
     for (int c; (c = std::fgetc(failures.get())) != EOF;) {
