@@ -22,6 +22,7 @@
 #include "engine/hslot.h"
 #include "engine/hwav.h"
 #include "engine/process_init_tables.h"
+#include "support/checks_in_child.h"
 #include "support/memory_sample_source.h"
 #include "support/signals.h"
 #include "support/file_size_limit.h"
@@ -230,7 +231,7 @@ TEST_F(Pipeline, WrittenDocumentsReadBackAndLeaveNoStagingFile) {
 }
 
 TEST_F(Pipeline, FailedWriteKeepsTheEarlierFile) {
-    testsig::TempDir dir;
+    testsig::TempDir dir(testsig::TempReach::every_user);
     hslot source, gs;
     fill_audio(source);
     gs.type = hdoc_gs;
@@ -239,12 +240,17 @@ TEST_F(Pipeline, FailedWriteKeepsTheEarlierFile) {
     gs.set_name(dir.file("absent/x.gs").c_str());
     EXPECT_EQ(testsig::thrown_text([&] { gs.write_file(); }), "Error writing GS file");
     EXPECT_FALSE(std::filesystem::exists(dir.file("absent")));
-    // A file that may not be written is left as it was.
+    // A file that may not be written is left as it was, though its folder
+    // would let a new file be moved over it. Root may write any file: the
+    // write runs as nobody then, in a folder open to every user, over a file
+    // of root's.
     testsig::write_bytes(dir.file("kept.gs"), {'o', 'l', 'd'});
     ::chmod(dir.file("kept.gs").c_str(), 0444);
     gs.set_name(dir.file("kept.gs").c_str());
-    if (::access(dir.file("kept.gs").c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write read-only files";
-    EXPECT_EQ(testsig::thrown_text([&] { gs.write_file(); }), "Error writing GS file");
+    const bool as_nobody = testsig::checks_run_as_nobody();
+    if (as_nobody) ::chmod(dir.path().c_str(), 0777);
+    testsig::check_in_child(
+        [&] { EXPECT_EQ(testsig::thrown_text([&] { gs.write_file(); }), "Error writing GS file"); }, as_nobody);
     EXPECT_EQ(testsig::read_bytes(dir.file("kept.gs")), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 

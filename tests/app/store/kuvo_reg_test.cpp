@@ -17,6 +17,7 @@
 #include "engine/hmb.h"
 #include "engine/staged_file.h"
 #include "store_fixture.h"
+#include "support/checks_in_child.h"
 #include "support/file_size_limit.h"
 #include "support/killed_write.h"
 
@@ -303,17 +304,23 @@ TEST_F(StoreTest, AnEmptyStagingFolderBesideTheStoreGoesWithTheNextWrite) {
     EXPECT_EQ(reg_.ReadInteger("MainWindow", "Left"), std::optional<int32_t>(1));
 }
 
+// Root writes into any folder: the write runs as nobody then, who may read
+// the store but not write its folder, a folder of root's.
 TEST_F(StoreTest, AFolderThatCannotBeWrittenLeavesTheEarlierFileAndSaysWhy) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the size-limited write covers this case";
     WriteStore(DwordLine("Kept", "00000001"));
     const std::string before = ReadText();
     const std::string folder = dir_.file("Kestrelvandomires");
-    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
-    KuvoRegSession session(reg_);
-    reg_.WriteInteger("MainWindow", "Left", 1);
-    const std::string text = session.Commit();
+    ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    testsig::check_in_child(
+        [&] {
+            KuvoRegSession session(reg_);
+            reg_.WriteInteger("MainWindow", "Left", 1);
+            const std::string text = session.Commit();
+            EXPECT_NE(text.find(path_), std::string::npos) << text;
+        },
+        testsig::checks_run_as_nobody());
     ::chmod(folder.c_str(), 0700);
-    EXPECT_NE(text.find(path_), std::string::npos) << text;
     EXPECT_EQ(ReadText(), before);
 }
 

@@ -30,7 +30,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    testsig::TempDir dir_;
+    // Open to every user, so that a check of what a user may not do can run
+    // there as nobody (support/checks_in_child.h).
+    testsig::TempDir dir_{testsig::TempReach::every_user};
     std::string path_;
     TKuvoReg reg_;
 };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QTest>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "app/ui/canvas.h"
 #include "app/windows/fake_child_host.h"
 #include "app/windows/gs_document.h"
+#include "support/checks_in_child.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
 #include "tests/app/ui/qt_text.h"
@@ -119,18 +119,30 @@ TEST_F(GSChildTest, SaveAsWritesAFileThatReadsBackIdentical) {
     EXPECT_EQ(dir_.entries(), (std::set<std::string>{"result.gs"}));
 }
 
+// Root may write any file: the save runs as nobody then, in a folder open to
+// every user, over a file of root's. The window is made before, and the save
+// and what it shows are checked in the child; the file afterwards.
 TEST_F(GSChildTest, ASaveOntoAReadOnlyFileKeepsItAndSaysSo) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the size-limited save covers this case";
+    testsig::TempDir open(testsig::TempReach::every_user);
     auto earlier = MakeGS(10, 441, 5);
-    const std::string path = Saved(*earlier, "locked.gs");
+    const std::string path = open.file("locked.gs");
+    ASSERT_EQ(earlier->save(path.c_str()), 0);
     const auto before = testsig::read_bytes(path);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const bool as_nobody = testsig::checks_run_as_nobody();
+    if (as_nobody) {
+        ASSERT_EQ(::chmod(open.path().c_str(), 0777), 0);
+    }
     TGSChild child(host_, QStringLiteral("take"), SixSecondsOfGS());
-    EXPECT_FALSE(child.Save(q(path)));
+    testsig::check_in_child(
+        [&] {
+            EXPECT_FALSE(child.Save(q(path)));
+            ASSERT_EQ(messages_.shown.size(), 1u);
+            EXPECT_EQ(messages_.shown[0].second, QStringLiteral("GS writing failed"));
+            EXPECT_EQ(child.Saved, 0);
+        },
+        as_nobody);
     EXPECT_EQ(testsig::read_bytes(path), before);
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].second, QStringLiteral("GS writing failed"));
-    EXPECT_EQ(child.Saved, 0);
 }
 
 TEST_F(GSChildTest, ADoubleClickRunsTheRecognitionAndAFailureLeavesTheWindowOpen) {

@@ -14,6 +14,7 @@
 #include "app/player/kuvo_play.h"
 #include "app/store/gen_data.h"
 #include "app/windows/fake_child_host.h"
+#include "support/checks_in_child.h"
 #include "support/doubles/virtual_midi_services.h"
 #include "support/midi_notes.h"
 #include "support/midi_song.h"
@@ -482,15 +483,23 @@ TEST_F(MidiChildTest, SaveAsWritesTheImageByteForByte) {
     EXPECT_EQ(dir_.entries(), (std::set<std::string>{"source.mid", "copy.mid", "take.mid"}));
 }
 
+// Root writes into any folder: the save runs as nobody then, in a folder of
+// root's that every user may enter. The window is made before, and the save
+// is checked in the child; the file afterwards.
 TEST_F(MidiChildTest, ASaveIntoAReadOnlyFolderKeepsTheFileThere) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the size-limited save covers this case";
-    const std::string path = SongFile("locked.mid", {{0, 60}}, 150);
+    testsig::TempDir open(testsig::TempReach::every_user);
+    const std::string path = open.file("locked.mid");
+    testsig::write_bytes(path, TimedSong({{0, 60}}, 150));
     const auto before = testsig::read_bytes(path);
-    ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(open.path().c_str(), 0555), 0);
     TMIDIChild child(host_, Services(), QStringLiteral("take"), Result());
-    EXPECT_FALSE(child.Save(q(path)));
-    ::chmod(dir_.path().c_str(), 0755);
+    testsig::check_in_child(
+        [&] {
+            EXPECT_FALSE(child.Save(q(path)));
+            EXPECT_EQ(child.Saved, 0);
+        },
+        testsig::checks_run_as_nobody());
+    ::chmod(open.path().c_str(), 0755);
     EXPECT_EQ(testsig::read_bytes(path), before);
-    EXPECT_EQ(child.Saved, 0);
 }
 
