@@ -2,9 +2,7 @@
 // "tarnel.ini", prints its usage and writes the file back. Two files: one of
 // 200,000 short lines and one holding a single line of 10 MB, each as
 // wall-clock seconds of the tarnel process, best of three runs.
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/quiet_tarnel.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,15 +21,8 @@ constexpr int runs = 3;
 // negative when it did not end with the usage's exit code.
 double seconds_of_run(const std::string& directory) {
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
+    const pid_t child = start_quiet_tarnel(directory, nullptr);
     if (child < 0) return -1.0;
-    if (child == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (::chdir(directory.c_str()) != 0 || quiet < 0) ::_exit(126);
-        ::dup2(quiet, 1);
-        ::execl(TARNEL_PROGRAM, TARNEL_PROGRAM, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 3) return -1.0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

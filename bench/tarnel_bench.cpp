@@ -4,13 +4,12 @@
 // tarnel process (user + system), best of three runs.
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "bench/quiet_tarnel.h"
 #include "support/melody.h"
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
@@ -23,15 +22,8 @@ constexpr int runs = 3;
 // CPU seconds of one run of tarnel on name in directory; negative when it
 // failed.
 double cpu_seconds_of_run(const std::string& directory, const char* name) {
-    const pid_t child = ::fork();
+    const pid_t child = start_quiet_tarnel(directory, name);
     if (child < 0) return -1.0;
-    if (child == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (::chdir(directory.c_str()) != 0 || quiet < 0) ::_exit(126);
-        ::dup2(quiet, 1);
-        ::execl(TARNEL_PROGRAM, TARNEL_PROGRAM, name, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     int status = 0;
     rusage usage{};
     if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;

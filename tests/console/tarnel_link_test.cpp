@@ -1,22 +1,16 @@
 // The built tarnel program's shared libraries: the console recognizer plays
 // and records nothing, so no sound library may be among them.
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/command_output.h"
 
 namespace {
 
 // What the dynamic loader reports for the program, one library a line.
 std::string loaded_libraries(const std::string& program) {
-    const std::string command = "ldd '" + program + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
-    return text;
+    return testsig::output_of_command("ldd '" + program + "' 2>&1").text;
 }
 
 TEST(TarnelLink, LoadsNeitherTheSoundSystemNorTheSynthesizer) {

@@ -1,10 +1,10 @@
 #include "support/mido_reader.h"
 
-#include <array>
+#include "support/command_output.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace testsig {
 
@@ -63,18 +63,10 @@ MidoResult mido_read(const std::string& midi_path)
         out << dump_script;
     }
     const std::string command = python + " '" + script + "' '" + midi_path + "' 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        result.output = "cannot run " + python;
-        return result;
-    }
-    std::array<char, 4096> chunk;
-    size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        result.output.append(chunk.data(), n);
-    const int status = pclose(pipe);
+    const CommandOutput run = output_of_command(command);
     std::remove(script.c_str());
-    result.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.output = run.ran ? run.text : "cannot run " + python;
+    result.ok = run.succeeded;
     return result;
 }
 
