@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
@@ -74,9 +75,23 @@ protected:
         GetGenData() = wGenData();
         GetShellFlags().WaveOpen = 0;
     }
+    QString storePath() const { return config.path() + "/Kestrelvandomires/kuvo.reg"; }
     QString storeText() const {
-        QFile file(config.path() + "/Kestrelvandomires/kuvo.reg");
+        QFile file(storePath());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // Replaces the store file's text, as a user mending it by hand would.
+    bool writeStoreText(const QString& text) const {
+        QFile file(storePath());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+    }
+    // The store's text with the 32-bit value `name` written as `hex`.
+    static QString withDword(QString text, const char* name, const QString& hex) {
+        const QString key = QStringLiteral("\"%1\"=dword:").arg(QLatin1String(name));
+        return text.replace(QRegularExpression(QRegularExpression::escape(key) + QStringLiteral("[0-9a-f]{8}")), key + hex);
+    }
+    static QString withDword(const QString& text, const char* name, int value) {
+        return withDword(text, name, QStringLiteral("%1").arg(static_cast<uint32_t>(value), 8, 16, QLatin1Char('0')));
     }
 
     QTemporaryDir config;

@@ -349,15 +349,9 @@ TEST_F(MainFormTest, AStoredPlaceTheDesktopCannotShowLeavesTheDefaultPlaceAndExi
         {"Left", "ffff8ad0"},  {"Top", "00100000"},   {"Left", "7fffff00"},
     };
     for (const auto& damage : damages) {
-        const QString name = QString::fromLatin1(damage.name);
-        QString text = stored;
-        text.replace(QRegularExpression("\"" + name + "\"=dword:[0-9a-f]{8}"),
-                     "\"" + name + "\"=dword:" + QString::fromLatin1(damage.value));
+        const QString text = withDword(stored, damage.name, QString::fromLatin1(damage.value));
         ASSERT_NE(text, stored);
-        QFile file(config.path() + "/Kestrelvandomires/kuvo.reg");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-        file.close();
+        ASSERT_TRUE(writeStoreText(text));
         makeForm();
         form->show();
         EXPECT_EQ(form->geometry().size(), defaults.size()) << damage.name << " " << damage.value;
@@ -408,7 +402,7 @@ TEST_F(MainFormTest, OptionsOfAnotherVersionGiveTheDefaultsAndTheToolWindowState
     other.write(bytes);
     QStringList hex;
     for (int32_t i = 0; i < bytes.size(); ++i) hex << QStringLiteral("%1").arg(bytes.buf()[i], 2, 16, QLatin1Char('0'));
-    QFile store(config.path() + "/Kestrelvandomires/kuvo.reg");
+    QFile store(storePath());
     ASSERT_TRUE(store.open(QIODevice::WriteOnly));
     store.write(("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrelvandomires\\KUVO 2.70]\n"
                  "\"Options\"=hex:" + hex.join(',') + QStringLiteral("\n\"Options Size\"=dword:%1\n").arg(bytes.size(), 8, 16, QLatin1Char('0')) +
@@ -704,7 +698,7 @@ TEST_F(MainFormTest, TheRecentFilesSurviveARestartAndADamagedEntryLosesOnlyItsel
     EXPECT_EQ(form->ReopenMenu()->actions().size(), 3);
     form.reset();
 
-    const QString store = config.path() + "/Kestrelvandomires/kuvo.reg";
+    const QString store = storePath();
     QFile file(store);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(file.readAll());

@@ -147,18 +147,11 @@ TEST_F(MainFormTest, AStoredPlaceWhoseFrameRunsPastTheScreenComesBackInsideIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QString text = stored;
-        const auto set = [&text](const char* name, int value) {
-            text.replace(QRegularExpression(QStringLiteral("\"%1\"=dword:[0-9a-f]{8}").arg(name)),
-                         QStringLiteral("\"%1\"=dword:%2").arg(name).arg(static_cast<uint32_t>(value), 8, 16, QLatin1Char('0')));
-        };
-        set("Left", c.left);
-        set("Top", c.top);
-        set("Width", c.width);
-        set("Height", c.height);
-        QFile file(config.path() + "/Kestrelvandomires/kuvo.reg");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-        file.close();
+        text = withDword(text, "Left", c.left);
+        text = withDword(text, "Top", c.top);
+        text = withDword(text, "Width", c.width);
+        text = withDword(text, "Height", c.height);
+        ASSERT_TRUE(writeStoreText(text));
         makeForm();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
