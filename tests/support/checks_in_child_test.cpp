@@ -118,6 +118,7 @@ TEST(CheckInChild, ChecksThatPassPassAndRunInAChildOfTheirOwn) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
     const std::string ran = dir.file("ran");
     const bool as_nobody = testsig::checks_run_as_nobody();
+    const uid_t user = as_nobody ? testsig::nobody_id : ::geteuid();
     int changed = 0;
     for (const Interception::InterceptMode mode : interceptions) {
         SCOPED_TRACE(interception_name(mode));
@@ -125,7 +126,7 @@ TEST(CheckInChild, ChecksThatPassPassAndRunInAChildOfTheirOwn) {
         const std::vector<Failure> failures = failures_of(
             [&] {
                 changed = 1;
-                EXPECT_EQ(::geteuid() == testsig::nobody_id, as_nobody);
+                EXPECT_EQ(::geteuid(), user);
                 std::thread([] { EXPECT_TRUE(true); }).join();
                 testsig::write_bytes(ran, {'y'});
             },
