@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/staged_file_steps.h"
+
 namespace {
 
 // The characters mkdtemp puts after the prefix.
@@ -160,6 +162,10 @@ int make_locked_folder(const std::string& name, std::string& folder,
 }
 
 }  // namespace
+
+bool write_staged(const char* name, const std::function<bool(const char* path)>& write) {
+    return write_staged(name, write, {});
+}
 
 bool write_staged(const char* name, const std::function<bool(const char* path)>& write,
                   const std::function<void(StagingStep, const char* folder)>& at_step) {

@@ -27,15 +27,7 @@
 // Names of the staging folders begin with this.
 inline constexpr char staging_folder_prefix[] = ".partial-";
 
-// The points of a write at which a caller may look in (tests stop a write
-// there or take its folder away, as a kill or another write would).
-enum class StagingStep {
-    folder_made,  // the folder exists and is empty, and its lock is not yet held
-    copy_moved,   // the copy has taken the file's place; the folder is empty and still locked
-};
-
 // Runs write on the staging path; true when it returned true and the file
-// then took the place of name. at_step, when given, runs at each step with
-// the staging folder's path, on the calling thread.
-bool write_staged(const char* name, const std::function<bool(const char* path)>& write,
-                  const std::function<void(StagingStep, const char* folder)>& at_step = {});
+// then took the place of name. Tests look in at the steps of a write
+// through staged_file_steps.h.
+bool write_staged(const char* name, const std::function<bool(const char* path)>& write);

@@ -72,20 +72,52 @@ void placeCentred(QWidget* window, const QWidget* target, const QMargins& margin
     window->setGeometry(QRect(centredClientCorner(area, window->size(), margins), window->size()));
 }
 
-// Watches a window from its next showing to its first exposure.
+// Watches a window for one showing, the one under way or, when the window
+// is hidden, its next one, until the window manager has framed it (its
+// first exposure). It ends once it has run its call, or when the window
+// hides before that: left over, it would run at a later showing it was not
+// meant for. A window has one watch at a time.
 class FrameWatch final : public QObject {
 public:
-    FrameWatch(QWidget* window, std::function<void()> framed) : QObject(window), window_(window), framed_(std::move(framed)) {
+    FrameWatch(QWidget* window, std::function<void()> framed)
+        : QObject(window), window_(window), framed_(std::move(framed)), showing_(window->isVisible()) {
         window->installEventFilter(this);
         watchHandle();
     }
 
+    // The watch of `window` that still waits, if any.
+    static FrameWatch* waitingOn(const QWidget* window) {
+        for (QObject* child : window->children()) {
+            auto* watch = dynamic_cast<FrameWatch*>(child);
+            if (watch && !watch->ended_) return watch;
+        }
+        return nullptr;
+    }
+
+    void replaceCall(std::function<void()> framed) { framed_ = std::move(framed); }
+
+    // The window's next watch is a new one; this one goes with the next
+    // turn of the event loop, or with the window.
+    void end() {
+        ended_ = true;
+        framed_ = nullptr;
+        window_->removeEventFilter(this);
+        if (handle_) handle_->removeEventFilter(this);
+        handle_ = nullptr;
+        deleteLater();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Show) watchHandle();
-        if (handle_ && watched == handle_ && event->type() == QEvent::Expose && handle_->isExposed()) {
+        if (watched == window_ && event->type() == QEvent::Show) {
+            showing_ = true;
+            watchHandle();
+        } else if (watched == window_ && event->type() == QEvent::Hide && showing_ && !window_->isVisible()) {
+            // A window minimised is hidden too, yet still visible: its showing goes on.
+            end();
+        } else if (handle_ && watched == handle_ && event->type() == QEvent::Expose && handle_->isExposed()) {
             // After this event the window is on the screen: its frame is known.
-            QMetaObject::invokeMethod(this, [this] { done(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -97,20 +129,20 @@ private:
         handle_ = handle;
         handle->installEventFilter(this);
     }
-    void done() {
-        if (!window_->isVisible()) return;
+
+    void run() {
+        if (ended_) return;
         const std::function<void()> framed = std::move(framed_);
-        deleteLater();
-        window_->removeEventFilter(this);
-        if (handle_) handle_->removeEventFilter(this);
-        handle_ = nullptr;
+        end();
         learnFrame(window_);
-        if (framed) framed();
+        framed();
     }
 
     QWidget* window_;
     QPointer<QWindow> handle_;
     std::function<void()> framed_;
+    bool showing_;
+    bool ended_ = false;
 };
 
 }  // namespace
@@ -142,12 +174,16 @@ void centreWindow(QWidget* window, const QWidget* over) {
 }
 
 void whenFramed(QWidget* window, std::function<void()> framed) {
+    FrameWatch* waiting = FrameWatch::waitingOn(window);
     if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
+        if (waiting) waiting->end();
         learnFrame(window);
         framed();
-        return;
+    } else if (waiting) {
+        waiting->replaceCall(std::move(framed));
+    } else {
+        new FrameWatch(window, std::move(framed));
     }
-    new FrameWatch(window, std::move(framed));
 }
 
 }  // namespace ui

@@ -35,8 +35,11 @@ QMargins frameMarginsOf(const QWidget* window);
 // null or not shown. Call it while `window` shows, before it is mapped.
 void centreWindow(QWidget* window, const QWidget* over);
 
-// Runs `framed` once, when the window manager has framed `window` after it
-// shows (at once when it is shown and exposed already).
+// Runs `framed` once, when the window manager has framed `window` in the
+// showing under way, or in its next one when it is hidden (at once when it
+// is shown and exposed already). A showing that ends before the window is
+// framed drops it. A later call before then takes its place: the latest
+// wish for the window holds.
 void whenFramed(QWidget* window, std::function<void()> framed);
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 // Files written whole or not at all: what a writer that succeeds, and one
 // that fails after writing part of its file, leave behind, with and without
 // an earlier file of the same name.
-#include "engine/staged_file.h"
+#include "engine/staged_file_steps.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

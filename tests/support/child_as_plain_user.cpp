@@ -17,7 +17,14 @@ int exit_code_of_child(const std::function<int()>& body, bool as_nobody) {
         // The group first: once the user is nobody, it may not change groups.
         if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody_id) != 0 || ::setuid(nobody_id) != 0))
             ::_exit(125);
-        ::_exit(body());
+        // A throw ends the child here too: unwound, it would go on through
+        // the test and GoogleTest's other tests.
+        int code = 124;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child) return -1;

@@ -17,9 +17,10 @@ bool checks_run_as_nobody();
 
 // Runs body in a forked child, as nobody when as_nobody, and gives the
 // child's exit code: body's result (body may also exec another program),
-// 125 when the child could not become nobody, -1 when it did not exit
-// normally. The child leaves by _exit, so none of the test's clean-up runs
-// twice.
+// 124 when body threw, 125 when the child could not become nobody, -1 when
+// it did not exit normally. The child leaves by _exit, thrown at or not, so
+// none of the test's clean-up runs twice and GoogleTest runs nothing more
+// there.
 int exit_code_of_child(const std::function<int()>& body, bool as_nobody);
 
 }  // namespace testsig

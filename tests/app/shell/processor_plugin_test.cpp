@@ -219,6 +219,18 @@ TEST_F(ProcessorPluginTest, AGSWindowsDoubleClickOpensTheMIDIThatTheEngineMakesF
     EXPECT_EQ(store.collected, 1);
 }
 
+// Go ! from a GS window recognises the GS file: the progress window shows
+// that file's path, not a recording's.
+TEST_F(ProcessorPluginTest, AGSWindowsRunShowsTheGSFilesPath) {
+    FakeChildHost host;
+    const QString path = QString::fromStdString(tune.dir.file("take.gs"));
+    ASSERT_EQ(TuneGS()->save(path.toStdString().c_str()), 0);
+    TGSChild child(host, path);
+    plugin.Process(child, opener);
+    EXPECT_EQ(opener.opened, QStringList{"MIDI take"});
+    EXPECT_EQ(form.LDescription->text(), FitPathToWidth(ShownFileName(path), 50));
+}
+
 TEST_F(ProcessorPluginTest, AnyOtherWindowOnlyHasTheToolWindowsCommitted) {
     FakeChildHost host;
     TGenMDIChild child(host, ckMIDI);

@@ -116,3 +116,61 @@ TEST(WindowPlacement, AWindowNotFramedYetIsCentredWithTheFrameOfAFramedOne) {
     QCoreApplication::processEvents();
     expectCentredOver(dialog.frameGeometry(), dialog.screen()->availableGeometry());
 }
+
+namespace {
+
+// What the window system sent is handled, what that queued runs, and
+// watches that went are deleted.
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window shown and, once exposed, settled.
+void showFramed(QWidget& window) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+}
+
+}  // namespace
+
+// A window not yet shown is not framed, so it is watched. A later wish for
+// the window takes the place of an earlier one still waiting: what runs is
+// the latest, once, and the watch goes then.
+TEST(WindowPlacement, AWindowHasOneFrameWatchThatGoesOnceItHasRun) {
+    QWidget window;
+    window.resize(200, 120);
+    int earlier = 0, later = 0;
+    ui::whenFramed(&window, [&] { ++earlier; });
+    ui::whenFramed(&window, [&] { ++later; });
+    EXPECT_EQ(window.children().size(), 1);
+    showFramed(window);
+    EXPECT_EQ(earlier, 0);
+    EXPECT_EQ(later, 1);
+    EXPECT_TRUE(window.children().isEmpty());
+    window.hide();
+    showFramed(window);
+    EXPECT_EQ(later, 1);
+}
+
+// A watch is for one showing: one that ends before the window manager has
+// framed the window ends the watch, which never runs at a later showing.
+TEST(WindowPlacement, AFrameWatchEndsWithTheShowingItWasFor) {
+    QWidget window;
+    window.resize(200, 120);
+    int framed = 0;
+    ui::whenFramed(&window, [&] { ++framed; });
+    window.show();
+    window.hide();
+    settle();
+    EXPECT_TRUE(window.children().isEmpty());
+    showFramed(window);
+    EXPECT_EQ(framed, 0);
+    // A watch begun after that is a new one, and runs.
+    window.hide();
+    ui::whenFramed(&window, [&] { ++framed; });
+    showFramed(window);
+    EXPECT_EQ(framed, 1);
+}

@@ -1,0 +1,155 @@
+// The child that runs a test's checks: every failure there, on whichever
+// thread, and whatever the checks throw, fails the test that runs them; the
+// child runs nothing of GoogleTest's after them; checks that pass pass.
+#include "support/checks_in_child.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/command_output.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Interception = ::testing::ScopedFakeTestPartResultReporter;
+
+struct Failure {
+    std::string file;
+    int line;
+    std::string message;
+};
+
+// What check_in_child reports in the test, caught as EXPECT_NONFATAL_FAILURE
+// and its _ON_ALL_THREADS form catch it.
+std::vector<Failure> failures_of(const std::function<void()>& checks, Interception::InterceptMode mode) {
+    ::testing::TestPartResultArray results;
+    {
+        const Interception catcher(mode, &results);
+        testsig::check_in_child(checks, testsig::checks_run_as_nobody());
+    }
+    std::vector<Failure> failures;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+        EXPECT_TRUE(result.nonfatally_failed()) << result.message();
+        failures.push_back({result.file_name() ? result.file_name() : "", result.line_number(), result.message()});
+    }
+    return failures;
+}
+
+constexpr Interception::InterceptMode interceptions[] = {Interception::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                         Interception::INTERCEPT_ALL_THREADS};
+
+const char* interception_name(Interception::InterceptMode mode) {
+    return mode == Interception::INTERCEPT_ALL_THREADS ? "caught on every thread" : "caught on the test's thread";
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+}  // namespace
+
+// Each way the checks can fail comes back as one failure of the test, with
+// the check's own file and line where the child knows them, and its words.
+TEST(CheckInChild, EveryWayTheChecksFailFailsTheTest) {
+    const struct {
+        const char* what;
+        std::function<void()> checks;
+        int line;  // of the failing check; 0 where a throw has none
+        const char* says;
+    } cases[] = {
+        {"a failing check", [] { EXPECT_EQ(1, 3) << "a check in the child"; }, __LINE__, "a check in the child"},
+        {"a failing assertion", [] { ASSERT_TRUE(false) << "an assertion in the child"; }, __LINE__, "an assertion"},
+        {"a failure on another thread", [] { std::thread([] { ADD_FAILURE() << "elsewhere"; }).join(); }, __LINE__,
+         "elsewhere"},
+        {"a std::exception thrown", [] { throw std::runtime_error("boom"); }, 0, "boom"},
+        {"a constant text thrown", [] { throw "Error writing GS file"; }, 0, "Error writing GS file"},
+        {"anything else thrown", [] { throw 42; }, 0, "unknown exception"},
+    };
+    for (const Interception::InterceptMode mode : interceptions)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + interception_name(mode));
+            const std::vector<Failure> failures = failures_of(c.checks, mode);
+            EXPECT_EQ(failures.size(), 1u);
+            if (failures.size() != 1) continue;
+            EXPECT_NE(failures[0].message.find(c.says), std::string::npos) << failures[0].message;
+            if (c.line == 0) continue;
+            EXPECT_EQ(failures[0].file, __FILE__);
+            EXPECT_EQ(failures[0].line, c.line);
+        }
+}
+
+// The failures come back in the order they happened, those before a throw
+// with the throw after them.
+TEST(CheckInChild, EveryFailureComesBackInItsOrder) {
+    for (const Interception::InterceptMode mode : interceptions) {
+        SCOPED_TRACE(interception_name(mode));
+        const std::vector<Failure> failures = failures_of(
+            [] {
+                ADD_FAILURE() << "first";
+                std::thread([] { ADD_FAILURE() << "second"; }).join();
+                ADD_FAILURE() << "third";
+                throw std::runtime_error("fourth");
+            },
+            mode);
+        std::vector<std::string> order;
+        for (const Failure& failure : failures)
+            for (const char* word : {"first", "second", "third", "fourth"})
+                if (failure.message.find(word) != std::string::npos) order.push_back(word);
+        EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third", "fourth"}));
+    }
+}
+
+// Checks that pass, on this thread and another, pass; they did run, in a
+// process of their own, as nobody when root runs the test.
+TEST(CheckInChild, ChecksThatPassPassAndRunInAChildOfTheirOwn) {
+    testsig::TempDir dir(testsig::TempReach::every_user);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string ran = dir.file("ran");
+    const bool as_nobody = testsig::checks_run_as_nobody();
+    const uid_t user = as_nobody ? testsig::nobody_id : ::geteuid();
+    int changed = 0;
+    for (const Interception::InterceptMode mode : interceptions) {
+        SCOPED_TRACE(interception_name(mode));
+        std::filesystem::remove(ran);
+        const std::vector<Failure> failures = failures_of(
+            [&] {
+                changed = 1;
+                EXPECT_EQ(::geteuid(), user);
+                std::thread([] { EXPECT_TRUE(true); }).join();
+                testsig::write_bytes(ran, {'y'});
+            },
+            mode);
+        EXPECT_TRUE(failures.empty()) << failures.front().message;
+        EXPECT_EQ(testsig::read_bytes(ran), std::vector<uint8_t>{'y'});
+        EXPECT_EQ(changed, 0);
+    }
+}
+
+// A program of two tests, the first throwing in its child: the child ends
+// there, so the second test runs once, in the program itself, the first
+// test's clean-up runs once, and there is one summary.
+TEST(CheckInChild, AChildThatThrowsRunsNoOtherTest) {
+    const testsig::CommandOutput run = testsig::output_of_command(std::string(CHECKS_IN_CHILD_PROBE) + " 2>&1");
+    ASSERT_TRUE(run.ran);
+    EXPECT_FALSE(run.succeeded);
+    const std::string& out = run.text;
+    EXPECT_EQ(count_of(out, "tests from 1 test suite ran."), 1u) << out;
+    EXPECT_EQ(count_of(out, "[ RUN      ] ChildProbe.RunsAfterTheThrow"), 1u) << out;
+    EXPECT_EQ(count_of(out, "the second test ran"), 1u) << out;
+    EXPECT_EQ(count_of(out, "torn down"), 2u) << out;
+    EXPECT_EQ(count_of(out, "[  FAILED  ] ChildProbe.ThrowsInTheChild ("), 1u) << out;
+    EXPECT_EQ(count_of(out, "[       OK ] ChildProbe.RunsAfterTheThrow"), 1u) << out;
+    EXPECT_EQ(count_of(out, "thrown in the child"), 1u) << out;
+}

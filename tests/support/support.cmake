@@ -1,0 +1,9 @@
+# The tests' own support: the child that runs a test's checks, with a test
+# program of two tests of its own that the test runs and reads.
+kuvo_test(checks_in_child_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/checks_in_child_test.cpp LABELS threads)
+if(TARGET checks_in_child_test)
+  add_executable(checks_in_child_probe ${CMAKE_CURRENT_LIST_DIR}/checks_in_child_probe.cpp)
+  target_link_libraries(checks_in_child_probe PRIVATE kuvo_test_support GTest::gtest GTest::gtest_main)
+  target_compile_definitions(checks_in_child_test PRIVATE CHECKS_IN_CHILD_PROBE="$<TARGET_FILE:checks_in_child_probe>")
+  add_dependencies(checks_in_child_test checks_in_child_probe)
+endif()
