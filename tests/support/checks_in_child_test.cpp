@@ -137,9 +137,9 @@ TEST(CheckInChild, ChecksThatPassPassAndRunInAChildOfTheirOwn) {
     }
 }
 
-// A program of two tests, the first throwing in its child: the child ends
-// there, so the second test runs once, in the program itself, the first
-// test's clean-up runs once, and there is one summary.
+// A program whose first tests throw in the children of the support code:
+// each child ends there, so the last test runs once, in the program itself,
+// each test's clean-up runs once, and there is one summary.
 TEST(CheckInChild, AChildThatThrowsRunsNoOtherTest) {
     const testsig::CommandOutput run = testsig::output_of_command(std::string(CHECKS_IN_CHILD_PROBE) + " 2>&1");
     ASSERT_TRUE(run.ran);
@@ -147,9 +147,10 @@ TEST(CheckInChild, AChildThatThrowsRunsNoOtherTest) {
     const std::string& out = run.text;
     EXPECT_EQ(count_of(out, "tests from 1 test suite ran."), 1u) << out;
     EXPECT_EQ(count_of(out, "[ RUN      ] ChildProbe.RunsAfterTheThrow"), 1u) << out;
-    EXPECT_EQ(count_of(out, "the second test ran"), 1u) << out;
-    EXPECT_EQ(count_of(out, "torn down"), 2u) << out;
+    EXPECT_EQ(count_of(out, "the last test ran"), 1u) << out;
+    EXPECT_EQ(count_of(out, "torn down"), 3u) << out;
     EXPECT_EQ(count_of(out, "[  FAILED  ] ChildProbe.ThrowsInTheChild ("), 1u) << out;
+    EXPECT_EQ(count_of(out, "[       OK ] ChildProbe.ThrowsInAChildThatWasToBeKilled"), 1u) << out;
     EXPECT_EQ(count_of(out, "[       OK ] ChildProbe.RunsAfterTheThrow"), 1u) << out;
     EXPECT_EQ(count_of(out, "thrown in the child"), 1u) << out;
 }

@@ -1,7 +1,9 @@
 // Runs work in a child process that dies where it stands, none of its own
 // clean-up running: stopped by its file-size limit as the kernel stops a
 // program at its limit, or killed from inside work as kill -9 would. The
-// child writes no core file.
+// child writes no core file. Whatever way work ends, the child ends by
+// _exit: a throw unwound out of it would go on through the test and the
+// program's other tests in the child.
 #pragma once
 
 #include <sys/resource.h>
@@ -12,6 +14,17 @@
 #include <functional>
 
 namespace testsig {
+
+// Runs work in a child that has just been forked and ends it there, by
+// _exit(124) when work threw and _exit(0) when it returned.
+[[noreturn]] inline void run_and_end_child(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        ::_exit(124);
+    }
+    ::_exit(0);
+}
 
 // True when the child was killed by the file-size signal.
 inline bool killed_at_file_size(rlim_t bytes, const std::function<void()>& work) {
@@ -25,8 +38,7 @@ inline bool killed_at_file_size(rlim_t bytes, const std::function<void()>& work)
         ::getrlimit(RLIMIT_FSIZE, &size);
         size.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &size);
-        work();
-        ::_exit(0);
+        run_and_end_child(work);
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child) return false;
@@ -42,10 +54,7 @@ inline bool killed_at_file_size(rlim_t bytes, const std::function<void()>& work)
 inline bool killed_inside(const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child < 0) return false;
-    if (child == 0) {
-        work();
-        ::_exit(0);
-    }
+    if (child == 0) run_and_end_child(work);
     int status = 0;
     if (::waitpid(child, &status, 0) != child) return false;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
