@@ -99,8 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"./song.wav", "./song", "./song.wav", "song"},
                       NameCase{"dir.v2/song", "dir.v2/song", "dir.v2/song.wav", "song"},
                       NameCase{"/music/a.b/song.x.wav", "/music/a.b/song", "/music/a.b/song.x.wav", "song"},
-                      NameCase{"C:\\music\\song", "C:\\music\\song", "C:\\music\\song.wav", "song"},
-                      NameCase{"C:song.gs", "C:song", "C:song.gs", "song"}));
+                      NameCase{"C:\\music\\song", "C:\\music\\song", "C:\\music\\song.wav", "C:\\music\\song"},
+                      NameCase{"C:song.gs", "C:song", "C:song.gs", "C:song"},
+                      NameCase{"dir\\song.wav", "dir\\song", "dir\\song.wav", "dir\\song"},
+                      NameCase{"a.b\\song", "a", "a.b\\song", "a"},
+                      NameCase{"m/c:x\\song", "m/c:x\\song", "m/c:x\\song.wav", "c:x\\song"},
+                      NameCase{"m:n/song", "m:n/song", "m:n/song.wav", "song"}));
 
 TEST(TarnelNames, LengthIsCheckedAgainstTheSlot) {
     EXPECT_NO_THROW(check_name_length(std::string(255, 'a')));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -205,6 +206,36 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"derived_name_too_long", {std::string(252, 'n')}, {},
                     "ERROR: File name is longer than 255 characters\n", {}, 2}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// On Linux only "/" separates folders: a file argument alone that holds a
+// ":" or a "\" names a file of the current folder, and its MIDI file keeps
+// the whole name, never replacing the user's file of the name's last part.
+class TarnelFileAlone : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TarnelFileAlone, KeepsColonsAndBackslashesInTheMidiFilesName) {
+    const std::string input = GetParam();
+    const std::string base = input.substr(0, input.find('.'));
+    testsig::TempDir dir;
+    write_text(dir.path() / input, Reference::get().file("x.wav"));
+    write_text(dir.path() / "x.mid", "the user's own");
+
+    const auto result = run_tarnel(dir.path().string(), {input});
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(mask_time(result.out), preamble + read_audio(input) + audio_to_gs + gs_to_nmap + nmap_to_mid +
+                                         write_mid + time_line);
+    EXPECT_EQ(read_text(dir.path() / (base + ".mid")), Reference::get().file("x.mid"));
+    EXPECT_EQ(read_text(dir.path() / "x.mid"), "the user's own");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"tarnel.ini", input, base + ".mid", "x.mid"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TarnelFileAlone, ::testing::Values("c:x.wav", "dir\\x.wav", "c:dir\\x.wav"),
+                         [](const auto& info) {
+                             std::string label = info.param;
+                             for (char& c : label)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return label;
+                         });
 
 TEST(TarnelReference, FilesAreTheFormatsTheyClaim) {
     const Reference& r = Reference::get();
