@@ -210,7 +210,8 @@ class UnderAnAllocationLimit : public ::testing::TestWithParam<int> {};
 TEST_P(UnderAnAllocationLimit, AnHmbHoldsNearlyAllOfItBeforeItThrows) {
     if (!testsig::address_space_limit_possible)
         GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space, so no limit on it can be "
-                        "set; the growth under a refused doubling is LimitedAllocation's test";
+                        "set; Hmb.ShortOfMemoryForTheDoublingGrowsToTheNeedAlone checks the same growth through the "
+                        "allocation seam";
     const int64_t limit = int64_t{GetParam()} * 1000 * 1000;
     testsig::check_in_child(
         [&] {
