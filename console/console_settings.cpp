@@ -26,7 +26,10 @@ const ini_binding ini_bindings[13] = {
 
 void load_settings(hini& ini, AlgorithmData& data) {
     ini.set_name(settings_file_name);
-    if (ini.load() != 0) process_info("WARNING: Tarnel.ini not found.\n");
+    const int32_t loaded = ini.load();
+    // The run stops rather than go on with settings the user did not give.
+    if (ini.refusal()) throw ini.refusal();
+    if (loaded != 0) process_info("WARNING: Tarnel.ini not found.\n");
 
     for (const ini_binding& binding : ini_bindings) {
         AlgorithmParam& param = data.params[binding.param];

@@ -25,7 +25,8 @@ inline constexpr char freqcorr_file_name[] = "freqcorr.set";
 // Reads the settings file into ini and every bound parameter of data
 // (warning about each value out of range, which keeps its default), writes
 // the values in use back into ini, reads the equalizer file and prints the
-// settings through the information hook.
+// settings through the information hook. Throws ini's refusal, which ini
+// keeps, when the settings file is too large to be one (hini::load).
 void load_settings(hini& ini, AlgorithmData& data);
 
 // The 84 equalizer coefficients from "freqcorr.set": pairs of band 1..84 and

@@ -37,36 +37,52 @@ void hini::append(const char* text, int32_t length) {
 }
 
 int32_t hini::load() {
+    refused_ = false;
     unique_file file(open_regular_file(name_));
     if (!file) return 1;
+    const int64_t bytes = bytes_left(file.get());
+    if (bytes < 0 || bytes > file_limit) return refuse();
     records_.reset(initial_bytes);
     count_ = 0;
 
     // One line at a time, then cut into slices, so that a line of exactly
-    // one slice's length does not leave an empty slice behind.
+    // one slice's length does not leave an empty slice behind. Each record
+    // takes 105 bytes, a line feed alone among them, so their number is
+    // bounded as well as the file's size.
     std::string line;
     bool in_line = false;
     auto store_line = [&] {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at = 0;
         do {
+            if (count_ >= record_limit) return false;
             const size_t slice = std::min(line.size() - at, static_cast<size_t>(slice_chars));
             append(line.data() + at, static_cast<int32_t>(slice));
             at += slice;
         } while (at < line.size());
         line.clear();
+        return true;
     };
     for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
         if (c == '\n') {
-            store_line();
+            if (!store_line()) return refuse();
             in_line = false;
         } else {
             line.push_back(static_cast<char>(c));
             in_line = true;
         }
     }
-    if (in_line) store_line();
+    if (in_line && !store_line()) return refuse();
     return std::ferror(file.get()) ? 1 : 0;
+}
+
+int32_t hini::refuse() {
+    records_.reset(initial_bytes);
+    count_ = 0;
+    refused_ = true;
+    std::snprintf(refusal_, sizeof refusal_,
+                  "%s is larger than a settings file can be (16 MiB, 1048576 lines); it is left as it is", name_);
+    return 2;
 }
 
 int32_t hini::find(const char* key) const {
@@ -100,6 +116,8 @@ void hini::set_int(const char* key, int32_t value) {
 }
 
 int32_t hini::save() const {
+    // A file that was refused is the user's to mend: it is not written over.
+    if (refused_) return 1;
     // Staged, so that a full disk leaves the earlier file whole rather than
     // cut off in the middle of a record.
     const bool saved = write_staged(name_, [this](const char* path) {

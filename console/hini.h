@@ -2,8 +2,9 @@
 //
 // Each line of the file is one record of at most 104 characters; a longer
 // line is split into records of 103 characters and its remainder. Records
-// that no key touches are written back unchanged and in their place. Not
-// thread safe.
+// that no key touches are written back unchanged and in their place. A file
+// larger than any settings file, in bytes or in records, is refused whole
+// and never written over. Not thread safe.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,10 @@ public:
     static constexpr int32_t record_bytes = 105;  // 104 characters and a NUL
     static constexpr int32_t slice_chars = 103;   // longest slice of a line read at once
     static constexpr int32_t name_limit = 255;
+    // Bounds no settings file reaches: 16 MiB, and 1,048,576 records (110 MB
+    // of them).
+    static constexpr int64_t file_limit = int64_t{16} << 20;
+    static constexpr int32_t record_limit = int32_t{1} << 20;
 
     hini();
     hini(const hini&) = delete;
@@ -24,10 +29,15 @@ public:
     void set_name(const char* text);
     const char* name() const { return name_; }
 
-    // 1 when the file cannot be opened (records unchanged); otherwise the
-    // records are the file's lines and the result is 0 unless reading failed.
-    // A carriage return ending a line is dropped.
+    // 1 when the file cannot be opened (records unchanged); 2 when it is
+    // larger than file_limit or its lines make more than record_limit records
+    // (no records then, and refusal() says so); otherwise the records are
+    // the file's lines and the result is 0 unless reading failed. A carriage
+    // return ending a line is dropped.
     int32_t load();
+    // The text for the user, naming the file, when the last load refused
+    // it; null when it did not.
+    const char* refusal() const { return refused_ ? refusal_ : nullptr; }
     // Value of the first record that begins with key and holds an "=": the
     // number after its first "=" (0 without digits, saturated beyond int32).
     // Left unchanged when no record matches.
@@ -36,7 +46,8 @@ public:
     // "key=value"; records never exceed 104 characters.
     void set_int(const char* key, int32_t value);
     // Writes every record and a line feed: 0 when all reached the file, 1
-    // when it cannot be created or a write failed.
+    // when it cannot be created, a write failed or the file was refused (it
+    // is left as it is then).
     int32_t save() const;
 
     int32_t count() const { return count_; }
@@ -47,8 +58,11 @@ private:
     char* record_at(int32_t i);
     int32_t find(const char* key) const;
     void append(const char* text, int32_t length);
+    int32_t refuse();
 
     hmb records_;
     int32_t count_ = 0;
+    bool refused_ = false;
+    char refusal_[name_limit + 96] = {};
     char name_[name_limit + 1] = {};
 };

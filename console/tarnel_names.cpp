@@ -3,7 +3,7 @@
 #include "engine/hslot.h"
 
 size_t file_part_offset(std::string_view path) {
-    const size_t last = path.find_last_of("/\\:");
+    const size_t last = path.rfind('/');
     return last == std::string_view::npos ? 0 : last + 1;
 }
 

@@ -1,6 +1,7 @@
 // File names of a tarnel run, derived from its file argument.
 //
-// A path's file-name part is what follows its last "/", "\" or ":"; only that
+// A path's file-name part is what follows its last "/", the only separator of
+// folders: ":" and "\" are characters of a name like any other. Only that
 // part decides whether the argument has an extension and where the base name
 // ends, so "./song.wav" and "dir.v2/song" name "song" in their directories.
 // Every name is checked against a slot's limit before it is used.

@@ -30,7 +30,8 @@ int64_t rounded_to_steps(int64_t bytes) { return (bytes + growth_step - 1) / gro
 // least twice the capacity before, so that filling a large buffer copies
 // each byte a bounded number of times (a growth by one step would copy the
 // whole block each time; realloc cannot always remap it). Past the largest
-// block the doubling stops short; need itself is checked by the caller.
+// block the doubling stops short; need itself is checked by the caller, who
+// falls back to need in whole steps when the doubled block cannot be had.
 int64_t grown_capacity(int64_t need, int64_t capacity) {
     constexpr int64_t largest_in_steps = largest_block / growth_step * growth_step;
     return std::max(rounded_to_steps(need), std::min(rounded_to_steps(2 * capacity), largest_in_steps));
@@ -87,10 +88,17 @@ void hmb::reserve(int64_t n) {
     const int64_t need = static_cast<int64_t>(pos_) + n;
     if (need <= size_) return;
     if (need > capacity_) {
-        if (rounded_to_steps(need) > largest_block) hmb_alloc_error(rounded_to_steps(need));
-        const int64_t grown = grown_capacity(need, capacity_);
+        const int64_t needed = rounded_to_steps(need);
+        if (needed > largest_block) hmb_alloc_error(needed);
+        int64_t grown = grown_capacity(need, capacity_);
         auto* block = static_cast<uint8_t*>(reallocate(buf_, static_cast<size_t>(grown)));
-        if (!block) hmb_alloc_error(grown);
+        // Short of memory for the doubling, the need alone may still fit: a
+        // buffer then fills what memory there is rather than two thirds of it.
+        if (!block && grown > needed) {
+            grown = needed;
+            block = static_cast<uint8_t*>(reallocate(buf_, static_cast<size_t>(grown)));
+        }
+        if (!block) hmb_alloc_error(needed);
         buf_ = block;
         capacity_ = static_cast<int32_t>(grown);
     }

@@ -4,7 +4,8 @@
 // pos and advance it, readers set pos to a record and move forward, size counts
 // the valid bytes (the highest position ever reached by a write since the last
 // reset). A growth gives the needed size rounded up to 4096 bytes, and at
-// least twice the capacity before.
+// least twice the capacity before when that much memory can be had; failing
+// that, the needed size rounded up alone.
 // Sizes are computed in 64 bits; a buffer never grows beyond INT32_MAX bytes.
 // Not thread safe: one buffer belongs to one thread at a time.
 #pragma once
@@ -45,7 +46,8 @@ public:
     void set_pos(int32_t pos) { pos_ = pos; }
 
     // Makes room for n bytes at pos without moving pos; size becomes
-    // max(size, pos + n) once the room exists. A failed growth changes nothing.
+    // max(size, pos + n) once the room exists. A failed growth changes nothing
+    // and throws the allocation text with pos + n rounded up to 4096 bytes.
     void reserve(int64_t n);
     // reserve(n), copy n bytes to buf + pos, pos += n.
     void append(const void* bytes, int32_t n);

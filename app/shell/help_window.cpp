@@ -1,6 +1,8 @@
 #include "app/shell/help_window.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
@@ -8,8 +10,42 @@
 #include <QWindow>
 
 #include "app/ui/placement.h"
+#include "platform/file/whole_file.h"
 
 namespace {
+
+// Our pages are a few kilobytes; a file past this is none of them.
+constexpr uint64_t kLargestPage = uint64_t{16} << 20;
+
+// Reads every page and picture it shows, those its links lead to as well,
+// within the bound and only from a regular file, so that a link to a huge
+// file or to a pipe shows nothing instead of filling memory or waiting.
+class BoundedBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QString path = localPath(name);
+        if (path.isEmpty()) return QTextBrowser::loadResource(type, name);
+        const WholeFile file = ReadWholeFile(QFile::encodeName(path).constData(), kLargestPage);
+        if (file.status != WholeFileStatus::read) return {};
+        return QByteArray(file.text.data(), static_cast<qsizetype>(file.text.size()));
+    }
+
+private:
+    // The file a name stands for, found as the browser finds it: beside the
+    // page shown, else in the search paths; empty when it names no file.
+    QString localPath(const QUrl& name) const {
+        const QUrl url = name.isRelative() && source().isLocalFile() ? source().resolved(name) : name;
+        if (url.isLocalFile()) return url.toLocalFile();
+        if (!url.scheme().isEmpty()) return {};
+        for (const QString& folder : searchPaths()) {
+            const QString candidate = QDir(folder).filePath(url.path());
+            if (QFileInfo::exists(candidate)) return candidate;
+        }
+        return {};
+    }
+};
 
 // The window the user asked help from; none when it is the help window.
 QWidget* helpAskedFrom(const QWidget* help) {
@@ -21,7 +57,7 @@ QWidget* helpAskedFrom(const QWidget* help) {
 }  // namespace
 
 THelpWindow::THelpWindow(const QString& folder, QWidget* parent)
-    : ui::Form(parent, Qt::Window), folder_(folder), browser_(new QTextBrowser(this)) {
+    : ui::Form(parent, Qt::Window), folder_(folder), browser_(new BoundedBrowser(this)) {
     setWindowTitle(QStringLiteral("Kuvo Help"));
     resize(640, 520);
     browser_->setOpenLinks(true);

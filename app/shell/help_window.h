@@ -4,7 +4,9 @@
 // the window help was asked from (the dialog every other window waits for,
 // else the active window), centred over it when it was not showing. Qt
 // counts it as that window's transient, so a modal dialog does not hold it
-// back; it shares an on-top window's layer. GUI thread.
+// back; it shares an on-top window's layer. A page or picture, also one a
+// link leads to, is read only from a regular file of at most 16 MiB. GUI
+// thread.
 #pragma once
 
 #include <QString>

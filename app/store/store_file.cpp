@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "engine/staged_file.h"
+#include "platform/file/whole_file.h"
 
 namespace {
 
@@ -96,41 +97,15 @@ std::string StoreLock::acquire(const std::string& store_path, bool create) {
 }
 
 std::string StoreFile::load(RegistryImage& image) const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            image = RegistryImage();
-            return {};
-        }
-        return store_failure_text("Can not read the program store", path_, errno);
+    const WholeFile file = ReadWholeFile(path_.c_str(), store_file_limit);
+    switch (file.status) {
+        case WholeFileStatus::read: image = RegistryImage::parse(file.text); return {};
+        case WholeFileStatus::missing: image = RegistryImage(); return {};
+        case WholeFileStatus::not_regular: return store_failure_text("Can not read the program store", path_, EINVAL);
+        case WholeFileStatus::too_large: return store_failure_text("Can not read the program store", path_, EFBIG);
+        case WholeFileStatus::failed: break;
     }
-    struct stat st;
-    std::string text;
-    std::string error;
-    if (::fstat(fd, &st) != 0) {
-        error = store_failure_text("Can not read the program store", path_, errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        error = store_failure_text("Can not read the program store", path_, EINVAL);
-    } else if (st.st_size > store_file_limit) {
-        error = store_failure_text("Can not read the program store", path_, EFBIG);
-    } else {
-        text.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = store_failure_text("Can not read the program store", path_, errno);
-                break;
-            }
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
-        }
-        text.resize(done);
-    }
-    ::close(fd);
-    if (error.empty()) image = RegistryImage::parse(text);
-    return error;
+    return store_failure_text("Can not read the program store", path_, file.error);
 }
 
 std::string StoreFile::save(const RegistryImage& image) const {

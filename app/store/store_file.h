@@ -8,6 +8,7 @@
 // One object per store file; GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/store/registry_image.h"
@@ -16,7 +17,7 @@
 std::string DefaultStorePath();
 
 // Files larger than this are not read (and not written over).
-constexpr long long store_file_limit = 64LL << 20;
+constexpr uint64_t store_file_limit = uint64_t{64} << 20;
 
 class StoreLock {
 public:

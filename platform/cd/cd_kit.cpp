@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "platform/cd/image_cd_kit.h"
 #include "platform/cd/linux_cd_kit.h"
+#include "platform/user_alert/user_alert.h"
 
 namespace {
 
@@ -13,7 +15,13 @@ std::unique_ptr<ICdKit> defaultKit;
 
 std::unique_ptr<ICdKit> MakeDefaultKit() {
     const char* image = std::getenv(kCdImageVariable);
-    if (image && *image) return LoadImageCdKit(image);
+    if (image && *image) {
+        // Without its drive the track cannot be read; the user learns why.
+        std::string failure;
+        std::unique_ptr<ImageCdKit> kit = LoadImageCdKit(image, failure);
+        if (!kit) UserAlert(failure.c_str());
+        return kit;
+    }
     return std::make_unique<LinuxCdKit>();
 }
 

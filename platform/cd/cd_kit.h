@@ -6,7 +6,9 @@
 // one set with UseCdKit, else a default made at every CdKitLoad and dropped
 // at CdKitUnload: the image drive described by the file that the
 // environment variable KUVO_CD_IMAGE names (platform/cd/image_cd_kit.h), or,
-// without it, the Linux CD-ROM drives (platform/cd/linux_cd_kit.h).
+// without it, the Linux CD-ROM drives (platform/cd/linux_cd_kit.h). A
+// description that cannot be used gives no drive, and a user alert
+// (platform/user_alert/user_alert.h) that says why.
 //
 // Callers use the library from one thread at a time per drive; the kits
 // guard their own state, so the library needs no locks of the caller.

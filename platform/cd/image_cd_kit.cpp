@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/file/whole_file.h"
 
 namespace {
 
@@ -140,20 +140,31 @@ int ImageCdKit::OpenDrives() const {
     return counts_.opens - counts_.closes;
 }
 
-std::unique_ptr<ImageCdKit> LoadImageCdKit(const char* descriptionPath) {
-    std::ifstream in(descriptionPath, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream text;
-    text << in.rdbuf();
+std::unique_ptr<ImageCdKit> LoadImageCdKit(const char* descriptionPath, std::string& failure) {
+    const std::string named = std::string("The CD image description ") + (descriptionPath ? descriptionPath : "");
+    const WholeFile file = ReadWholeFile(descriptionPath, kCdImageDescriptionLimit);
+    switch (file.status) {
+        case WholeFileStatus::read: break;
+        case WholeFileStatus::not_regular: failure = named + " is not a regular file"; return nullptr;
+        case WholeFileStatus::too_large: failure = named + " is larger than 1 MiB"; return nullptr;
+        case WholeFileStatus::missing:
+        case WholeFileStatus::failed:
+            failure = named + " can not be read: " + std::strerror(file.error);
+            return nullptr;
+    }
     CdImage image;
     std::string audioPath;
     int errorLine = 0;
-    if (!ParseCdImageDescription(text.str(), image, audioPath, errorLine)) return nullptr;
+    if (!ParseCdImageDescription(file.text, image, audioPath, errorLine)) {
+        failure = named + " has a bad statement in line " + std::to_string(errorLine);
+        return nullptr;
+    }
     std::unique_ptr<IFile> audio;
     if (!audioPath.empty()) {
         std::filesystem::path path(audioPath);
         if (path.is_relative()) path = std::filesystem::path(descriptionPath).parent_path() / path;
         audio = OpenFileForReading(path.string().c_str());
     }
+    failure.clear();
     return std::make_unique<ImageCdKit>(std::move(image), std::move(audio));
 }

@@ -12,8 +12,10 @@
 // Every call may come from any thread; the kit locks its own state.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/cd/cd_image_description.h"
 #include "platform/cd/cd_kit.h"
@@ -63,6 +65,12 @@ private:
     bool lbaAddressing_ = false;
 };
 
-// The image drive of a description file; null when the file cannot be
-// read or parsed. A missing audio file leaves the audio unreadable.
-std::unique_ptr<ImageCdKit> LoadImageCdKit(const char* descriptionPath);
+// A description holds a few lines a track; anything larger is no description.
+inline constexpr uint64_t kCdImageDescriptionLimit = uint64_t{1} << 20;
+
+// The image drive of a description file; null, with a text for the user
+// that names the file in `failure`, when the file cannot be read, is no
+// regular file (a device or a pipe is refused without reading it), is larger
+// than kCdImageDescriptionLimit or does not parse. A missing audio file
+// leaves the audio unreadable.
+std::unique_ptr<ImageCdKit> LoadImageCdKit(const char* descriptionPath, std::string& failure);

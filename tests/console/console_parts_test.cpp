@@ -99,8 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"./song.wav", "./song", "./song.wav", "song"},
                       NameCase{"dir.v2/song", "dir.v2/song", "dir.v2/song.wav", "song"},
                       NameCase{"/music/a.b/song.x.wav", "/music/a.b/song", "/music/a.b/song.x.wav", "song"},
-                      NameCase{"C:\\music\\song", "C:\\music\\song", "C:\\music\\song.wav", "song"},
-                      NameCase{"C:song.gs", "C:song", "C:song.gs", "song"}));
+                      NameCase{"C:\\music\\song", "C:\\music\\song", "C:\\music\\song.wav", "C:\\music\\song"},
+                      NameCase{"C:song.gs", "C:song", "C:song.gs", "C:song"},
+                      NameCase{"dir\\song.wav", "dir\\song", "dir\\song.wav", "dir\\song"},
+                      NameCase{"a.b\\song", "a", "a.b\\song", "a"},
+                      NameCase{"m/c:x\\song", "m/c:x\\song", "m/c:x\\song.wav", "c:x\\song"},
+                      NameCase{"m:n/song", "m:n/song", "m:n/song.wav", "song"}));
 
 TEST(TarnelNames, LengthIsCheckedAgainstTheSlot) {
     EXPECT_NO_THROW(check_name_length(std::string(255, 'a')));
@@ -172,6 +176,50 @@ TEST_F(Ini, ALargeFileIsReadWhole) {
     ini.get_int("Last", value);
     EXPECT_EQ(value, 7);
 }
+
+// A settings file larger than any can be, in bytes or in the records its
+// lines make (each takes 105 bytes, a line feed alone too), is refused whole:
+// no records, a text that names it, and a save that leaves it as it was.
+struct BoundCase {
+    const char* label;
+    int64_t bytes;  // the file's size
+    char filler;    // what it is made of
+    int32_t result;
+};
+
+std::ostream& operator<<(std::ostream& out, const BoundCase& c) { return out << c.label; }
+
+class IniBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(IniBound, RefusesAFileLargerThanAnySettingsFileAndLeavesItAlone) {
+    const BoundCase& c = GetParam();
+    testsig::TempDir dir;
+    const std::string path = dir.file("tarnel.ini");
+    write_text(path, std::string(static_cast<size_t>(c.bytes), c.filler));
+    hini ini;
+    ini.set_name(path.c_str());
+    ASSERT_EQ(ini.load(), c.result);
+    if (c.result == 0) {
+        EXPECT_EQ(ini.refusal(), nullptr);
+        EXPECT_GT(ini.count(), 0);
+        return;
+    }
+    ASSERT_NE(ini.refusal(), nullptr);
+    EXPECT_EQ(std::string(ini.refusal()),
+              path + " is larger than a settings file can be (16 MiB, 1048576 lines); it is left as it is");
+    EXPECT_EQ(ini.count(), 0);
+    ini.set_int("Music Patch", 3);
+    EXPECT_EQ(ini.save(), 1);
+    EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(c.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ini, IniBound,
+    ::testing::Values(BoundCase{"sixteen_mebibytes_are_read", hini::file_limit, 'x', 0},
+                      BoundCase{"one_byte_more_is_refused", hini::file_limit + 1, 'x', 2},
+                      BoundCase{"the_most_records_are_read", hini::record_limit, '\n', 0},
+                      BoundCase{"one_record_more_is_refused", int64_t{hini::record_limit} + 1, '\n', 2}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Ini, NameLongerThanTheLimitIsCutThere) {
     const std::string folder = dir.path().string() + "/";

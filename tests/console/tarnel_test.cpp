@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -205,6 +206,36 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"derived_name_too_long", {std::string(252, 'n')}, {},
                     "ERROR: File name is longer than 255 characters\n", {}, 2}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// On Linux only "/" separates folders: a file argument alone that holds a
+// ":" or a "\" names a file of the current folder, and its MIDI file keeps
+// the whole name, never replacing the user's file of the name's last part.
+class TarnelFileAlone : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TarnelFileAlone, KeepsColonsAndBackslashesInTheMidiFilesName) {
+    const std::string input = GetParam();
+    const std::string base = input.substr(0, input.find('.'));
+    testsig::TempDir dir;
+    write_text(dir.path() / input, Reference::get().file("x.wav"));
+    write_text(dir.path() / "x.mid", "the user's own");
+
+    const auto result = run_tarnel(dir.path().string(), {input});
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(mask_time(result.out), preamble + read_audio(input) + audio_to_gs + gs_to_nmap + nmap_to_mid +
+                                         write_mid + time_line);
+    EXPECT_EQ(read_text(dir.path() / (base + ".mid")), Reference::get().file("x.mid"));
+    EXPECT_EQ(read_text(dir.path() / "x.mid"), "the user's own");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"tarnel.ini", input, base + ".mid", "x.mid"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TarnelFileAlone, ::testing::Values("c:x.wav", "dir\\x.wav", "c:dir\\x.wav"),
+                         [](const auto& info) {
+                             std::string label = info.param;
+                             for (char& c : label)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return label;
+                         });
 
 TEST(TarnelReference, FilesAreTheFormatsTheyClaim) {
     const Reference& r = Reference::get();
@@ -530,6 +561,54 @@ TEST(Tarnel, ReadsACdTrackThroughAnImageDrive) {
     EXPECT_EQ(read_text(dir.path() / "Track01.mid"), Reference::get().file("x.mid"));
 }
 
+// A description of the image drive that no disc has, an endless device or
+// one larger than any disc's, is refused at once: the user learns why on
+// standard error, and the track is an input that cannot be read.
+struct RefusedImageCase {
+    const char* label;
+    std::string (*make)(const fs::path& dir);  // the description's path
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedImageCase& c) { return out << c.label; }
+
+class TarnelRefusedImage : public ::testing::TestWithParam<RefusedImageCase> {};
+
+TEST_P(TarnelRefusedImage, SaysWhyAndReadsNoTrack) {
+    const RefusedImageCase& c = GetParam();
+    testsig::TempDir dir;
+    const auto track = testsig::cda_track_file(1);
+    write_text(dir.path() / "Track01.cda", std::string(track.begin(), track.end()));
+    const std::string description = c.make(dir.path());
+
+    ASSERT_EQ(::setenv(kCdImageVariable, description.c_str(), 1), 0);
+    const auto result = run_tarnel(dir.path().string(), {"w", "Track01.cda"});
+    ::unsetenv(kCdImageVariable);
+
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "The CD image description " + description + c.says + "\n");
+    EXPECT_EQ(mask_time(result.out), preamble + "ERROR: Can not read Audio file\n" + time_line);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"tarnel.ini", "Track01.cda", "disc.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, TarnelRefusedImage,
+    ::testing::Values(RefusedImageCase{"endless_device",
+                                       [](const fs::path& dir) {
+                                           write_text(dir / "disc.txt", "");
+                                           return std::string("/dev/zero");
+                                       },
+                                       " is not a regular file"},
+                      RefusedImageCase{"two_mebibytes",
+                                       [](const fs::path& dir) {
+                                           // It would parse: a disc and a long comment.
+                                           write_text(dir / "disc.txt", "track 1 0\nleadout 150\n#" +
+                                                                            std::string(2 << 20, 'x') + "\n");
+                                           return (dir / "disc.txt").string();
+                                       },
+                                       " is larger than 1 MiB"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // The settings file: records matched by their exact beginning, the first of
 // two taken, values out of range (also beyond int32) warned about and
 // corrected, other lines written back in their place, long lines split,
@@ -591,6 +670,25 @@ TEST(TarnelSettings, FileIsReadWarnedAboutAndCorrected) {
     const auto second = run_tarnel(dir.path().string(), {"q", "x"});
     EXPECT_EQ(mask_time(second.out), banner + settings + time_line);
     EXPECT_EQ(read_text(dir.path() / "tarnel.ini"), corrected);
+}
+
+// A settings file larger than any can be stops the run before its work, and
+// is left as it was: the user's file, whatever it holds, is not replaced.
+TEST(TarnelSettings, AFileLargerThanAnySettingsFileStopsTheRunAndIsLeftAlone) {
+    testsig::TempDir dir;
+    const std::string huge = "Music Patch=12\n" + std::string(17 << 20, 'x') + "\n";
+    write_text(dir.path() / "tarnel.ini", huge);
+    write_text(dir.path() / "x.gs", Reference::get().file("x.gs"));
+
+    const auto result = run_tarnel(dir.path().string(), {"r", "x.gs"});
+
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(mask_time(result.out),
+              banner + "ERROR: tarnel.ini is larger than a settings file can be (16 MiB, 1048576 lines); it is left "
+                       "as it is\n" + time_line);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read_text(dir.path() / "tarnel.ini"), huge);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"tarnel.ini", "x.gs"}));
 }
 
 TEST(TarnelSettings, OtherMethodsPrintTheirOwnLines) {

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Hfile, Split,
                                            SplitCase{"two_dots", "x/a.tar.gz", "x/", "a.tar", ".gz"},
                                            SplitCase{"directory_only", "dir/", "dir/", "", ""},
                                            SplitCase{"leading_dot", "/h/.wav", "/h/", "", ".wav"},
-                                           SplitCase{"empty", "", "", "", ""}),
+                                           SplitCase{"empty", "", "", "", ""},
+                                           SplitCase{"colon_is_no_drive", "c:song.wav", "", "c:song", ".wav"},
+                                           SplitCase{"backslash_is_no_folder", "m/dir\\song.wav", "m/", "dir\\song",
+                                                     ".wav"},
+                                           SplitCase{"dot_before_a_backslash", "a.b\\song", "", "a", ".b\\song"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hfile, SplitOfNullGivesEmptyTexts) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space_limit.h"
+#include "support/checks_in_child.h"
 #include "support/temp_dir.h"
 #include "support/thrown_text.h"
 
@@ -27,6 +29,37 @@ public:
     }
     ~RefusedAllocation() { hmb_set_realloc(nullptr); }
 };
+
+// Refuses every block larger than a limit, as memory that runs out does.
+size_t block_limit = 0;
+void* limited_realloc(void* block, size_t bytes) { return bytes > block_limit ? nullptr : std::realloc(block, bytes); }
+
+class LimitedAllocation {
+public:
+    explicit LimitedAllocation(size_t bytes) {
+        block_limit = bytes;
+        hmb_set_realloc(limited_realloc);
+    }
+    ~LimitedAllocation() { hmb_set_realloc(nullptr); }
+};
+
+// The size of a GS frame record, the largest that fills documents one by one.
+constexpr int32_t record_bytes = 176;
+
+// Appends records to b until a growth fails; the text it failed with.
+std::string fill_until_refused(hmb& b) {
+    const uint8_t record[record_bytes] = {};
+    return testsig::thrown_text([&] {
+        for (;;) b.append(record, record_bytes);
+    });
+}
+
+std::string allocation_text(int64_t bytes) { return "Can't allocate " + std::to_string(bytes) + " memory bytes."; }
+
+// A growth that fails asks for the next record's end rounded up to a page.
+std::string text_for_the_next_record(const hmb& b) {
+    return allocation_text((int64_t{b.size()} + record_bytes + 4095) / 4096 * 4096);
+}
 
 // Appends n bytes counting up from `first`, one at a time.
 void append_counting_bytes(hmb& b, int32_t n, uint8_t first) {
@@ -153,6 +186,57 @@ TEST(Hmb, FailedGrowthLeavesBufferAsItWas) {
     EXPECT_EQ(b.pos(), 4096);
     EXPECT_EQ(b.buf()[4095], static_cast<uint8_t>(1 + 4095));
 }
+
+// Where the doubled block cannot be had, the need in whole pages still may:
+// the buffer fills nearly all there is before it fails, and the text names
+// the bytes the failing append needed.
+TEST(Hmb, ShortOfMemoryForTheDoublingGrowsToTheNeedAlone) {
+    constexpr int32_t limit = 100000;
+    hmb b;
+    {
+        LimitedAllocation limited(limit);
+        const std::string text = fill_until_refused(b);
+        EXPECT_EQ(text, text_for_the_next_record(b));
+    }
+    EXPECT_EQ(b.capacity(), limit / 4096 * 4096);
+    EXPECT_GE(b.size(), limit * 95 / 100);
+    EXPECT_EQ(b.size() % record_bytes, 0);
+}
+
+// The same under a real limit on the process's memory, in a child so the
+// test's own process keeps its memory: the buffer holds 95 % of the limit.
+class UnderAnAllocationLimit : public ::testing::TestWithParam<int> {};
+
+TEST_P(UnderAnAllocationLimit, AnHmbHoldsNearlyAllOfItBeforeItThrows) {
+    if (!testsig::address_space_limit_possible)
+        GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space, so no limit on it can be "
+                        "set; Hmb.ShortOfMemoryForTheDoublingGrowsToTheNeedAlone checks the same growth through the "
+                        "allocation seam";
+    const int64_t limit = int64_t{GetParam()} * 1000 * 1000;
+    testsig::check_in_child(
+        [&] {
+            hmb b;
+            const uint8_t record[record_bytes] = {};
+            // Nothing but the buffer allocates while the limit holds: the
+            // text thrown lives in the engine's own buffer.
+            const char* text = "(nothing thrown)";
+            {
+                const testsig::ScopedAddressSpaceLimit lowered(static_cast<uint64_t>(limit));
+                ASSERT_TRUE(lowered.set());
+                try {
+                    for (;;) b.append(record, record_bytes);
+                } catch (const char* thrown) {
+                    text = thrown;
+                }
+            }
+            EXPECT_EQ(text, text_for_the_next_record(b));
+            EXPECT_GE(b.size(), limit * 95 / 100) << "of " << limit;
+        },
+        false);
+}
+
+INSTANTIATE_TEST_SUITE_P(MegaBytes, UnderAnAllocationLimit, ::testing::Values(10, 100, 300),
+                         [](const auto& info) { return std::to_string(info.param) + "_MB"; });
 
 TEST(Hmb, FailedResetLeavesBufferAsItWas) {
     hmb b;

@@ -1,6 +1,7 @@
 #include "platform/cd/image_cd_kit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/cd/cd_image_description.h"
+#include "platform/user_alert/user_alert.h"
 #include "support/doubles/memory_file.h"
 #include "support/temp_dir.h"
 
@@ -233,8 +235,10 @@ TEST(LoadImageCdKit, AudioPathIsTakenBesideTheDescription) {
     testsig::write_bytes(dir.file("disc.raw"), audio);
     const std::string text = "audio disc.raw\ntrack 1 0\nleadout 3\n";
     testsig::write_bytes(dir.file("disc.txt"), std::vector<uint8_t>(text.begin(), text.end()));
-    const auto kit = LoadImageCdKit(dir.file("disc.txt").c_str());
-    ASSERT_NE(kit, nullptr);
+    std::string failure = "earlier";
+    const auto kit = LoadImageCdKit(dir.file("disc.txt").c_str(), failure);
+    ASSERT_NE(kit, nullptr) << failure;
+    EXPECT_EQ(failure, "");
     const CdHandle drive = OpenLba(*kit);
     auto buffer = NewCdReadBuffer(3);
     buffer->frameCount = 3;
@@ -242,13 +246,76 @@ TEST(LoadImageCdKit, AudioPathIsTakenBesideTheDescription) {
     EXPECT_EQ(buffer->data, audio);
 }
 
-TEST(LoadImageCdKit, MissingOrBadDescriptionGivesNoKit) {
+// A description that cannot serve gives no kit and a text naming the file.
+// A device or a pipe is refused without a read (a read of /dev/zero never
+// ends, an open of a pipe waits for a writer), and so is a file larger than
+// any description of a disc, even one that would parse.
+struct RefusedDescription {
+    const char* label;
+    std::string (*make)(const testsig::TempDir& dir);  // the path to load
+    const char* says;                                   // after the path
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedDescription& c) { return out << c.label; }
+
+class LoadRefused : public ::testing::TestWithParam<RefusedDescription> {};
+
+TEST_P(LoadRefused, GivesNoKitAndATextNamingTheFile) {
+    const RefusedDescription& c = GetParam();
     testsig::TempDir dir;
-    EXPECT_EQ(LoadImageCdKit(dir.file("none.txt").c_str()), nullptr);
-    const std::string text = "track 1 0\nnonsense\n";
-    testsig::write_bytes(dir.file("bad.txt"), std::vector<uint8_t>(text.begin(), text.end()));
-    EXPECT_EQ(LoadImageCdKit(dir.file("bad.txt").c_str()), nullptr);
+    const std::string path = c.make(dir);
+    std::string failure;
+    EXPECT_EQ(LoadImageCdKit(path.c_str(), failure), nullptr);
+    EXPECT_EQ(failure, "The CD image description " + path + c.says);
 }
+
+std::string Written(const testsig::TempDir& dir, const std::string& text) {
+    testsig::write_bytes(dir.file("disc.txt"), std::vector<uint8_t>(text.begin(), text.end()));
+    return dir.file("disc.txt");
+}
+
+// A description that parses, made one byte longer than the bound with a comment.
+std::string PaddedTo(const testsig::TempDir& dir, uint64_t bytes) {
+    std::string text = "track 1 0\nleadout 100\n#";
+    text.append(bytes - text.size() - 1, 'x');
+    return Written(dir, text + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, LoadRefused,
+    ::testing::Values(
+        RefusedDescription{"missing", [](const testsig::TempDir& dir) { return dir.file("none.txt"); },
+                           " can not be read: No such file or directory"},
+        RefusedDescription{"bad_statement",
+                           [](const testsig::TempDir& dir) { return Written(dir, "track 1 0\nnonsense\n"); },
+                           " has a bad statement in line 2"},
+        RefusedDescription{"endless_device", [](const testsig::TempDir&) { return std::string("/dev/zero"); },
+                           " is not a regular file"},
+        RefusedDescription{"random_device", [](const testsig::TempDir&) { return std::string("/dev/urandom"); },
+                           " is not a regular file"},
+        RefusedDescription{"named_pipe",
+                           [](const testsig::TempDir& dir) {
+                               ::mkfifo(dir.file("disc.txt").c_str(), 0600);
+                               return dir.file("disc.txt");
+                           },
+                           " is not a regular file"},
+        RefusedDescription{"folder", [](const testsig::TempDir& dir) { return dir.path().string(); },
+                           " is not a regular file"},
+        RefusedDescription{"one_byte_past_a_mebibyte",
+                           [](const testsig::TempDir& dir) { return PaddedTo(dir, kCdImageDescriptionLimit + 1); },
+                           " is larger than 1 MiB"},
+        RefusedDescription{"two_mebibytes",
+                           [](const testsig::TempDir& dir) { return PaddedTo(dir, 2 * kCdImageDescriptionLimit); },
+                           " is larger than 1 MiB"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(LoadImageCdKit, ADescriptionOfExactlyTheBoundIsRead) {
+    testsig::TempDir dir;
+    std::string failure;
+    EXPECT_NE(LoadImageCdKit(PaddedTo(dir, kCdImageDescriptionLimit).c_str(), failure), nullptr) << failure;
+}
+
+std::vector<std::string> alerts;
 
 // The library's default is the image the environment names; without one
 // there is no drive to find.
@@ -266,12 +333,18 @@ TEST(CdKitSelection, EnvironmentNamesTheImage) {
     CdKitUnload();
 
     ASSERT_EQ(setenv(kCdImageVariable, dir.file("none.txt").c_str(), 1), 0);
+    alerts.clear();
+    SetUserAlertHook([](const char* text) { alerts.push_back(text); });
     CdKitLoad();
+    SetUserAlertHook(nullptr);
     CdKitListDrives(list);
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(CdKitOpenDrive(CdDriveRequest{}), 0u);
     CdKitUnload();
     unsetenv(kCdImageVariable);
+    // The user learns why the drive is missing.
+    EXPECT_EQ(alerts, std::vector<std::string>{"The CD image description " + dir.file("none.txt") +
+                                               " can not be read: No such file or directory"});
 }
 
 TEST(CdKitSelection, BorrowedKitWinsOverTheEnvironment) {

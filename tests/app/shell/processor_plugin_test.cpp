@@ -152,6 +152,13 @@ TEST_F(ProcessorPluginTest, EachPairOfOptionsOpensItsResultsTheGSWindowFirst) {
     EXPECT_FALSE(static_cast<bool>(process_tick_hook));
 }
 
+// Only "/" separates folders: a ":" or a "\" is part of the name shown.
+TEST_F(ProcessorPluginTest, TheResultsAreNamedAfterTheWholeFileNamePart) {
+    plugin.ProcessAudio(tune.audio, 0, tune.audio.total() - 1, QStringLiteral("/m/c:dir\\tune.take.wav"),
+                        Options(true, false), opener);
+    EXPECT_EQ(opener.opened, (QStringList{"GS c:dir\\tune.take", "MIDI c:dir\\tune.take"}));
+}
+
 TEST_F(ProcessorPluginTest, TheRunShowsProcessingWithTheShortPathAndCancelOpensNothing) {
     StageGate gate;
     QString caption;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QDialog>
@@ -7,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -18,6 +23,7 @@
 #include "app/shell/wav_reload_dialog.h"
 #include "app/tools/equa_form.h"
 #include "app/ui/canvas.h"
+#include "support/temp_dir.h"
 
 TEST(AboutBox, ShowsTheVersionLineOfTheProgramsVersion) {
     std::unique_ptr<TAboutBox> about(ui::create<TAboutBox>(QString::fromLatin1(kFileVersion)));
@@ -135,6 +141,26 @@ TEST(HelpWindow, AContextWithoutAPageShowsTheContents) {
     THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
     help.ShowContext(4242);
     EXPECT_TRUE(help.PagePath().endsWith("/index.html"));
+}
+
+// A link to a file no page is, a huge one or a pipe, shows nothing: the
+// page is not read, and the browser never waits for a pipe's writer.
+TEST(HelpWindow, ALinkToAHugeFileOrAPipeShowsNothing) {
+    testsig::TempDir pages;
+    std::ofstream(pages.file("index.html")) << "<html><head><title>Contents</title></head><body/></html>";
+    std::ofstream(pages.file("big.html")) << "<html><head><title>Big</title></head><body>";
+    std::filesystem::resize_file(pages.file("big.html"), (uintmax_t{16} << 20) + 1);
+    ASSERT_EQ(::mkfifo(pages.file("pipe.html").c_str(), 0600), 0);
+    THelpWindow help(QString::fromStdString(pages.path().string()));
+    help.ShowContents();
+    ASSERT_EQ(help.PageTitle(), "Contents");
+    auto* browser = help.findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    for (const char* link : {"big.html", "pipe.html"}) {
+        browser->setSource(QUrl(QString::fromLatin1(link)));
+        EXPECT_EQ(browser->toPlainText(), "") << link;
+        EXPECT_NE(help.PageTitle(), "Big") << link;
+    }
 }
 
 namespace {

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <vector>
 
 #include "app/store/gen_data.h"
 #include "app/store/registry_image.h"
+#include "app/store/store_file.h"
 #include "engine/hmb.h"
 #include "engine/staged_file.h"
 #include "store_fixture.h"
@@ -340,6 +342,34 @@ TEST_F(StoreTest, AnUnreadableStoreOpensNoKeyAndRefusesToBeWrittenOver) {
         EXPECT_EQ(e.what(), refusal);
     }
     EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+// A pipe is refused without waiting for a writer, and a file larger than the
+// store's bound without reading it; neither is written over.
+TEST_F(StoreTest, APipeOrAFileBeyondTheBoundIsNotReadNorWrittenOver) {
+    struct Case {
+        const char* label;
+        void (*make)(const std::string& path);
+        int reason;
+    };
+    const Case cases[] = {
+        {"named_pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, EINVAL},
+        {"one_byte_past_the_bound",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << "REGEDIT4\n";
+             std::filesystem::resize_file(path, store_file_limit + 1);
+         },
+         EFBIG},
+    };
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(path_);
+        c.make(path_);
+        KuvoRegSession session(reg_);
+        EXPECT_EQ(session.WriteRefusal(), "Can not write the program store " + path_ + ": " + std::strerror(c.reason));
+    }
+    EXPECT_EQ(std::filesystem::file_size(path_), store_file_limit + 1);
 }
 
 TEST_F(StoreTest, AReadableStoreRefusesNoWrite) {

@@ -188,4 +188,17 @@ TEST_F(WaveExpansionTaskTest, TwoExpansionsOfOneSourceMakeTwoNumberedFilesThatGo
     EXPECT_TRUE(temp.entries().empty());
 }
 
+// Only "/" separates folders: the temporary name keeps a ":" or a "\" of
+// the source's name.
+TEST_F(WaveExpansionTaskTest, TheTemporaryNameKeepsTheWholeFileNamePart) {
+    TWaveExpansionTask task(source(ramp(100, 1), 1, 8000, "c:dir\\take.wav").c_str(), false);
+    run(task);
+    ASSERT_FALSE(task.failed.load()) << task.message;
+    const auto file = task.TakeTemporaryFile();
+    ASSERT_TRUE(file);
+    const std::string name = fs::path(file->path().to_ansi()).filename().string();
+    EXPECT_EQ(name.rfind("w_c:dir\\take", 0), 0u) << name;
+    EXPECT_EQ(fs::path(file->path().to_ansi()).parent_path(), temp.path());
+}
+
 }  // namespace
