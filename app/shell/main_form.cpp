@@ -28,7 +28,7 @@
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
 #include "app/ui/dialog.h"
-#include "app/ui/file_name_bytes.h"
+#include "app/shell/file_system_questions.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
 #include "app/ui/placement.h"

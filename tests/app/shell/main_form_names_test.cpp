@@ -79,6 +79,36 @@ TEST_F(MainFormTest, ALatin1NameOnTheCommandLineOpensAndComesBackThroughTheStore
     EXPECT_EQ(windowTitlesIn(*form), (QStringList{shown}));
 }
 
+// A byte-order mark is a character of a name like any other: the file named
+// with it opens, not its namesake without it beside it.
+TEST_F(MainFormTest, ANameHoldingAByteOrderMarkOpensItselfNotItsNamesake) {
+    const struct {
+        const char* what;
+        QByteArray mark;
+    } marks[] = {{"U+FEFF", QByteArray("\xef\xbb\xbf")}, {"U+FFFE", QByteArray("\xef\xbf\xbe")}};
+    MessageLog messages;
+    form->show();
+    for (const auto& m : marks) {
+        QTemporaryDir files;
+        const QByteArray folder = QFile::encodeName(files.path());
+        const QByteArray named = folder + "/so" + m.mark + "ng.mid";
+        writeNamedFile(named, songBytes());
+        writeNamedFile(folder + "/song.mid", songBytes());
+        const char* argv[] = {"kuvo", named.constData()};
+        form->OpenCommandLineFiles(FileNamesFromArguments(2, argv));
+        EXPECT_TRUE(messages.shown.empty()) << m.what;
+        ASSERT_EQ(form->Workspace()->subWindowList().size(), 1) << m.what;
+        EXPECT_EQ(FileNameBytes(form->Workspace()->subWindowList()[0]->widget()->windowTitle()), named) << m.what;
+        closeEveryWindow(*form);
+        ASSERT_FALSE(form->RecentFiles().isEmpty()) << m.what;
+        EXPECT_EQ(FileNameBytes(form->RecentFiles()[0]), named) << m.what;
+        form->ReopenMenu()->actions()[0]->trigger();
+        ASSERT_EQ(form->Workspace()->subWindowList().size(), 1) << m.what;
+        EXPECT_EQ(FileNameBytes(form->Workspace()->subWindowList()[0]->widget()->windowTitle()), named) << m.what;
+        closeEveryWindow(*form);
+    }
+}
+
 TEST_F(MainFormTest, ALatin1NamedFileThatCannotBeReadIsToldNotSkipped) {
     QTemporaryDir files;
     const QByteArray bytes = QFile::encodeName(files.path()) + "/d\xe9g\xe2t.mid";
