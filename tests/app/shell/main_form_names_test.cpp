@@ -178,3 +178,34 @@ TEST_F(MainFormTest, TheReopenMenuKeysEntryTenOnItsZeroAndCutsALongPath) {
     EXPECT_LE(entries[9]->text().size(), 4 + kReopenEntryWidth);
     EXPECT_TRUE(entries[9]->text().endsWith("/take.mid"));
 }
+
+// The Window menu lists a window by its file's name cut in the middle: a
+// 250-character name leaves the menu narrow and its entry ends with the
+// extension. An ampersand in a name is shown, not taken as a key.
+TEST_F(MainFormTest, TheWindowMenuCutsALongNameKeepingItsEndWithTheExtension) {
+    QTemporaryDir files;
+    const QString longName = files.path() + QLatin1Char('/') + QString(250, QLatin1Char('n')) + QStringLiteral(".mid");
+    const QString ampersand = files.path() + QStringLiteral("/rock&roll.mid");
+    writeNamedFile(QFile::encodeName(longName), songBytes());
+    writeNamedFile(QFile::encodeName(ampersand), songBytes());
+    MessageLog messages;
+    form->show();
+    form->OpenFileByName(longName);
+    form->OpenFileByName(ampersand);
+    ASSERT_TRUE(messages.shown.empty());
+    auto* menu = form->findChild<QMenu*>("Window1");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList listed;
+    for (QAction* action : menu->actions()) {
+        if (action->property("kuvoWindowListEntry").toBool() && !action->isSeparator()) listed << action->text();
+    }
+    ASSERT_EQ(listed.size(), 2);
+    const QString cut = QString(24, QLatin1Char('n')) + QStringLiteral("...") + QString(19, QLatin1Char('n')) + QStringLiteral(".mid");
+    EXPECT_TRUE(listed.contains(QStringLiteral("&1 ") + cut) || listed.contains(QStringLiteral("&2 ") + cut)) << listed.join('|').toStdString();
+    const QString shownAmpersand = FitPathKeepingItsEnd(ampersand, kShownNameWidth).replace('&', QStringLiteral("&&"));
+    EXPECT_TRUE(listed.contains(QStringLiteral("&1 ") + shownAmpersand) || listed.contains(QStringLiteral("&2 ") + shownAmpersand))
+        << listed.join('|').toStdString();
+    EXPECT_LT(menu->sizeHint().width(), QFontMetrics(menu->font()).horizontalAdvance(longName) / 2);
+    closeEveryWindow(*form);
+}
