@@ -1,5 +1,6 @@
 #include "app/shell/document_opener.h"
 
+#include "app/shell/file_system_questions.h"
 #include "app/ui/file_name_bytes.h"
 #include "app/windows/shell_flags.h"
 #include "app/shell/wait_cursor.h"

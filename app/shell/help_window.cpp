@@ -59,6 +59,7 @@ QWidget* helpAskedFrom(const QWidget* help) {
 THelpWindow::THelpWindow(const QString& folder, QWidget* parent)
     : ui::Form(parent, Qt::Window), folder_(folder), browser_(new BoundedBrowser(this)) {
     setWindowTitle(QStringLiteral("Kuvo Help"));
+    setKeyPreview(true);
     resize(640, 520);
     browser_->setOpenLinks(true);
     browser_->setSearchPaths({folder_});
@@ -91,7 +92,16 @@ void THelpWindow::showPage(const QString& path) {
     showInFrontOf(helpAskedFrom(this));
 }
 
+bool THelpWindow::onKeyPreview(QKeyEvent* key) {
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+    close();
+    return true;
+}
+
 void THelpWindow::showInFrontOf(QWidget* origin) {
+    // A new owner or layer hides the window for a moment below: one that was
+    // showing keeps the place the user gave it.
+    const bool wasShowing = isVisible();
     if (origin) {
         const bool onTop = origin->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         // Changing the flag may make a new native window, so it comes first.
@@ -105,7 +115,7 @@ void THelpWindow::showInFrontOf(QWidget* origin) {
         }
         // A window that was not showing opens centred over the one help was
         // asked from.
-        if (!isVisible()) ui::centreWindow(this, origin);
+        if (!wasShowing) ui::centreWindow(this, origin);
     }
     show();
     raise();

@@ -2,11 +2,12 @@
 // context ("<context>.html" in the help folder, "index.html" the contents).
 // A context without a page shows the contents. The window shows in front of
 // the window help was asked from (the dialog every other window waits for,
-// else the active window), centred over it when it was not showing. Qt
-// counts it as that window's transient, so a modal dialog does not hold it
-// back; it shares an on-top window's layer. A page or picture, also one a
-// link leads to, is read only from a regular file of at most 16 MiB. GUI
-// thread.
+// else the active window), centred over it when it was not showing; one
+// that was showing keeps its place. Qt counts it as that window's
+// transient, so a modal dialog does not hold it back; it shares an on-top
+// window's layer. Esc closes it, as it closes the about box. A page or
+// picture, also one a link leads to, is read only from a regular file of at
+// most 16 MiB. GUI thread.
 #pragma once
 
 #include <QString>
@@ -25,6 +26,9 @@ public:
     // The page shown, as a file path (empty when none could be found).
     QString PagePath() const { return page_; }
     QString PageTitle() const;
+
+protected:
+    bool onKeyPreview(QKeyEvent* key) override;
 
 private:
     void showPage(const QString& path);

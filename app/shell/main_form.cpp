@@ -28,7 +28,7 @@
 #include "app/tools/equalizer_plugin.h"
 #include "app/tools/wave_rec_plugin.h"
 #include "app/ui/dialog.h"
-#include "app/ui/file_name_bytes.h"
+#include "app/shell/file_system_questions.h"
 #include "app/ui/guard.h"
 #include "app/ui/mdi_area.h"
 #include "app/ui/placement.h"
@@ -199,7 +199,11 @@ void TMainForm::buildMenus() {
         window->addSeparator()->setProperty("kuvoWindowListEntry", true);
         int number = 1;
         for (QMdiSubWindow* child : children) {
-            QAction* entry = window->addAction(QStringLiteral("&%1 %2").arg(number++).arg(child->windowTitle()));
+            // A long file name is cut keeping its end, so the menu stays narrow.
+            const auto* document = dynamic_cast<const TGenMDIChild*>(child->widget());
+            QString listed = document ? document->ListedCaption() : child->windowTitle();
+            listed.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            QAction* entry = window->addAction(QStringLiteral("&%1 %2").arg(number++).arg(listed));
             entry->setProperty("kuvoWindowListEntry", true);
             entry->setCheckable(true);
             entry->setChecked(child == mdi_->activeSubWindow());

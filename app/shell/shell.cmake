@@ -19,6 +19,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wait_cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_system_questions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recent_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_layout.cpp

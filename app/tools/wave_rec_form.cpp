@@ -32,6 +32,20 @@ void showError(const QString& caption, const char* text) { ui::showMessage(capti
 
 QString decoded(const hfile& file) { return QFile::decodeName(file.path().c_str()); }
 
+// A recording made into a file the user chose stays where it is.
+QString keptRecordingText(const QString& path) {
+    return QStringLiteral("The recording was not opened. It is kept in\n%1").arg(path);
+}
+
+QString keptTemporaryRecordingText(const QString& path) {
+    return QStringLiteral(
+               "The recording was not opened. It is kept in the temporary-files folder:\n%1\n\n"
+               "Remove All in the General Options deletes it with the other temporary files. To keep it, "
+               "copy it to a folder of your own, or clear \"Record to Temporary Files\" in the General Options: "
+               "the recorder then asks for a file to record into.")
+        .arg(path);
+}
+
 enum class Glyph { Record, Pause, Stop };
 
 // The picture buttons' glyphs, drawn here.
@@ -261,7 +275,9 @@ void TWaveRecForm::formClose() {
 }
 
 // The recording to the opener. A recording it does not take is never lost:
-// a temporary file is kept and the user learns where it is.
+// a temporary file is kept and the user learns where it is. A kept
+// temporary file lies where "Remove All" deletes every recording, so the
+// user also learns that, and how to keep it for good.
 void TWaveRecForm::handOverRecording() {
     doneFlag_ = 0;
     if (!recordedFile_) return;
@@ -272,10 +288,11 @@ void TWaveRecForm::handOverRecording() {
         recordedFile_.reset();
         return;
     }
-    if (recordedFile_->is_temporary()) static_cast<htempfile&>(*recordedFile_).keep();
+    const bool temporary = recordedFile_->is_temporary();
+    if (temporary) static_cast<htempfile&>(*recordedFile_).keep();
     const QString path = decoded(*recordedFile_);
     recordedFile_.reset();
-    ui::showMessage(QStringLiteral("Wave Recorder"), QStringLiteral("The recording was not opened. It is kept in\n%1").arg(path));
+    ui::showMessage(QStringLiteral("Wave Recorder"), temporary ? keptTemporaryRecordingText(path) : keptRecordingText(path));
 }
 
 bool TWaveRecForm::formKeyPress(QKeyEvent* key) {

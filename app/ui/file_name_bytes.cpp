@@ -1,12 +1,5 @@
 #include "app/ui/file_name_bytes.h"
 
-#include <QDir>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <memory>
-
 namespace {
 
 constexpr char16_t kKeptByteBase = 0xDC00;
@@ -43,11 +36,6 @@ int validSequenceAt(const QByteArray& bytes, qsizetype at, char32_t& code) {
     return length;
 }
 
-bool statOfName(const QString& name, struct stat& status) {
-    const QByteArray bytes = FileNameBytes(name);
-    return !bytes.isEmpty() && ::stat(bytes.constData(), &status) == 0;
-}
-
 }  // namespace
 
 QString FileNameFromBytes(const QByteArray& name) {
@@ -60,7 +48,14 @@ QString FileNameFromBytes(const QByteArray& name) {
             text.append(QChar(static_cast<char16_t>(kKeptByteBase + static_cast<unsigned char>(name[at]))));
             ++at;
         } else {
-            text.append(QString::fromUcs4(&code, 1));
+            // The UTF-16 units themselves: Qt's own conversions take a lone
+            // U+FEFF for a byte-order mark and drop it.
+            if (QChar::requiresSurrogates(code)) {
+                text.append(QChar(QChar::highSurrogate(code)));
+                text.append(QChar(QChar::lowSurrogate(code)));
+            } else {
+                text.append(QChar(static_cast<char16_t>(code)));
+            }
             at += length;
         }
     }
@@ -93,27 +88,10 @@ QStringList FileNamesFromArguments(int argc, const char* const* argv) {
     return names;
 }
 
-QString AbsoluteFileName(const QString& name) {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/'))) return name.isEmpty() ? name : QDir::cleanPath(name);
-    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
-    if (!folder) return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + name);
-    return QDir::cleanPath(FileNameFromBytes(QByteArray(folder.get())) + QLatin1Char('/') + name);
-}
-
 QString ShownFileName(const QString& name) {
     QString shown = name;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (isKeptByte(shown[i].unicode()) && !(i > 0 && shown[i - 1].isHighSurrogate())) shown[i] = QChar::ReplacementCharacter;
     }
     return shown;
-}
-
-bool NamesRegularFile(const QString& name) {
-    struct stat status {};
-    return statOfName(name, status) && S_ISREG(status.st_mode);
-}
-
-bool NamesAnything(const QString& name) {
-    struct stat status {};
-    return statOfName(name, status);
 }

@@ -3,11 +3,12 @@
 // (QFile::decodeName) turns each byte that is no part of valid UTF-8 into
 // U+FFFD, after which the name no longer opens. These conversions keep every
 // byte: such a byte b travels inside the QString as the lone surrogate
-// U+DC00 + b (which valid UTF-8 never yields) and goes back to b. Qt's file
-// classes cannot take these names (QFileInfo, QFile), so the questions to
-// the file system are asked here, with the bytes; the engine's readers and
-// writers take the bytes too. Any thread; only AbsoluteFileName and the two
-// questions look at the file system (the current folder, stat).
+// U+DC00 + b (which valid UTF-8 never yields) and goes back to b; every
+// character of valid UTF-8, U+FEFF and U+FFFE among them, is itself. Qt's
+// file classes cannot take these names (QFileInfo, QFile): the engine's
+// readers and writers take the bytes, and the file system is asked about
+// them with the bytes (app/shell/file_system_questions.h). Pure functions,
+// any thread.
 #pragma once
 
 #include <QByteArray>
@@ -22,13 +23,5 @@ QByteArray FileNameBytes(const QString& name);
 // The names of a command line's arguments after the program's own name
 // (QApplication::arguments() keeps no byte that is not UTF-8).
 QStringList FileNamesFromArguments(int argc, const char* const* argv);
-// `name` made absolute against the current folder and cleaned of "." and
-// ".." as QDir::cleanPath does, every byte kept (QFileInfo keeps none that
-// is not UTF-8).
-QString AbsoluteFileName(const QString& name);
 // The name for showing: each byte that is not UTF-8 as U+FFFD.
 QString ShownFileName(const QString& name);
-// True when `name` names a regular file (symbolic links followed).
-bool NamesRegularFile(const QString& name);
-// True when `name` names something: a file, folder, pipe or device.
-bool NamesAnything(const QString& name);

@@ -8,6 +8,7 @@
 
 #include "app/ui/dialog.h"
 #include "app/ui/file_name_bytes.h"
+#include "app/ui/fit_path.h"
 #include "app/ui/guard.h"
 #include "app/ui/message_box.h"
 #include "engine/staged_file.h"
@@ -45,7 +46,8 @@ bool TGenMDIChild::Save(const QString& fileName) {
     if (saving_ == nullptr) return true;
     const QString previous = FileName;
     FileName = fileName;
-    setWindowTitle(ShownFileName(fileName));
+    caption_ = {ShownFileName(fileName), 0};
+    setWindowTitle(caption_.text());
     const QByteArray name = FileNameBytes(fileName);
     const bool written = ui::guarded(QString::fromLatin1(saving_->errorCaption), [&] {
         if (!write_staged(name.constData(), [this](const char* path) { return WriteDocument(path); }))
@@ -69,18 +71,24 @@ void TGenMDIChild::DocumentWritten(const QByteArray&) {}
 
 bool TGenMDIChild::AskToSave() {
     for (;;) {
+        // A DisplayName set directly, not by the naming below, is asked
+        // about as it is.
+        const QString name = displayName_.path.isNull() ? DisplayName : displayName_.cutText();
         const int answer = host_.AskYesNoCancel(QStringLiteral("Unsaved File"),
-                                                QStringLiteral("Save ") + DisplayName + QStringLiteral(" ?"));
+                                                QStringLiteral("Save ") + name + QStringLiteral(" ?"));
         if (answer == ui::mrCancel) return false;
         if (answer == ui::mrNo) return true;
         if (host_.SaveChildAs(*this)) return true;
     }
 }
 
+QString TGenMDIChild::ListedCaption() const { return caption_.path.isNull() ? windowTitle() : caption_.cutText(); }
+
 void TGenMDIChild::NameOpenedFile(const QString& fileName) {
     Saved = 0;
     FileName = fileName;
-    DisplayName = ShownFileName(fileName);
+    displayName_ = {ShownFileName(fileName), 0};
+    DisplayName = displayName_.text();
 }
 
 void TGenMDIChild::NameResult(const QString& sourceName) {
@@ -88,8 +96,23 @@ void TGenMDIChild::NameResult(const QString& sourceName) {
     int32_t& counter = resultCounters.at(static_cast<size_t>(Kind));
     Saved = 0;
     FileName = name;
-    DisplayName = QStringLiteral("Unsaved \"") + ShownFileName(name) + QStringLiteral("\" #") + QString::number(counter);
+    displayName_ = {ShownFileName(name), counter};
+    DisplayName = displayName_.text();
     ++counter;
+}
+
+void TGenMDIChild::ShowDisplayName() {
+    caption_ = displayName_;
+    setWindowTitle(DisplayName);
+}
+
+QString TGenMDIChild::ShownName::text() const {
+    if (resultNumber == 0) return path;
+    return QStringLiteral("Unsaved \"") + path + QStringLiteral("\" #") + QString::number(resultNumber);
+}
+
+QString TGenMDIChild::ShownName::cutText() const {
+    return ShownName{FitPathKeepingItsEnd(path, kShownNameWidth), resultNumber}.text();
 }
 
 void TGenMDIChild::onNotice(const PostedMessage&) {}

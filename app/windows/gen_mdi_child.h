@@ -11,7 +11,9 @@
 // writes through the kind's writer, staged, so a failed write leaves any
 // earlier file whole and says so under the kind's texts, and an unsaved
 // document asks "Save <name> ?" before it closes while the kind's option
-// says so.
+// says so. Where a name is listed or asked about (the Window menu, that
+// question), a long file name is cut to kShownNameWidth characters keeping
+// its end with the extension.
 //
 // What belongs to the main window (the recent-files list, the Save As
 // command with its file dialog, the processing command) is reached through
@@ -62,6 +64,10 @@ struct TDocumentSaving {
     uint8_t wGenDataBlock::*askSave;  // the option that asks before an unsaved document closes
 };
 
+// The characters a file's name is cut to in the Window menu and in the
+// save question, as in the Reopen list.
+constexpr int kShownNameWidth = 50;
+
 class TGenMDIChild : public ui::Form {
 public:
     TGenMDIChild(TChildHost& host, TMDIChildKind kind, QWidget* parent = nullptr);
@@ -77,6 +83,9 @@ public:
     virtual bool Save(const QString& fileName);
     // "Save <name> ?" until answered: true when the window may close.
     bool AskToSave();
+    // The caption as the Window menu lists it: its file's name cut to
+    // kShownNameWidth characters keeping its end.
+    QString ListedCaption() const;
 
     const TMDIChildKind Kind;
     int32_t Saved = 1;  // 1: nothing unsaved
@@ -92,6 +101,8 @@ protected:
     // A recognition result from the source named `sourceName` (bare name):
     // unsaved, under the next number of its kind.
     void NameResult(const QString& sourceName);
+    // The caption := DisplayName.
+    void ShowDisplayName();
 
     // The kind's writer: the document into the file at `path`; true when
     // written. Then, with the write in place, DocumentWritten with the file's
@@ -123,4 +134,15 @@ private:
     const TDocumentSaving* saving_ = nullptr;
     // A saved document's file, after a Save As under FileName failed.
     QString savedFileAfterFailure_;
+    // What DisplayName and the caption are made of: a file's shown name and
+    // a result's number (0: none). A null path: a name set from outside,
+    // used as it is.
+    struct ShownName {
+        QString path;
+        int32_t resultNumber = 0;
+        QString text() const;
+        QString cutText() const;
+    };
+    ShownName displayName_;
+    ShownName caption_;
 };

@@ -68,7 +68,7 @@ void TGSChild::buildControls() {
 }
 
 void TGSChild::buildPicture() {
-    setWindowTitle(DisplayName);
+    ShowDisplayName();
     timeTickL_->setText(GSTimeTickText(*data_));
     gsView_->setPicture(BuildGSPicture(*data_));
 }

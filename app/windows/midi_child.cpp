@@ -95,7 +95,7 @@ void TMIDIChild::buildControls() {
 }
 
 void TMIDIChild::InitView() {
-    setWindowTitle(DisplayName);
+    ShowDisplayName();
     playing_ = false;
     paused_ = false;
     try {

@@ -146,7 +146,7 @@ void TWaveChild::buildControls() {
 }
 
 void TWaveChild::OpenAudio() {
-    setWindowTitle(ShownFileName(FileName));
+    ShowDisplayName();
     // The window has no place in the workspace yet: the host shows the
     // texts of the opening. However the opening ends, the status line is
     // the hint line again.

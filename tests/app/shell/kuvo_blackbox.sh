@@ -524,8 +524,33 @@ latin1_name_opens() {
     LC_ALL=C grep -qxF '\"Recent File 1\"=\"$name\"' '$store'"
 }
 
+# --- a MIDI file whose name holds a byte-order mark (U+FEFF, and U+FFFE),
+# named on the command line beside its namesake without it, opens itself:
+# its own name is the recent file after exit
+marked_names_open_themselves() {
+  local mark hex dir name store
+  for mark in $'\xef\xbb\xbf' $'\xef\xbf\xbe'; do
+    hex=$(printf '%s' "$mark" | od -An -tx1 | tr -d ' ')
+    dir=$work/marked-$hex
+    mkdir -p "$dir/files"
+    name=$dir/files/so${mark}ng.mid
+    cp "$gsdir/tone.mid" "$name" && cp "$gsdir/tone.mid" "$dir/files/song.mid" ||
+      { fail "a MIDI file with a byte-order mark in its name is made"; return; }
+    XDG_CONFIG_HOME=$dir XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$name" 2>"$work/stderr" &
+    pid=$!
+    main=$(wait_window KUVO 20) || { fail "the main window KUVO shows with a name holding $hex named"; show_stderr; return; }
+    close_splash
+    check "a program with a MIDI window named with $hex open ends normally" exit_by_menu
+    store=$(store_of "$dir")
+    check "the file named with $hex, not its namesake, is the recent file" bash -c "
+      LC_ALL=C grep -qx '\"Recent File Count\"=dword:00000001' '$store' &&
+      LC_ALL=C grep -qxF '\"Recent File 1\"=\"$name\"' '$store'"
+  done
+}
+
 unreachable_display_is_one_line
 latin1_name_opens
+marked_names_open_themselves
 refused_options_keep_temporary_files_in_the_cache
 damaged_place_opens_on_the_screen "huge" '"Left"=dword:00000000' '"Top"=dword:00000000' \
   '"Width"=dword:7fffffff' '"Height"=dword:7fffffff' '"State"=dword:00000000'

@@ -79,6 +79,36 @@ TEST_F(MainFormTest, ALatin1NameOnTheCommandLineOpensAndComesBackThroughTheStore
     EXPECT_EQ(windowTitlesIn(*form), (QStringList{shown}));
 }
 
+// A byte-order mark is a character of a name like any other: the file named
+// with it opens, not its namesake without it beside it.
+TEST_F(MainFormTest, ANameHoldingAByteOrderMarkOpensItselfNotItsNamesake) {
+    const struct {
+        const char* what;
+        QByteArray mark;
+    } marks[] = {{"U+FEFF", QByteArray("\xef\xbb\xbf")}, {"U+FFFE", QByteArray("\xef\xbf\xbe")}};
+    MessageLog messages;
+    form->show();
+    for (const auto& m : marks) {
+        QTemporaryDir files;
+        const QByteArray folder = QFile::encodeName(files.path());
+        const QByteArray named = folder + "/so" + m.mark + "ng.mid";
+        writeNamedFile(named, songBytes());
+        writeNamedFile(folder + "/song.mid", songBytes());
+        const char* argv[] = {"kuvo", named.constData()};
+        form->OpenCommandLineFiles(FileNamesFromArguments(2, argv));
+        EXPECT_TRUE(messages.shown.empty()) << m.what;
+        ASSERT_EQ(form->Workspace()->subWindowList().size(), 1) << m.what;
+        EXPECT_EQ(FileNameBytes(form->Workspace()->subWindowList()[0]->widget()->windowTitle()), named) << m.what;
+        closeEveryWindow(*form);
+        ASSERT_FALSE(form->RecentFiles().isEmpty()) << m.what;
+        EXPECT_EQ(FileNameBytes(form->RecentFiles()[0]), named) << m.what;
+        form->ReopenMenu()->actions()[0]->trigger();
+        ASSERT_EQ(form->Workspace()->subWindowList().size(), 1) << m.what;
+        EXPECT_EQ(FileNameBytes(form->Workspace()->subWindowList()[0]->widget()->windowTitle()), named) << m.what;
+        closeEveryWindow(*form);
+    }
+}
+
 TEST_F(MainFormTest, ALatin1NamedFileThatCannotBeReadIsToldNotSkipped) {
     QTemporaryDir files;
     const QByteArray bytes = QFile::encodeName(files.path()) + "/d\xe9g\xe2t.mid";
@@ -147,4 +177,35 @@ TEST_F(MainFormTest, TheReopenMenuKeysEntryTenOnItsZeroAndCutsALongPath) {
     EXPECT_EQ(entries[9]->text(), "1&0 " + FitPathToWidth(longPath, kReopenEntryWidth));
     EXPECT_LE(entries[9]->text().size(), 4 + kReopenEntryWidth);
     EXPECT_TRUE(entries[9]->text().endsWith("/take.mid"));
+}
+
+// The Window menu lists a window by its file's name cut in the middle: a
+// 250-character name leaves the menu narrow and its entry ends with the
+// extension. An ampersand in a name is shown, not taken as a key.
+TEST_F(MainFormTest, TheWindowMenuCutsALongNameKeepingItsEndWithTheExtension) {
+    QTemporaryDir files;
+    const QString longName = files.path() + QLatin1Char('/') + QString(250, QLatin1Char('n')) + QStringLiteral(".mid");
+    const QString ampersand = files.path() + QStringLiteral("/rock&roll.mid");
+    writeNamedFile(QFile::encodeName(longName), songBytes());
+    writeNamedFile(QFile::encodeName(ampersand), songBytes());
+    MessageLog messages;
+    form->show();
+    form->OpenFileByName(longName);
+    form->OpenFileByName(ampersand);
+    ASSERT_TRUE(messages.shown.empty());
+    auto* menu = form->findChild<QMenu*>("Window1");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList listed;
+    for (QAction* action : menu->actions()) {
+        if (action->property("kuvoWindowListEntry").toBool() && !action->isSeparator()) listed << action->text();
+    }
+    ASSERT_EQ(listed.size(), 2);
+    const QString cut = QString(24, QLatin1Char('n')) + QStringLiteral("...") + QString(19, QLatin1Char('n')) + QStringLiteral(".mid");
+    EXPECT_TRUE(listed.contains(QStringLiteral("&1 ") + cut) || listed.contains(QStringLiteral("&2 ") + cut)) << listed.join('|').toStdString();
+    const QString shownAmpersand = FitPathKeepingItsEnd(ampersand, kShownNameWidth).replace('&', QStringLiteral("&&"));
+    EXPECT_TRUE(listed.contains(QStringLiteral("&1 ") + shownAmpersand) || listed.contains(QStringLiteral("&2 ") + shownAmpersand))
+        << listed.join('|').toStdString();
+    EXPECT_LT(menu->sizeHint().width(), QFontMetrics(menu->font()).horizontalAdvance(longName) / 2);
+    closeEveryWindow(*form);
 }

@@ -226,3 +226,48 @@ TEST(HelpWindow, ShownFromTheEqualizerOnTopStaysAboveIt) {
     EXPECT_FALSE(help.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(help.windowHandle()->transientParent(), main.windowHandle());
 }
+
+// Asked from another window, a help window that is showing stays where the
+// user put it, on top of it now; only one that was not showing opens
+// centred. Its new owner hides it for a moment, which must not count.
+TEST(HelpWindow, AHelpWindowThatIsShowingKeepsItsPlaceWhenHelpIsAskedFromAnotherWindow) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    QWidget main;
+    main.setGeometry(100, 100, 800, 600);
+    main.show();
+    QWidget other;
+    other.setGeometry(500, 300, 300, 200);
+    other.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    help.ShowContents();
+    EXPECT_LE((help.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+    const QPoint placed(40, 30);
+    help.move(placed);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+    help.ShowContext(10650);
+    EXPECT_EQ(help.windowHandle()->transientParent(), other.windowHandle());
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.pos(), placed);
+    // Closed, it opens centred again over the window asking.
+    help.close();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+    help.ShowContents();
+    EXPECT_LE((help.frameGeometry().center() - other.frameGeometry().center()).manhattanLength(), 2);
+}
+
+TEST(HelpWindow, EscClosesIt) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    help.ShowContents();
+    ASSERT_TRUE(help.isVisible());
+    QTextBrowser* browser = help.findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    QTest::keyClick(browser, Qt::Key_Escape);
+    EXPECT_FALSE(help.isVisible());
+    // Other keys are the browser's.
+    help.ShowContents();
+    QTest::keyClick(browser, Qt::Key_Down);
+    EXPECT_TRUE(help.isVisible());
+}

@@ -197,8 +197,16 @@ TEST_F(WaveRecFormTest, ARecordingTheOpenerDoesNotTakeIsKeptAndItsPathShown) {
         EXPECT_EQ(fs::file_size(path), 46u + 4 * 4410) << refusal.why;
         ASSERT_FALSE(log_.shown.empty()) << refusal.why;
         EXPECT_EQ(log_.shown.back().first, QStringLiteral("Wave Recorder"));
+        // It lies where Remove All deletes every recording: the box says so,
+        // and how to keep it.
         EXPECT_EQ(log_.shown.back().second,
-                  QStringLiteral("The recording was not opened. It is kept in\n") + QString::fromStdString(path));
+                  QStringLiteral("The recording was not opened. It is kept in the temporary-files folder:\n") +
+                      QString::fromStdString(path) +
+                      QStringLiteral("\n\nRemove All in the General Options deletes it with the other temporary "
+                                     "files. To keep it, copy it to a folder of your own, or clear \"Record to "
+                                     "Temporary Files\" in the General Options: the recorder then asks for a file "
+                                     "to record into."))
+            << refusal.why;
         for (const hstring& live : live_temp_files()) EXPECT_NE(live.to_ansi(), path);
         // Neither the next showing nor the next recording takes it away.
         Record(1);
@@ -337,6 +345,21 @@ TEST_F(WaveRecFormTest, AChosenFileRecordsThereAndStaysWithACompleteHeaderOnCanc
     TWaveReader reader;
     ASSERT_TRUE(reader.Identify(dir_.file("take.wav").c_str())) << reader.ErrorText();
     EXPECT_EQ(reader.Frames(), 2u * 2205);
+}
+
+// A file the user chose is theirs: Remove All never touches it, and the box
+// only says where it is.
+TEST_F(WaveRecFormTest, ARecordingIntoAChosenFileTheOpenerDoesNotTakeIsToldWhereItIs) {
+    form_->RecordToTemp = 0;
+    chosen_ = QString::fromStdString(dir_.file("take.wav"));
+    opener_ = [](std::unique_ptr<hfile>&) { return false; };
+    Record(2);
+    form_->DoneBtn->click();
+    EXPECT_EQ(form_->result(), ui::mrIgnore);
+    ASSERT_EQ(log_.shown.size(), 1u);
+    EXPECT_EQ(log_.shown[0].first, QStringLiteral("Wave Recorder"));
+    EXPECT_EQ(log_.shown[0].second, QStringLiteral("The recording was not opened. It is kept in\n") + chosen_);
+    EXPECT_TRUE(fs::exists(dir_.file("take.wav")));
 }
 
 TEST_F(WaveRecFormTest, APrepareThatFailsShowsItsTextAndLeavesTheRecorderIdle) {

@@ -2,12 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
 
 namespace {
 
@@ -44,29 +39,43 @@ TEST(FileNameBytes, EveryByteOfANameComesBackAndValidTextIsItsUtf8) {
     EXPECT_EQ(ShownFileName(text), text);
 }
 
-TEST(FileNameBytes, ANameThatIsNotUtf8NamesItsFile) {
-    QTemporaryDir folder;
-    const QByteArray file = QFile::encodeName(folder.path()) + "/caf\xe9.mid";
-    std::FILE* written = std::fopen(file.constData(), "wb");
-    ASSERT_NE(written, nullptr);
-    std::fclose(written);
-    const QString name = FileNameFromBytes(file);
-    EXPECT_TRUE(NamesRegularFile(name));
-    EXPECT_TRUE(NamesAnything(name));
-    EXPECT_FALSE(NamesRegularFile(folder.path()));
-    EXPECT_TRUE(NamesAnything(folder.path()));
-    EXPECT_FALSE(NamesAnything(FileNameFromBytes(QFile::encodeName(folder.path()) + "/caf\xc3\xa9.mid")));
-    EXPECT_FALSE(NamesAnything(QString()));
+// Every sequence of one to three bytes: each lead, each continuation, each
+// cut-short and each overlong form, every character of the first plane and
+// every byte-order mark among them: 16.8 million names.
+TEST(FileNameBytes, EverySequenceOfOneToThreeBytesComesBackAsItsBytes) {
+    QByteArray bytes;
+    int wrong = 0;
+    const auto walk = [&](int length) {
+        bytes.resize(length);
+        const uint32_t end = 1u << (8 * length);
+        for (uint32_t value = 0; value < end; ++value) {
+            for (int i = 0; i < length; ++i) bytes[i] = static_cast<char>(value >> (8 * (length - 1 - i)));
+            if (FileNameBytes(FileNameFromBytes(bytes)) != bytes && ++wrong <= 5)
+                ADD_FAILURE() << "the bytes " << bytes.toHex(' ').constData() << " come back otherwise";
+        }
+    };
+    for (int length = 1; length <= 3; ++length) walk(length);
+    EXPECT_EQ(wrong, 0);
 }
 
-TEST(FileNameBytes, ARelativeNameIsMadeAbsoluteWithEveryByteOfItAndOfTheFolder) {
-    QTemporaryDir base;
-    const QByteArray folder = QFile::encodeName(base.path()) + "/s\xe9" "ance";
-    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
-    const QString before = QDir::currentPath();
-    ASSERT_EQ(::chdir(folder.constData()), 0);
-    EXPECT_EQ(FileNameBytes(AbsoluteFileName(FileNameFromBytes("./take/../caf\xe9.mid"))), folder + "/caf\xe9.mid");
-    ASSERT_TRUE(QDir::setCurrent(before));
-    EXPECT_EQ(FileNameBytes(AbsoluteFileName(FileNameFromBytes("/m/./a/../caf\xe9.mid"))), QByteArray("/m/caf\xe9.mid"));
-    EXPECT_EQ(AbsoluteFileName(QString()), QString());
+TEST(FileNameBytes, ByteOrderMarksAnywhereInANameAreCharactersOfIt) {
+    const struct {
+        const char* what;
+        QByteArray mark;
+        QChar character;
+    } marks[] = {
+        {"U+FEFF", QByteArray("\xef\xbb\xbf"), QChar(0xFEFF)},
+        {"U+FFFE", QByteArray("\xef\xbf\xbe"), QChar(0xFFFE)},
+    };
+    for (const auto& m : marks) {
+        const QByteArray names[] = {m.mark + "song.mid", "so" + m.mark + "ng.mid", "song.mid" + m.mark,
+                                    m.mark + m.mark, m.mark};
+        for (const QByteArray& bytes : names) {
+            const QString name = FileNameFromBytes(bytes);
+            EXPECT_EQ(name.count(m.character), bytes.count(m.mark)) << m.what << " in " << bytes.toHex(' ').constData();
+            EXPECT_EQ(name.size(), bytes.size() - 2 * bytes.count(m.mark)) << m.what;
+            EXPECT_EQ(FileNameBytes(name), bytes) << m.what << " in " << bytes.toHex(' ').constData();
+            EXPECT_EQ(ShownFileName(name), name) << m.what;
+        }
+    }
 }

@@ -56,3 +56,24 @@ TEST(FitPath, AShortenedFolderLeavesTwoCharactersToSpare) {
         EXPECT_TRUE(fitted.contains(QStringLiteral("..."))) << n;
     }
 }
+
+TEST(FitPath, KeepingItsEndCutsANameTooLongOutOfItsMiddleAndKeepsTheExtension) {
+    const QString name250 = repeated('a', 125) + repeated('z', 125);
+    const QString dir60 = QLatin1Char('/') + repeated('d', 58) + QLatin1Char('/');
+    const FitCase cases[] = {
+        {"a path that fits", QStringLiteral("/music/take.mid"), 50, QStringLiteral("/music/take.mid")},
+        // 47 characters kept: 24 from the front, 23 from the end.
+        {"a 250-character name", QStringLiteral("/music/") + name250 + QStringLiteral(".mid"), 50,
+         repeated('a', 24) + QStringLiteral("...") + repeated('z', 19) + QStringLiteral(".mid")},
+        {"a name that fits only without its extension", QStringLiteral("/x/") + repeated('n', 48) + QStringLiteral(".gs"),
+         50, repeated('n', 24) + QStringLiteral("...") + repeated('n', 20) + QStringLiteral(".gs")},
+        {"a name that fits whole: the folder is cut as FitPathToWidth cuts it", dir60 + QStringLiteral("abcdefg.wav"), 50,
+         FitPathToWidth(dir60 + QStringLiteral("abcdefg.wav"), 50)},
+        {"a name without extension", QStringLiteral("/x/") + repeated('a', 30) + repeated('z', 30), 10,
+         QStringLiteral("aaaa...zzz")},
+    };
+    for (const FitCase& c : cases) {
+        EXPECT_EQ(FitPathKeepingItsEnd(c.path, c.n), c.expected) << c.what;
+        EXPECT_LE(FitPathKeepingItsEnd(c.path, c.n).size(), c.n) << c.what;
+    }
+}

@@ -12,6 +12,7 @@
 
 #include "app/player/kuvo_play.h"
 #include "app/store/gen_data.h"
+#include "app/ui/fit_path.h"
 #include "app/windows/fake_child_host.h"
 #include "app/windows/gs_child.h"
 #include "app/windows/gs_document.h"
@@ -190,6 +191,34 @@ TYPED_TEST(DocumentSaveTest, ClosingAnUnsavedResultAsksUnderItsDisplayNameEvenAf
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(child.isNull());
     EXPECT_TRUE(this->host_.recent.isEmpty());
+}
+
+// A long name is cut in its middle where it is listed or asked about, so its
+// end with the extension still tells which window is meant; the caption
+// itself keeps it whole (the frame cuts it to its own width).
+TYPED_TEST(DocumentSaveTest, ALongNameIsAskedAboutAndListedWithItsEndAndExtension) {
+    const QString ext = QString::fromLatin1(TypeParam::kExtension);
+    const QString source = QStringLiteral("/music/") + QString(125, QLatin1Char('a')) + QString(125, QLatin1Char('z'));
+    QPointer<typename TypeParam::Child> child(this->kind_.Result(this->host_, source));
+    const QString cut = QString(24, QLatin1Char('a')) + QStringLiteral("...") + QString(23 - ext.size(), QLatin1Char('z')) + ext;
+    ASSERT_EQ(cut.size(), kShownNameWidth);
+    const QString number = child->DisplayName.mid(child->DisplayName.lastIndexOf(QLatin1Char('#')));
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("Unsaved \"") + source + ext + QStringLiteral("\" ") + number);
+    EXPECT_EQ(child->ListedCaption(), QStringLiteral("Unsaved \"") + cut + QStringLiteral("\" ") + number);
+    this->host_.answers = {ui::mrCancel};
+    EXPECT_FALSE(child->close());
+    ASSERT_EQ(this->host_.questions.size(), 1);
+    EXPECT_EQ(this->host_.questions[0],
+              QStringLiteral("Unsaved File|Save Unsaved \"") + cut + QStringLiteral("\" ") + number + QStringLiteral(" ?"));
+    // Saved under another long name, the window lists that one.
+    const QString saved = q(this->dir_.file(std::string(250, 'b') + TypeParam::kExtension));
+    ASSERT_TRUE(child->Save(saved));
+    EXPECT_EQ(child->windowTitle(), saved);
+    EXPECT_EQ(child->ListedCaption(), FitPathKeepingItsEnd(saved, kShownNameWidth));
+    EXPECT_TRUE(child->ListedCaption().endsWith(QStringLiteral("bbb") + ext));
+    this->host_.answers = {ui::mrNo};
+    EXPECT_TRUE(child->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TYPED_TEST(DocumentSaveTest, WithTheOptionOffAnUnsavedResultClosesWithoutAsking) {
