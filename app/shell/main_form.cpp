@@ -419,6 +419,8 @@ void TMainForm::windowNewArrangeClick() {
         return;
     }
     const QList<QMdiSubWindow*> list = mdi_->documentWindows();
+    waveWindow->showNormal();
+    mdi_->scrollToOrigin();
     WindowLayoutInput input;
     input.client = centralWidget()->size();
     input.toolBarHeight = (GetGenData().Block.LargeIcons != 0 ? speedPanel_ : speedPanelS_)->height();
@@ -431,8 +433,8 @@ void TMainForm::windowNewArrangeClick() {
         placed.push_back(window);
         input.placed.push_back(window->size());
     }
+    input.waveLeast = ui::LeastFrame(*waveWindow);
     const WindowLayout layout = ArrangeAroundWave(input);
-    waveWindow->showNormal();
     waveWindow->setGeometry(layout.wave);
     for (size_t i = 0; i < placed.size(); ++i) placed[i]->move(layout.placed[i]);
     mdi_->arrangeIcons();

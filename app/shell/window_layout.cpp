@@ -13,7 +13,8 @@ WindowLayout ArrangeAroundWave(const WindowLayoutInput& input) {
     const int half = height / 2;
     const int width = input.client.width() - kMargin;
     WindowLayout layout;
-    layout.wave = QRect(0, 0, width, half);
+    layout.wave = QRect(QPoint(0, 0), QSize(width, half).expandedTo(input.waveLeast));
+    const int top = std::max(half, layout.wave.height());
     layout.placed.assign(input.placed.size(), QPoint());
     if (input.documentWindows <= 1 || input.placed.empty()) return layout;
 
@@ -34,7 +35,7 @@ WindowLayout ArrangeAroundWave(const WindowLayoutInput& input) {
     for (auto i = static_cast<int>(input.placed.size()) - 1; i >= 0; --i, ++k) {
         const int row = k / perRow;
         const int column = k % perRow;
-        layout.placed[static_cast<size_t>(i)] = QPoint(cellWidth * column + shift * row, half + rowStep * row);
+        layout.placed[static_cast<size_t>(i)] = QPoint(cellWidth * column + shift * row, top + rowStep * row);
     }
     return layout;
 }

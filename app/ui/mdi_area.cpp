@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/ui/form.h"
@@ -67,6 +68,10 @@ MdiArea::MdiArea(QWidget* parent) : QMdiArea(parent) {
     // Only the wave window may be maximised: activating another window
     // beside it leaves that one at its own size.
     setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    // A window beyond an edge, after the main window shrank or a drag, is
+    // shown by the scroll bars and reached through them.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 MdiArea::~MdiArea() {
@@ -155,16 +160,24 @@ std::vector<TiledWindow> tiledWindows(const QList<QMdiSubWindow*>& windows) {
     std::vector<TiledWindow> tiled;
     for (const QMdiSubWindow* window : windows) {
         const bool fixed = window->minimumSize() == window->maximumSize();
-        tiled.push_back({window->size(), window->minimumSizeHint().expandedTo(window->minimumSize()), fixed});
+        tiled.push_back({window->size(), LeastFrame(*window), fixed});
     }
     return tiled;
 }
 
 }  // namespace
 
+QSize LeastFrame(const QMdiSubWindow& window) { return window.minimumSizeHint().expandedTo(window.minimumSize()); }
+
+void MdiArea::scrollToOrigin() {
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
 void MdiArea::tile() {
     const QList<QMdiSubWindow*> windows = arrangedWindows(documentWindows());
-    const auto places = TileInGrid(tiledWindows(windows), viewport()->size());
+    scrollToOrigin();
+    const auto places = TileInGrid(tiledWindows(windows), maximumViewportSize());
     if (!places) {
         cascade();
         return;
@@ -177,7 +190,8 @@ void MdiArea::cascade() {
     std::reverse(backToFront.begin(), backToFront.end());
     const QList<QMdiSubWindow*> windows = arrangedWindows(backToFront);
     if (windows.isEmpty()) return;
-    const std::vector<QRect> places = CascadeInside(tiledWindows(windows), viewport()->size(), titleBarHeight(windows.front()));
+    scrollToOrigin();
+    const std::vector<QRect> places = CascadeByCaptions(tiledWindows(windows), maximumViewportSize(), titleBarHeight(windows.front()));
     for (qsizetype i = 0; i < windows.size(); ++i) {
         windows[i]->setGeometry(places[static_cast<size_t>(i)]);
         windows[i]->raise();
@@ -201,6 +215,13 @@ void MdiArea::setBackgroundTile(const QImage& tile) {
     opaque.fill(workspace);
     QPainter(&opaque).drawImage(0, 0, tile);
     setBackground(QBrush(QPixmap::fromImage(opaque)));
+}
+
+void MdiArea::scrollContentsBy(int dx, int dy) {
+    QMdiArea::scrollContentsBy(dx, dy);
+    // Qt shifts the pixels shown and paints only the strip uncovered, where
+    // the tile would start anew: the whole background is painted again.
+    viewport()->update();
 }
 
 void MdiArea::activeFormChanged() {

@@ -4,15 +4,23 @@
 // active (front) one first, then each one behind it (Qt's stacking list runs
 // from the back). OnActiveFormChange runs whenever the active document window
 // may have changed: a sub-window activated, the focus moved, or a document
-// window destroyed (after it has left the list). arrangeIcons puts the
-// minimised ones side by side along the bottom, in the order they were made,
-// a row above for those that do not fit. cascade moves the others down and to
-// the right of each other, the active one in front, and keeps their sizes, so
-// no window shrinks below the size its content needs. tile lays them side by
-// side without overlap, the active one at the top left, or cascades them when
-// they cannot all fit so. Both keep every window inside the workspace as it
-// is: neither grows the workspace nor the main window around it. The
-// background is tiled with a picture over the workspace colour.
+// window destroyed (after it has left the list).
+//
+// The workspace shows scroll bars while a document window lies beyond one of
+// its edges, left and above included, and they reach every window; scrolling
+// moves the windows over a background that stays in place (the workspace
+// colour, with a picture tiled over it from the top left). The arrangements
+// scroll back to the origin first and lay the windows out over the workspace
+// as it is without scroll bars: neither grows the workspace nor the main
+// window around it. arrangeIcons puts the minimised ones side by side along
+// the bottom, in the order they were made, a row above for those that do not
+// fit. cascade moves the others, the active one in front, each a caption's
+// height down and right of the one behind it, so every caption stays
+// uncovered; it keeps a fixed window's size and shrinks a sizeable one to the
+// room left from its place, never below the least frame its content needs,
+// and the windows may reach past the right and bottom edges. tile lays them
+// side by side inside the workspace without overlap, the active one at the
+// top left, or cascades them when they cannot all fit so.
 //
 // Closing every document window at once asks each one first and closes them
 // only when none refused, so a Cancel keeps every window as it was. GUI
@@ -45,6 +53,11 @@ enum class ChildExtent {
     WholeWindow,
 };
 
+// The least frame a document window's content needs: its own least size or
+// its layout's, whichever is larger. Tile, Cascade and Arrange never make a
+// sizeable window smaller.
+QSize LeastFrame(const QMdiSubWindow& window);
+
 class MdiArea final : public QMdiArea {
 public:
     explicit MdiArea(QWidget* parent = nullptr);
@@ -66,6 +79,9 @@ public:
     void arrangeIcons();
     void cascade();
     void tile();
+    // Scrolls back to the workspace's origin, so that a place given in the
+    // viewport's coordinates is one in the workspace's own.
+    void scrollToOrigin();
     // Makes `window` the active one, restored first when it is minimised, as
     // picking it from a window list does.
     void bringToFront(QMdiSubWindow* window);
@@ -74,6 +90,9 @@ public:
     void setBackgroundTile(const QImage& tile);
 
     std::function<void()> onActiveFormChange;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void activeFormChanged();

@@ -45,18 +45,17 @@ std::optional<std::vector<QRect>> TileInGrid(const std::vector<TiledWindow>& win
     return std::nullopt;
 }
 
-std::vector<QRect> CascadeInside(const std::vector<TiledWindow>& backToFront, QSize area, int step) {
+std::vector<QRect> CascadeByCaptions(const std::vector<TiledWindow>& backToFront, QSize area, int step) {
     std::vector<QRect> places;
-    int slot = 0;
+    int offset = 0;
     for (const TiledWindow& window : backToFront) {
         QSize size = window.size;
-        if (!window.fixed) size = size.boundedTo(area).expandedTo(window.least);
-        const auto reachesPast = [&](int at) {
-            return at * step + size.height() > area.height() || at * step + size.width() > area.width();
-        };
-        if (slot > 0 && reachesPast(slot)) slot = 0;
-        places.emplace_back(QPoint(slot * step, slot * step), size);
-        ++slot;
+        if (!window.fixed) {
+            const QSize room(std::max(0, area.width() - offset), std::max(0, area.height() - offset));
+            size = size.boundedTo(room).expandedTo(window.least);
+        }
+        places.emplace_back(QPoint(offset, offset), size);
+        offset += step;
     }
     return places;
 }

@@ -1,7 +1,9 @@
-// Where Tile and Cascade put the document windows inside the workspace, as
-// it is: the workspace never grows for them. A window of fixed size keeps
-// its size; a sizeable one never goes below the least size its content
-// needs. Pixels; pure functions, called by the workspace on the GUI thread.
+// Where Tile and Cascade put the document windows in the workspace. Tile
+// keeps them inside the workspace as it is, which never grows for them; a
+// cascade may reach past its right and bottom edges, where the workspace's
+// scroll bars reach the windows. A window of fixed size keeps its size; a
+// sizeable one never goes below the least size its content needs. Pixels;
+// pure functions, called by the workspace on the GUI thread.
 #pragma once
 
 #include <QRect>
@@ -22,8 +24,9 @@ struct TiledWindow {
 // them all without overlap.
 std::optional<std::vector<QRect>> TileInGrid(const std::vector<TiledWindow>& windows, QSize area);
 
-// The windows, back to front, each `step` pixels down and right of the one
-// behind it. A window that would reach past the bottom or the right edge
-// starts a new cascade at the top left; a sizeable one larger than the area
-// shrinks to it, down to its least size.
-std::vector<QRect> CascadeInside(const std::vector<TiledWindow>& backToFront, QSize area, int step);
+// The windows, back to front, each `step` pixels (a caption's height) down
+// and right of the one behind it, so that no window covers the caption of
+// one behind it, whatever the area's size. A sizeable window is bounded by
+// the room from its place to the area's bottom right corner, but never goes
+// below its least size.
+std::vector<QRect> CascadeByCaptions(const std::vector<TiledWindow>& backToFront, QSize area, int step);

@@ -1,6 +1,8 @@
 // The main window's workspace as the window commands leave it: Tile and the
 // command line's arrangement keep the main window's size and every document
-// window inside the workspace; a stored place off the screen comes back on it.
+// window inside the workspace when they fit; in a small main window the
+// scroll bars reach every window, Tile leaves every caption to click and
+// Arrange a waveform; a stored place off the screen comes back on it.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,6 +10,9 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +36,32 @@ QString layoutGsFile(const QTemporaryDir& files, const QString& name) {
     const QString path = files.filePath(name);
     EXPECT_EQ(MakeGS(50, 441, -2000)->save(QFile::encodeName(path).constData()), 0);
     return path;
+}
+
+int captionHeight(const QMdiSubWindow* window) {
+    QStyleOptionTitleBar options;
+    options.initFrom(window);
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &options, window);
+}
+
+// The middle of the caption's text, in the frame's coordinates.
+QPoint captionText(const QMdiSubWindow* window) {
+    QStyleOptionTitleBar options;
+    options.initFrom(window);
+    options.subControls = QStyle::SC_All;
+    options.titleBarFlags = window->windowFlags();
+    options.titleBarState = static_cast<int>(window->windowState());
+    options.text = window->windowTitle();
+    options.rect = QRect(0, 0, window->width(), captionHeight(window));
+    return window->style()->subControlRect(QStyle::CC_TitleBar, &options, QStyle::SC_TitleBarLabel, window).center();
+}
+
+// Whether a click at `at` (in the viewport's coordinates) lands on `widget`
+// or on something inside it, nothing lying over it.
+bool clickReaches(const QWidget& viewport, QPoint at, const QWidget* widget) {
+    if (!viewport.rect().contains(at)) return false;
+    const QWidget* hit = viewport.childAt(at);
+    return hit && (hit == widget || widget->isAncestorOf(hit));
 }
 
 bool isWaveWindow(const QMdiSubWindow* window) {
@@ -90,6 +121,9 @@ TEST_F(MainFormTest, TileAndTheCommandLineKeepTheMainWindowsSizeAndEveryWindowIn
                 ASSERT_NE(waveform, nullptr);
                 EXPECT_GE(waveform->height(), 48);
                 EXPECT_GE(waveform->width(), 48);
+                // Nothing of it cut off by its frame.
+                const QWidget* frame = GetShellFlags().WaveWindow->parentWidget();
+                EXPECT_TRUE(frame->rect().contains(QRect(waveform->mapTo(frame, QPoint(0, 0)), waveform->size())));
             }
         }
         ASSERT_TRUE(form->close());
@@ -115,16 +149,19 @@ TEST_F(MainFormTest, TileLaysWindowsThatFitSideBySideAndStacksThoseThatDoNot) {
         }
     EXPECT_EQ(windows.front()->pos(), QPoint(0, 0));
     // Too small for two side by side or one above the other: stacked from
-    // the top left, the one behind higher up.
+    // the top left, each one in front a caption lower than the one behind,
+    // every caption in view to click.
     const QSize big = form->size();
     const int spareHeight = form->height() - form->Workspace()->viewport()->height();
     form->resize(windows.front()->width() + 60, spareHeight + windows.front()->height() * 3 / 2);
     form->Item("WindowTileItem")->trigger();
-    const QRect workspace = form->Workspace()->viewport()->rect();
-    for (qsizetype i = 0; i + 1 < windows.size(); ++i) {
-        EXPECT_TRUE(workspace.contains(windows[i]->geometry())) << i;
-        if (windows[i]->pos() != QPoint(0, 0)) {
-            EXPECT_GT(windows[i]->y(), windows[i + 1]->y()) << i;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows.back()->pos(), QPoint(0, 0));
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const QPoint caption = windows[i]->pos() + captionText(windows[i]);
+        EXPECT_TRUE(clickReaches(*form->Workspace()->viewport(), caption, windows[i])) << i;
+        if (i + 1 < windows.size()) {
+            EXPECT_EQ(windows[i]->pos(), windows[i + 1]->pos() + QPoint(1, 1) * captionHeight(windows[i])) << i;
         }
     }
     EXPECT_NE(form->size(), big);
@@ -181,4 +218,100 @@ TEST_F(MainFormTest, AWaveWindowOpensAt640By408FrameIncludedWithItsWholeRulerInT
     const QWidget* workspace = form->Workspace()->viewport();
     const QRect shown(ruler->mapTo(workspace, QPoint(0, 0)), ruler->size());
     EXPECT_TRUE(workspace->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in " << workspace->height();
+}
+
+namespace {
+
+// A wave window and two results, a MIDI and a GS window, opened in the main
+// window at its first size, which the user then makes 500 x 350.
+class SmallMainWindowTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        GetGenData().Block.CompressedToTemp = 0;
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->OpenCommandLineFiles({toneFile(files, "tone.wav"), layoutSongFile(files, "song.mid"), layoutGsFile(files, "song.gs")});
+        ASSERT_EQ(GetShellFlags().WaveOpen, 1);
+        ASSERT_EQ(form->Workspace()->subWindowList().size(), 3);
+        form->resize(500, 350);
+        form->activateWindow();  // a click activates a document window by its focus
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        // The scroll bars show or hide on a queued call after the resize;
+        // the wait above returns at once when the window was active already.
+        QCoreApplication::processEvents();
+    }
+    ui::MdiArea& workspace() const { return *form->Workspace(); }
+    QWidget& viewport() const { return *form->Workspace()->viewport(); }
+    QMdiSubWindow* waveWindow() const { return qobject_cast<QMdiSubWindow*>(GetShellFlags().WaveWindow->parentWidget()); }
+    QWidget* waveform() const { return GetShellFlags().WaveWindow->findChild<QWidget*>(QStringLiteral("PaintBox1")); }
+    // Scrolls by as much as the scroll bars let it, and says where `at` (in
+    // the viewport's coordinates) then is.
+    QPoint scrolledBy(QPoint by, QPoint at) const {
+        const QPoint before(workspace().horizontalScrollBar()->value(), workspace().verticalScrollBar()->value());
+        workspace().horizontalScrollBar()->setValue(before.x() + by.x());
+        workspace().verticalScrollBar()->setValue(before.y() + by.y());
+        QCoreApplication::processEvents();
+        const QPoint after(workspace().horizontalScrollBar()->value(), workspace().verticalScrollBar()->value());
+        return at - (after - before);
+    }
+    bool clickReaches(QPoint at, const QWidget* widget) const { return ::clickReaches(viewport(), at, widget); }
+
+    QTemporaryDir files;
+};
+
+}  // namespace
+
+TEST_F(SmallMainWindowTest, ScrollBarsShowTheWindowsBeyondTheEdgesAndReachEachOne) {
+    EXPECT_TRUE(workspace().horizontalScrollBar()->isVisible() || workspace().verticalScrollBar()->isVisible());
+    for (QMdiSubWindow* window : workspace().subWindowList()) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const QPoint corner = scrolledBy(window->pos(), window->pos());
+        EXPECT_EQ(window->pos(), corner);
+        EXPECT_TRUE(viewport().rect().contains(QRect(corner, window->size().boundedTo(viewport().size()))))
+            << corner.x() << "," << corner.y() << " in " << viewport().width() << "x" << viewport().height();
+        EXPECT_TRUE(clickReaches(corner + captionText(window), window));
+    }
+}
+
+TEST_F(SmallMainWindowTest, TileLeavesEveryCaptionInViewToTakeAClick) {
+    const QList<QMdiSubWindow*> windows = workspace().subWindowList();
+    for (QMdiSubWindow* active : windows)
+        for (QMdiSubWindow* window : windows) {
+            SCOPED_TRACE("active: " + active->windowTitle().toStdString() + ", clicked: " + window->windowTitle().toStdString());
+            workspace().setActiveSubWindow(active);
+            form->Item("WindowTileItem")->trigger();
+            QCoreApplication::processEvents();
+            const QPoint caption = window->pos() + captionText(window);
+            ASSERT_TRUE(clickReaches(caption, window)) << caption.x() << "," << caption.y();
+            QTest::mouseClick(window, Qt::LeftButton, {}, captionText(window));
+            EXPECT_EQ(workspace().activeSubWindow(), window);
+        }
+}
+
+TEST_F(SmallMainWindowTest, ArrangeLeavesAWaveformToClickAndScrollsToItInAnEvenSmallerOne) {
+    for (const QSize size : {QSize(500, 350), QSize(420, 220)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        form->resize(size);
+        QCoreApplication::processEvents();
+        GetShellFlags().WaveWindow->SelStart = 0;
+        form->Item("WindowNewArrange")->trigger();
+        QCoreApplication::processEvents();
+        QWidget* box = waveform();
+        ASSERT_NE(box, nullptr);
+        // The whole waveform inside its frame, none of it cut off.
+        EXPECT_GE(box->width(), 160);
+        EXPECT_GE(box->height(), 64);
+        const QRect inFrame(box->mapTo(waveWindow(), QPoint(0, 0)), box->size());
+        EXPECT_TRUE(waveWindow()->rect().contains(inFrame))
+            << inFrame.y() << "+" << inFrame.height() << " in " << waveWindow()->height();
+        EXPECT_EQ(waveWindow()->pos(), QPoint(0, 0));
+        // The waveform's middle, scrolled to the viewport's middle as far as
+        // the scroll bars go.
+        const QPoint middle = box->mapTo(&viewport(), box->rect().center());
+        const QPoint shown = scrolledBy(middle - viewport().rect().center(), middle);
+        ASSERT_TRUE(clickReaches(shown, box)) << shown.x() << "," << shown.y();
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        EXPECT_GT(GetShellFlags().WaveWindow->SelStart, 0);
+    }
 }

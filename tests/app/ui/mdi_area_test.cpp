@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 
 #include "app/ui/form.h"
 #include "app/ui/mdi_area.h"
@@ -55,6 +58,99 @@ TEST(MdiArea, AnEmptyTileStillPaintsTheWorkspaceColour) {
     area.setBackgroundTile(tile);
     EXPECT_EQ(area.background().style(), Qt::TexturePattern);
     EXPECT_EQ(area.background().texture().toImage().pixel(3, 3), qRgb(255, 0, 0));
+}
+
+namespace {
+
+// Scrolls the workspace so that `window`'s top left comes as near to the
+// viewport's top left as the scroll bars let it.
+void scrollTo(ui::MdiArea& area, const QMdiSubWindow* window) {
+    area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->value() + window->x());
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + window->y());
+}
+
+}  // namespace
+
+// The user shrinks the main window, or drags a window past an edge: the
+// workspace shows its scroll bars, and they bring every window into view,
+// those left of or above the viewport too.
+TEST(MdiArea, ShowsScrollBarsOnceAWindowLiesBeyondAnEdgeAndTheyReachEveryWindow) {
+    ui::MdiArea area;
+    area.resize(700, 500);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    const QRect places[] = {{10, 10, 200, 120}, {480, 20, 200, 120}, {30, 360, 200, 120}};
+    QList<QMdiSubWindow*> windows;
+    for (const QRect& place : places) {
+        QMdiSubWindow* window = area.addChild(new QLabel("doc"));
+        window->show();
+        window->setGeometry(place);
+        windows << window;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area.verticalScrollBar()->isVisible());
+
+    const struct {
+        const char* what;
+        QSize area;
+        QPoint moved;  // where the first window goes
+        bool horizontal, vertical;
+    } cases[] = {
+        {"narrower than the windows reach", {600, 500}, {10, 10}, true, false},
+        {"lower than the windows reach", {700, 400}, {10, 10}, false, true},
+        {"smaller both ways", {300, 200}, {10, 10}, true, true},
+        {"a window left of and above the viewport", {700, 500}, {-250, -150}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        area.horizontalScrollBar()->setValue(0);
+        area.verticalScrollBar()->setValue(0);
+        windows[0]->move(c.moved);
+        area.resize(c.area);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area.horizontalScrollBar()->isVisible(), c.horizontal);
+        EXPECT_EQ(area.verticalScrollBar()->isVisible(), c.vertical);
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            scrollTo(area, windows[i]);
+            EXPECT_TRUE(area.viewport()->rect().contains(windows[i]->geometry()))
+                << i << ": " << windows[i]->x() << "," << windows[i]->y() << " in " << area.viewport()->width() << "x"
+                << area.viewport()->height();
+        }
+        // Scrolled back, every window is where it was put.
+        area.horizontalScrollBar()->setValue(0);
+        area.verticalScrollBar()->setValue(0);
+        EXPECT_EQ(windows[0]->pos(), c.moved);
+        EXPECT_EQ(windows[1]->pos(), places[1].topLeft());
+    }
+}
+
+// Scrolling moves the windows, never the background: the tile stays where it
+// was, every 7 pixels from the workspace's top left, however far and often
+// the workspace scrolls.
+TEST(MdiArea, ScrollingMovesTheWindowsOverABackgroundThatStaysInPlace) {
+    ui::MdiArea area;
+    QImage tile(7, 7, QImage::Format_RGB32);
+    tile.fill(Qt::blue);
+    tile.setPixel(0, 0, qRgb(255, 0, 0));
+    area.setBackgroundTile(tile);
+    area.resize(300, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QMdiSubWindow* window = area.addChild(new QLabel("doc"));
+    window->show();
+    window->setGeometry(250, 150, 200, 120);
+    QCoreApplication::processEvents();
+    for (const QPoint by : {QPoint(3, 0), QPoint(0, 5), QPoint(11, 2)}) {
+        area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->value() + by.x());
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + by.y());
+        QCoreApplication::processEvents();
+        const QImage shown = area.screen()->grabWindow(area.winId()).toImage();
+        const QPoint origin = area.viewport()->mapTo(&area, QPoint(0, 0));
+        for (const QPoint at : {QPoint(7, 7), QPoint(14, 21), QPoint(70, 35)})
+            EXPECT_EQ(shown.pixel(origin + at), qRgb(255, 0, 0)) << at.x() << "," << at.y();
+        EXPECT_EQ(shown.pixel(origin + QPoint(8, 7)), qRgb(0, 0, 255));
+    }
 }
 
 namespace {

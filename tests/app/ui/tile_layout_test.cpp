@@ -39,8 +39,9 @@ TEST(TileLayout, TilesInTheSquarestGridWhoseCellsHoldEveryWindowOrNone) {
     for (const auto& c : cases) EXPECT_EQ(TileInGrid(c.windows, c.area), c.places) << c.what;
 }
 
-TEST(TileLayout, CascadesInsideTheAreaStartingAgainAtTheTopLeft) {
+TEST(TileLayout, CascadesEachWindowACaptionDownAndRightWhateverTheAreasSize) {
     const QSize midi(458, 132);
+    const TiledWindow wave = sizeableWindow({640, 408}, {200, 150});
     const struct {
         const char* what;
         std::vector<TiledWindow> windows;
@@ -49,12 +50,29 @@ TEST(TileLayout, CascadesInsideTheAreaStartingAgainAtTheTopLeft) {
     } cases[] = {
         {"each one step down and right", std::vector<TiledWindow>(3, fixedWindow(midi)), {866, 413},
          {{0, 0, 458, 132}, {24, 24, 458, 132}, {48, 48, 458, 132}}},
-        {"past the bottom: again from the top", std::vector<TiledWindow>(3, fixedWindow(midi)), {866, 170},
-         {{0, 0, 458, 132}, {24, 24, 458, 132}, {0, 0, 458, 132}}},
-        {"past the right edge: again from the left", std::vector<TiledWindow>(3, fixedWindow(midi)), {490, 413},
-         {{0, 0, 458, 132}, {24, 24, 458, 132}, {0, 0, 458, 132}}},
+        {"past the bottom: on down, for the scroll bars", std::vector<TiledWindow>(3, fixedWindow(midi)), {866, 170},
+         {{0, 0, 458, 132}, {24, 24, 458, 132}, {48, 48, 458, 132}}},
+        {"past the right edge: on to the right", std::vector<TiledWindow>(3, fixedWindow(midi)), {490, 413},
+         {{0, 0, 458, 132}, {24, 24, 458, 132}, {48, 48, 458, 132}}},
         {"a sizeable window larger than the area shrinks to it, to its least size at most",
          {sizeableWindow({1000, 900}, {100, 500})}, {866, 413}, {{0, 0, 866, 500}}},
+        {"a sizeable window in front shrinks to the room left from its place",
+         {fixedWindow(midi), fixedWindow(midi), wave}, {500, 227},
+         {{0, 0, 458, 132}, {24, 24, 458, 132}, {48, 48, 452, 179}}},
+        {"a sizeable window behind a small workspace keeps its least size",
+         {wave, fixedWindow(midi), fixedWindow(midi)}, {500, 127},
+         {{0, 0, 500, 150}, {24, 24, 458, 132}, {48, 48, 458, 132}}},
+        {"no workspace at all", {fixedWindow({640, 408}), wave}, {0, 0}, {{0, 0, 640, 408}, {24, 24, 200, 150}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(CascadeInside(c.windows, c.area, 24), c.places) << c.what;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QRect> places = CascadeByCaptions(c.windows, c.area, 24);
+        EXPECT_EQ(places, c.places);
+        // Every caption behind stays uncovered by the windows in front.
+        for (size_t back = 0; back < places.size(); ++back)
+            for (size_t front = back + 1; front < places.size(); ++front) {
+                const QRect caption(places[back].topLeft(), QSize(places[back].width(), 24));
+                EXPECT_FALSE(caption.intersects(places[front])) << back << " under " << front;
+            }
+    }
 }
