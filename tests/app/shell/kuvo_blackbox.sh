@@ -506,29 +506,34 @@ unreachable_display_is_one_line() {
   check "with DISPLAY=:$number and no server there kuvo prints one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 -a -n "$out" ]
 }
 
-# --- a MIDI file whose name is Latin-1, not UTF-8, named on the command line
-# opens, and its name's own bytes are the recent file after exit
-latin1_name_opens() {
-  local dir=$work/latin1 name store
-  name=$work/caf$'\xe9'.mid
-  [ -f "$gsdir/tone.mid" ] && cp "$gsdir/tone.mid" "$name" || { fail "a MIDI file with a Latin-1 name is made"; return; }
+# named_file_is_the_recent_file CONFIG_HOME NAME WHAT: kuvo started with the
+# MIDI file NAME on its command line opens it, and after exit its name's own
+# bytes are the one recent file
+named_file_is_the_recent_file() {
+  local dir=$1 name=$2 what=$3 store
   mkdir -p "$dir"
   XDG_CONFIG_HOME=$dir XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$name" 2>"$work/stderr" &
   pid=$!
-  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows with a Latin-1 name named"; show_stderr; return; }
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows with $what named"; show_stderr; return; }
   close_splash
-  check "a program with a Latin-1 named MIDI window open ends normally" exit_by_menu
+  check "a program with $what open ends normally" exit_by_menu
   store=$(store_of "$dir")
-  check "the Latin-1 named file is the recent file, byte for byte" bash -c "
+  check "$what is the recent file, byte for byte" bash -c "
     LC_ALL=C grep -qx '\"Recent File Count\"=dword:00000001' '$store' &&
     LC_ALL=C grep -qxF '\"Recent File 1\"=\"$name\"' '$store'"
 }
 
+# --- a MIDI file whose name is Latin-1, not UTF-8
+latin1_name_opens() {
+  local name=$work/caf$'\xe9'.mid
+  [ -f "$gsdir/tone.mid" ] && cp "$gsdir/tone.mid" "$name" || { fail "a MIDI file with a Latin-1 name is made"; return; }
+  named_file_is_the_recent_file "$work/latin1" "$name" "the MIDI file with a Latin-1 name"
+}
+
 # --- a MIDI file whose name holds a byte-order mark (U+FEFF, and U+FFFE),
-# named on the command line beside its namesake without it, opens itself:
-# its own name is the recent file after exit
+# beside its namesake without it, opens itself, not the namesake
 marked_names_open_themselves() {
-  local mark hex dir name store
+  local mark hex dir name
   for mark in $'\xef\xbb\xbf' $'\xef\xbf\xbe'; do
     hex=$(printf '%s' "$mark" | od -An -tx1 | tr -d ' ')
     dir=$work/marked-$hex
@@ -536,15 +541,7 @@ marked_names_open_themselves() {
     name=$dir/files/so${mark}ng.mid
     cp "$gsdir/tone.mid" "$name" && cp "$gsdir/tone.mid" "$dir/files/song.mid" ||
       { fail "a MIDI file with a byte-order mark in its name is made"; return; }
-    XDG_CONFIG_HOME=$dir XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$name" 2>"$work/stderr" &
-    pid=$!
-    main=$(wait_window KUVO 20) || { fail "the main window KUVO shows with a name holding $hex named"; show_stderr; return; }
-    close_splash
-    check "a program with a MIDI window named with $hex open ends normally" exit_by_menu
-    store=$(store_of "$dir")
-    check "the file named with $hex, not its namesake, is the recent file" bash -c "
-      LC_ALL=C grep -qx '\"Recent File Count\"=dword:00000001' '$store' &&
-      LC_ALL=C grep -qxF '\"Recent File 1\"=\"$name\"' '$store'"
+    named_file_is_the_recent_file "$dir" "$name" "the MIDI file named with $hex"
   done
 }
 

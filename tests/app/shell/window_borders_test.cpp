@@ -12,6 +12,7 @@
 #include <map>
 
 #include "main_form_fixture.h"
+#include "title_bar_geometry.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/wave_child.h"
 #include "support/midi_song.h"
@@ -39,24 +40,6 @@ QMdiSubWindow* frameOf(const TMainForm& form, const QString& caption) {
         if (window->widget()->windowTitle() == caption) return window;
     ADD_FAILURE() << "no window " << caption.toStdString();
     return nullptr;
-}
-
-int titleBarHeight(const QMdiSubWindow* window) {
-    QStyleOptionTitleBar options;
-    options.initFrom(window);
-    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &options, window);
-}
-
-// The title bar's own rectangle of a sub-control, in the frame's coordinates.
-QRect titleControl(const QMdiSubWindow* window, QStyle::SubControl control) {
-    QStyleOptionTitleBar options;
-    options.initFrom(window);
-    options.subControls = QStyle::SC_All;
-    options.titleBarFlags = window->windowFlags();
-    options.titleBarState = static_cast<int>(window->windowState());
-    options.text = window->windowTitle();
-    options.rect = QRect(0, 0, window->width(), titleBarHeight(window));
-    return window->style()->subControlRect(QStyle::CC_TitleBar, &options, control, window);
 }
 
 // Drags the frame's bottom right corner by `by`, as the user's mouse would.
@@ -97,7 +80,7 @@ TEST_F(WindowBordersTest, GSAndMIDIWindowsHaveOneFixedBorderWithTheSystemMenuAnd
         dragCorner(window, QPoint(150, 120));
         EXPECT_EQ(window->size(), designed);
         // A double click on the caption maximises a window that may be.
-        QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, titleBarHeight(window) / 2));
+        QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, TitleBarHeight(window) / 2));
         EXPECT_FALSE(window->isMaximized());
         EXPECT_EQ(window->size(), designed);
     }
@@ -125,9 +108,9 @@ TEST_F(WindowBordersTest, MinimisedWindowsShowTheirCaptionAndRestoreButtonAndCom
         QMdiSubWindow* window = frameOf(*form, path);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->isMinimized());
-        EXPECT_GE(window->height(), titleBarHeight(window));
-        const QRect caption = titleControl(window, QStyle::SC_TitleBarLabel);
-        const QRect restore = titleControl(window, QStyle::SC_TitleBarNormalButton);
+        EXPECT_GE(window->height(), TitleBarHeight(window));
+        const QRect caption = TitleBarControl(window, QStyle::SC_TitleBarLabel);
+        const QRect restore = TitleBarControl(window, QStyle::SC_TitleBarNormalButton);
         EXPECT_GE(caption.width(), window->fontMetrics().averageCharWidth() * 8);
         EXPECT_TRUE(restore.isValid());
         EXPECT_TRUE(window->rect().contains(restore));

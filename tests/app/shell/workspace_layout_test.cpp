@@ -11,12 +11,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "main_form_fixture.h"
+#include "title_bar_geometry.h"
 #include "app/ui/mdi_area.h"
 #include "support/midi_song.h"
 #include "../windows/gs_document.h"
@@ -38,23 +37,8 @@ QString layoutGsFile(const QTemporaryDir& files, const QString& name) {
     return path;
 }
 
-int captionHeight(const QMdiSubWindow* window) {
-    QStyleOptionTitleBar options;
-    options.initFrom(window);
-    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &options, window);
-}
-
 // The middle of the caption's text, in the frame's coordinates.
-QPoint captionText(const QMdiSubWindow* window) {
-    QStyleOptionTitleBar options;
-    options.initFrom(window);
-    options.subControls = QStyle::SC_All;
-    options.titleBarFlags = window->windowFlags();
-    options.titleBarState = static_cast<int>(window->windowState());
-    options.text = window->windowTitle();
-    options.rect = QRect(0, 0, window->width(), captionHeight(window));
-    return window->style()->subControlRect(QStyle::CC_TitleBar, &options, QStyle::SC_TitleBarLabel, window).center();
-}
+QPoint captionText(const QMdiSubWindow* window) { return TitleBarControl(window, QStyle::SC_TitleBarLabel).center(); }
 
 // Whether a click at `at` (in the viewport's coordinates) lands on `widget`
 // or on something inside it, nothing lying over it.
@@ -161,7 +145,7 @@ TEST_F(MainFormTest, TileLaysWindowsThatFitSideBySideAndStacksThoseThatDoNot) {
         const QPoint caption = windows[i]->pos() + captionText(windows[i]);
         EXPECT_TRUE(clickReaches(*form->Workspace()->viewport(), caption, windows[i])) << i;
         if (i + 1 < windows.size()) {
-            EXPECT_EQ(windows[i]->pos(), windows[i + 1]->pos() + QPoint(1, 1) * captionHeight(windows[i])) << i;
+            EXPECT_EQ(windows[i]->pos(), windows[i + 1]->pos() + QPoint(1, 1) * TitleBarHeight(windows[i])) << i;
         }
     }
     EXPECT_NE(form->size(), big);
