@@ -15,33 +15,30 @@
 
 namespace {
 
-// Refuses one block size and passes every other request to realloc.
-size_t refused_bytes = 0;
+// Refuses every block from `lowest` to `highest` bytes, as memory short of
+// that much does, and passes every other request to realloc.
+size_t refused_from = 0;
+size_t refused_to = 0;
 void* refusing_realloc(void* block, size_t bytes) {
-    return bytes == refused_bytes ? nullptr : std::realloc(block, bytes);
+    return bytes >= refused_from && bytes <= refused_to ? nullptr : std::realloc(block, bytes);
 }
 
 class RefusedAllocation {
 public:
-    explicit RefusedAllocation(size_t bytes) {
-        refused_bytes = bytes;
+    RefusedAllocation(size_t lowest, size_t highest) {
+        refused_from = lowest;
+        refused_to = highest;
         hmb_set_realloc(refusing_realloc);
     }
     ~RefusedAllocation() { hmb_set_realloc(nullptr); }
+    RefusedAllocation(const RefusedAllocation&) = delete;
+    RefusedAllocation& operator=(const RefusedAllocation&) = delete;
 };
 
-// Refuses every block larger than a limit, as memory that runs out does.
-size_t block_limit = 0;
-void* limited_realloc(void* block, size_t bytes) { return bytes > block_limit ? nullptr : std::realloc(block, bytes); }
-
-class LimitedAllocation {
-public:
-    explicit LimitedAllocation(size_t bytes) {
-        block_limit = bytes;
-        hmb_set_realloc(limited_realloc);
-    }
-    ~LimitedAllocation() { hmb_set_realloc(nullptr); }
-};
+// One block size refused.
+RefusedAllocation refused_block(size_t bytes) { return {bytes, bytes}; }
+// Every block larger than a limit refused.
+RefusedAllocation refused_above(size_t limit) { return {limit + 1, std::numeric_limits<size_t>::max()}; }
 
 // The size of a GS frame record, the largest that fills documents one by one.
 constexpr int32_t record_bytes = 176;
@@ -168,7 +165,7 @@ TEST(Hmb, ResetMayShrink) {
 }
 
 TEST(Hmb, AllocationFailureInConstructorNamesTheBytes) {
-    RefusedAllocation refuse(10000);
+    const RefusedAllocation refuse = refused_block(10000);
     EXPECT_EQ(testsig::thrown_text([] { hmb b(10000); }), "Can't allocate 10000 memory bytes.");
 }
 
@@ -177,7 +174,7 @@ TEST(Hmb, FailedGrowthLeavesBufferAsItWas) {
     append_counting_bytes(b, 4096, 1);
     const uint8_t* block = b.buf();
     {
-        RefusedAllocation refuse(8192);
+        const RefusedAllocation refuse = refused_block(8192);
         EXPECT_EQ(testsig::thrown_text([&] { b.reserve(1); }), "Can't allocate 8192 memory bytes.");
     }
     EXPECT_EQ(b.buf(), block);
@@ -194,7 +191,7 @@ TEST(Hmb, ShortOfMemoryForTheDoublingGrowsToTheNeedAlone) {
     constexpr int32_t limit = 100000;
     hmb b;
     {
-        LimitedAllocation limited(limit);
+        const RefusedAllocation limited = refused_above(limit);
         const std::string text = fill_until_refused(b);
         EXPECT_EQ(text, text_for_the_next_record(b));
     }
@@ -242,7 +239,7 @@ TEST(Hmb, FailedResetLeavesBufferAsItWas) {
     hmb b;
     append_counting_bytes(b, 10, 1);
     {
-        RefusedAllocation refuse(280);
+        const RefusedAllocation refuse = refused_block(280);
         EXPECT_EQ(testsig::thrown_text([&] { b.reset(280); }), "Can't allocate 280 memory bytes.");
     }
     EXPECT_EQ(b.capacity(), 4096);
@@ -269,7 +266,7 @@ TEST(Hmb, NegativeSizesAreAllocationErrors) {
 }
 
 TEST(Hmb, AllocationTextOutlivesTheThrow) {
-    RefusedAllocation refuse(12345);
+    const RefusedAllocation refuse = refused_block(12345);
     const char* text = nullptr;
     try {
         hmb b(12345);
