@@ -5,9 +5,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace {
+
+// The installed read seam; null for read(2).
+std::atomic<whole_file_read_function>& read_function() {
+    static std::atomic<whole_file_read_function> installed{nullptr};
+    return installed;
+}
+
+ssize_t read_some(int fd, void* bytes, size_t count) {
+    const whole_file_read_function f = read_function().load(std::memory_order_relaxed);
+    return f ? f(fd, bytes, count) : ::read(fd, bytes, count);
+}
 
 struct Descriptor {
     int fd;
@@ -17,6 +29,10 @@ struct Descriptor {
 };
 
 }  // namespace
+
+void SetWholeFileRead(whole_file_read_function function) {
+    read_function().store(function, std::memory_order_relaxed);
+}
 
 WholeFile ReadWholeFile(const char* path, uint64_t limit) {
     WholeFile file;
@@ -50,7 +66,7 @@ WholeFile ReadWholeFile(const char* path, uint64_t limit) {
     file.text.resize(static_cast<size_t>(st.st_size) + 1);
     size_t done = 0;
     while (done < file.text.size()) {
-        const ssize_t n = ::read(in.fd, file.text.data() + done, file.text.size() - done);
+        const ssize_t n = read_some(in.fd, file.text.data() + done, file.text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             file.error = errno;
@@ -64,7 +80,10 @@ WholeFile ReadWholeFile(const char* path, uint64_t limit) {
             file.status = WholeFileStatus::too_large;
             return file;
         }
-        if (done == file.text.size()) file.text.resize(std::min<uint64_t>(limit + 1, done * 2));
+        // Doubled, but to no more than one byte past the bound; done is at
+        // most the bound here and at least 1, so limit - done + 1 cannot
+        // overflow where limit + 1 would at the largest bound.
+        if (done == file.text.size()) file.text.resize(done + std::min<uint64_t>(done, limit - done + 1));
     }
     file.text.resize(done);
     file.status = WholeFileStatus::read;

@@ -7,6 +7,9 @@
 // waits. Any thread; nothing is shared.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,5 +27,13 @@ struct WholeFile {
     std::string text;
 };
 
-// The file at path, whole when it is a regular file of at most limit bytes.
+// The file at path, whole when it is a regular file of at most limit bytes
+// (any bound up to UINT64_MAX). A file that grows while it is read is read
+// no further than one byte past the bound.
 WholeFile ReadWholeFile(const char* path, uint64_t limit);
+
+// Every read of the file goes through this function (read(2)'s contract).
+// Tests install one that makes the file grow while it is read; nullptr
+// restores read(2).
+using whole_file_read_function = ssize_t (*)(int fd, void* bytes, size_t count);
+void SetWholeFileRead(whole_file_read_function function);

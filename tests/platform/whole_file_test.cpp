@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/growing_read.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,6 +22,8 @@ struct WholeCase {
     std::string (*make)(const testsig::TempDir& dir);  // the path to read
     WholeFileStatus status;
     size_t bytes;  // of the text read
+    uint64_t limit = kBound;
+    size_t grown = 0;  // bytes a writer appends once the reading began
 };
 
 std::ostream& operator<<(std::ostream& out, const WholeCase& c) { return out << c.label; }
@@ -31,12 +35,15 @@ std::string Written(const testsig::TempDir& dir, size_t bytes) {
 
 class ReadWhole : public ::testing::TestWithParam<WholeCase> {};
 
-// Only a regular file within the bound is read, and read whole; a device or
-// a pipe is refused without a read or a wait.
+// Only a regular file within the bound is read, and read whole, also when it
+// grows while it is read and at the largest bound; a device or a pipe is
+// refused without a read or a wait.
 TEST_P(ReadWhole, ReadsARegularFileWithinTheBoundAndRefusesTheRest) {
     const WholeCase& c = GetParam();
     testsig::TempDir dir;
-    const WholeFile file = ReadWholeFile(c.make(dir).c_str(), kBound);
+    const std::string path = c.make(dir);
+    testsig::ScopedGrowingRead growing(path, std::string(c.grown, 'a'));
+    const WholeFile file = ReadWholeFile(path.c_str(), c.limit);
     EXPECT_EQ(file.status, c.status);
     EXPECT_EQ(file.text, std::string(c.bytes, 'a'));
 }
@@ -49,6 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                   WholeFileStatus::read, kBound},
         WholeCase{"past_the_bound", [](const testsig::TempDir& dir) { return Written(dir, kBound + 1); },
                   WholeFileStatus::too_large, 0},
+        WholeCase{"grown_within_the_bound", [](const testsig::TempDir& dir) { return Written(dir, 10); },
+                  WholeFileStatus::read, 60, kBound, 50},
+        WholeCase{"grown_past_the_bound", [](const testsig::TempDir& dir) { return Written(dir, 10); },
+                  WholeFileStatus::too_large, 0, kBound, kBound},
+        WholeCase{"at_the_largest_bound", [](const testsig::TempDir& dir) { return Written(dir, kBound + 1); },
+                  WholeFileStatus::read, kBound + 1, UINT64_MAX},
+        WholeCase{"grown_at_the_largest_bound", [](const testsig::TempDir& dir) { return Written(dir, 10); },
+                  WholeFileStatus::read, 60, UINT64_MAX, 50},
         WholeCase{"missing", [](const testsig::TempDir& dir) { return dir.file("none"); }, WholeFileStatus::missing,
                   0},
         WholeCase{"folder", [](const testsig::TempDir& dir) { return dir.path().string(); },
