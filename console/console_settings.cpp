@@ -1,6 +1,7 @@
 #include "console/console_settings.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "console/console_output.h"
 #include "console/decimal_text.h"
@@ -24,6 +25,9 @@ const ini_binding ini_bindings[13] = {
     {"Peak Polyphony", apPeakPolyphony},
 };
 
+// Every key set may add a record, which the bound of a rewrite leaves room for.
+static_assert(std::size(ini_bindings) <= hini::key_room);
+
 void load_settings(hini& ini, AlgorithmData& data) {
     ini.set_name(settings_file_name);
     const int32_t loaded = ini.load();
@@ -31,16 +35,25 @@ void load_settings(hini& ini, AlgorithmData& data) {
     if (ini.refusal()) throw ini.refusal();
     if (loaded != 0) process_info("WARNING: Tarnel.ini not found.\n");
 
-    for (const ini_binding& binding : ini_bindings) {
+    // The warnings wait until the file with its keys set is known to fit,
+    // so that a refused file gives the refusal alone.
+    const char* warnings[std::size(ini_bindings)] = {};
+    for (size_t i = 0; i < std::size(ini_bindings); ++i) {
+        const ini_binding& binding = ini_bindings[i];
         AlgorithmParam& param = data.params[binding.param];
         int32_t value = param.value;
         ini.get_int(binding.key, value);
         try {
             param.set(value);
         } catch (const char* message) {
-            print_warning(message);
+            warnings[i] = message;
         }
         ini.set_int(binding.key, param.value);
+    }
+    // Nor is a file rewritten into one that the next run would refuse.
+    if (ini.check_rewrite() != 0) throw ini.refusal();
+    for (const char* warning : warnings) {
+        if (warning) print_warning(warning);
     }
 
     load_freqcorr(data);

@@ -1,5 +1,6 @@
 #include "console/hini.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "console/decimal_text.h"
 #include "engine/document_file.h"
 #include "engine/staged_file.h"
+#include "platform/file/whole_file.h"
 
 namespace {
 
@@ -38,10 +40,11 @@ void hini::append(const char* text, int32_t length) {
 
 int32_t hini::load() {
     refused_ = false;
-    unique_file file(open_regular_file(name_));
-    if (!file) return 1;
-    const int64_t bytes = bytes_left(file.get());
-    if (bytes < 0 || bytes > file_limit) return refuse();
+    // Read whole within the bound, counted as it is read, so that a file
+    // that grows after its size was seen is not read any further.
+    const WholeFile file = ReadWholeFile(name_, static_cast<uint64_t>(written_limit));
+    if (file.status == WholeFileStatus::too_large) return refuse();
+    if (file.status != WholeFileStatus::read) return 1;
     records_.reset(initial_bytes);
     count_ = 0;
 
@@ -49,31 +52,27 @@ int32_t hini::load() {
     // one slice's length does not leave an empty slice behind. Each record
     // takes 105 bytes, a line feed alone among them, so their number is
     // bounded as well as the file's size.
-    std::string line;
-    bool in_line = false;
-    auto store_line = [&] {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t at = 0;
+    const std::string& text = file.text;
+    for (size_t at = 0; at < text.size();) {
+        const size_t feed = std::min(text.find('\n', at), text.size());
+        size_t end = feed;
+        if (end > at && text[end - 1] == '\r') --end;
         do {
-            if (count_ >= record_limit) return false;
-            const size_t slice = std::min(line.size() - at, static_cast<size_t>(slice_chars));
-            append(line.data() + at, static_cast<int32_t>(slice));
+            if (count_ >= record_limit) return refuse();
+            const size_t slice = std::min(end - at, static_cast<size_t>(slice_chars));
+            append(text.data() + at, static_cast<int32_t>(slice));
             at += slice;
-        } while (at < line.size());
-        line.clear();
-        return true;
-    };
-    for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
-        if (c == '\n') {
-            if (!store_line()) return refuse();
-            in_line = false;
-        } else {
-            line.push_back(static_cast<char>(c));
-            in_line = true;
-        }
+        } while (at < end);
+        at = feed + 1;
     }
-    if (in_line && !store_line()) return refuse();
-    return std::ferror(file.get()) ? 1 : 0;
+    return 0;
+}
+
+int32_t hini::check_rewrite() {
+    if (count_ > record_limit) return refuse();
+    int64_t written = 0;
+    for (int32_t i = 0; i < count_; ++i) written += static_cast<int64_t>(std::strlen(record(i))) + 1;
+    return written > written_limit ? refuse() : 0;
 }
 
 int32_t hini::refuse() {

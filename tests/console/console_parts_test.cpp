@@ -19,6 +19,7 @@
 #include "engine/hfguess.h"
 #include "engine/hslot.h"
 #include "support/file_size_limit.h"
+#include "support/growing_read.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -179,7 +180,12 @@ TEST_F(Ini, ALargeFileIsReadWhole) {
 
 // A settings file larger than any can be, in bytes or in the records its
 // lines make (each takes 105 bytes, a line feed alone too), is refused whole:
-// no records, a text that names it, and a save that leaves it as it was.
+// no records, a text that names it, and a save that leaves it as it was. What
+// a rewrite of a file within 16 MiB and 1,048,576 lines can be is read.
+std::string refusal_of(const std::string& path) {
+    return path + " is larger than a settings file can be (16 MiB, 1048576 lines); it is left as it is";
+}
+
 struct BoundCase {
     const char* label;
     int64_t bytes;  // the file's size
@@ -205,8 +211,7 @@ TEST_P(IniBound, RefusesAFileLargerThanAnySettingsFileAndLeavesItAlone) {
         return;
     }
     ASSERT_NE(ini.refusal(), nullptr);
-    EXPECT_EQ(std::string(ini.refusal()),
-              path + " is larger than a settings file can be (16 MiB, 1048576 lines); it is left as it is");
+    EXPECT_EQ(std::string(ini.refusal()), refusal_of(path));
     EXPECT_EQ(ini.count(), 0);
     ini.set_int("Music Patch", 3);
     EXPECT_EQ(ini.save(), 1);
@@ -216,10 +221,28 @@ TEST_P(IniBound, RefusesAFileLargerThanAnySettingsFileAndLeavesItAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Ini, IniBound,
     ::testing::Values(BoundCase{"sixteen_mebibytes_are_read", hini::file_limit, 'x', 0},
-                      BoundCase{"one_byte_more_is_refused", hini::file_limit + 1, 'x', 2},
+                      BoundCase{"the_most_a_rewrite_writes_is_read", hini::written_limit, 'x', 0},
+                      BoundCase{"one_byte_more_is_refused", hini::written_limit + 1, 'x', 2},
                       BoundCase{"the_most_records_are_read", hini::record_limit, '\n', 0},
                       BoundCase{"one_record_more_is_refused", int64_t{hini::record_limit} + 1, '\n', 2}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A file that grows after its reading began, as when a writer appends to
+// it, is read no further than one byte past the bound and refused like any
+// file past it.
+TEST_F(Ini, AFileThatGrowsWhileItIsReadIsReadNoFurtherThanTheBound) {
+    const std::string path = dir.file("tarnel.ini");
+    write_text(path, "Music Patch=12\n");
+    ini.set_name(path.c_str());
+    {
+        testsig::ScopedGrowingRead growing(path, std::string(static_cast<size_t>(hini::written_limit), '\0'));
+        ASSERT_EQ(ini.load(), 2);
+        EXPECT_LE(growing.bytes_read(), static_cast<size_t>(hini::written_limit) + 1);
+    }
+    ASSERT_NE(ini.refusal(), nullptr);
+    EXPECT_EQ(std::string(ini.refusal()), refusal_of(path));
+    EXPECT_EQ(ini.count(), 0);
+}
 
 TEST_F(Ini, NameLongerThanTheLimitIsCutThere) {
     const std::string folder = dir.path().string() + "/";

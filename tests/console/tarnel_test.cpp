@@ -691,6 +691,118 @@ TEST(TarnelSettings, AFileLargerThanAnySettingsFileStopsTheRunAndIsLeftAlone) {
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"tarnel.ini", "x.gs"}));
 }
 
+// The edges of the settings file's bounds. Every file within 16 MiB and
+// 1,048,576 lines is taken; its rewrite, with long lines split into pieces of
+// 103 characters, each on a line of its own, and the missing keys added, is at
+// most 16,941,782 bytes in 1,211,477 lines, and is taken again and written
+// back byte for byte. A file past what a rewrite can be is refused before the
+// run's work, also one that only its own rewrite would take past it, and is
+// left as it is.
+constexpr size_t most_rewritten_bytes = (size_t{16} << 20) + (size_t{16} << 20) / 103 + 1 + 16 * 105;
+constexpr size_t most_rewritten_lines = (size_t{1} << 20) + (size_t{16} << 20) / 103 + 16;
+
+std::string repeated(size_t count, const std::string& piece) {
+    std::string text;
+    text.reserve(count * piece.size());
+    for (size_t i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+// head, then lines of 103 characters up to exactly bytes.
+std::string filled(size_t bytes, const std::string& head) {
+    const std::string line = std::string(103, 'f') + "\n";
+    std::string text = head + repeated((bytes - head.size()) / line.size(), line);
+    if (text.size() < bytes) text += std::string(bytes - text.size() - 1, 'f') + "\n";
+    return text;
+}
+
+// What tarnel writes back from text for the lines that no key touches.
+std::string split_as_rewritten(const std::string& text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t feed = std::min(text.find('\n', at), text.size());
+        const size_t end = feed > at && text[feed - 1] == '\r' ? feed - 1 : feed;
+        do {
+            const size_t piece = std::min<size_t>(end - at, 103);
+            out.append(text, at, piece).push_back('\n');
+            at += piece;
+        } while (at < end);
+        at = feed + 1;
+    }
+    return out;
+}
+
+struct IniEdgeCase {
+    const char* label;
+    std::string (*text)();
+    bool taken;
+};
+
+std::ostream& operator<<(std::ostream& out, const IniEdgeCase& c) { return out << c.label; }
+
+class TarnelIniEdge : public ::testing::TestWithParam<IniEdgeCase> {};
+
+TEST_P(TarnelIniEdge, AFileTakenIsTakenAfterItsRewriteAndOnePastItIsLeftAlone) {
+    const IniEdgeCase& c = GetParam();
+    testsig::TempDir dir;
+    const fs::path ini = dir.path() / "tarnel.ini";
+    const std::string text = c.text();
+    write_text(ini, text);
+
+    const auto first = run_tarnel(dir.path().string(), {"q", "x"});
+    if (!c.taken) {
+        EXPECT_EQ(first.exit_code, 2);
+        EXPECT_EQ(mask_time(first.out),
+                  banner + "ERROR: tarnel.ini is larger than a settings file can be (16 MiB, 1048576 lines); it is "
+                           "left as it is\n" + time_line);
+        EXPECT_TRUE(read_text(ini) == text) << "the file was written over";
+        return;
+    }
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_EQ(mask_time(first.out), banner + default_settings + time_line);
+    const std::string rewritten = read_text(ini);
+    const bool has_keys = text.find(default_ini) != std::string::npos;
+    EXPECT_TRUE(rewritten == split_as_rewritten(text) + (has_keys ? "" : default_ini))
+        << "rewritten to " << rewritten.size() << " bytes";
+    EXPECT_LE(rewritten.size(), most_rewritten_bytes);
+    EXPECT_LE(static_cast<size_t>(std::count(rewritten.begin(), rewritten.end(), '\n')), most_rewritten_lines);
+
+    const auto second = run_tarnel(dir.path().string(), {"q", "x"});
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_EQ(mask_time(second.out), banner + default_settings + time_line);
+    EXPECT_TRUE(read_text(ini) == rewritten) << "rewritten again to " << read_text(ini).size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, TarnelIniEdge,
+    ::testing::Values(
+        IniEdgeCase{"empty_lines_short_of_the_most", [] { return std::string(1048564, '\n'); }, true},
+        IniEdgeCase{"the_most_empty_lines", [] { return std::string(1048576, '\n'); }, true},
+        IniEdgeCase{"the_most_crlf_lines", [] { return repeated(1048576, "\r\n"); }, true},
+        IniEdgeCase{"hash_lines_short_of_sixteen_mebibytes",
+                    [] {
+                        const std::string text = repeated(((16 << 20) - 200) / 101, std::string(100, '#') + "\n");
+                        return text + std::string((16 << 20) - 200 - text.size() - 1, '#') + "\n";
+                    },
+                    true},
+        IniEdgeCase{"one_line_of_sixteen_mebibytes", [] { return std::string(16 << 20, 'x'); }, true},
+        IniEdgeCase{"sixteen_mebibytes_of_206_character_lines",
+                    [] {
+                        const std::string text = repeated((16 << 20) / 207, std::string(206, 'w') + "\n");
+                        return text + std::string((16 << 20) - text.size(), 'w');
+                    },
+                    true},
+        IniEdgeCase{"the_most_lines_the_last_filling_sixteen_mebibytes",
+                    [] { return std::string(1048575, '\n') + std::string((16 << 20) - 1048575, 'x'); }, true},
+        IniEdgeCase{"the_most_a_rewrite_writes", [] { return filled(most_rewritten_bytes, default_ini); }, true},
+        IniEdgeCase{"one_byte_more", [] { return filled(most_rewritten_bytes, default_ini) + "\n"; }, false},
+        IniEdgeCase{"the_most_a_rewrite_writes_without_the_keys",
+                    [] { return filled(most_rewritten_bytes, "Pitch Time Tick=1\n"); }, false},
+        IniEdgeCase{"one_line_more", [] { return std::string(most_rewritten_lines + 1, '\n'); }, false},
+        IniEdgeCase{"the_most_lines_without_the_keys", [] { return std::string(most_rewritten_lines, '\n'); },
+                    false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(TarnelSettings, OtherMethodsPrintTheirOwnLines) {
     testsig::TempDir dir;
     write_text(dir.path() / "tarnel.ini",
