@@ -79,9 +79,13 @@ const std::string write_gs = "Writing GS complete.\n";
 const std::string write_nmp = "Writing NMP complete.\n";
 const std::string write_mid = "Write MIDI complete.\n";
 
+// Through the stream's buffer whole, not a character at a time: the settings
+// files of the bounds' tests are 16 MiB.
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void write_text(const fs::path& path, const std::string& text) {
