@@ -14,6 +14,11 @@ namespace {
 
 constexpr int32_t initial_bytes = 1050;
 
+// "key=number", cut to the longest record a line reads back as.
+std::string key_record(const char* key, const char* digits) {
+    return (std::string(key) + "=" + digits).substr(0, hini::slice_chars);
+}
+
 }  // namespace
 
 hini::hini() : records_(initial_bytes) {}
@@ -56,11 +61,16 @@ int32_t hini::load() {
     for (size_t at = 0; at < text.size();) {
         const size_t feed = std::min(text.find('\n', at), text.size());
         size_t end = feed;
-        if (end > at && text[end - 1] == '\r') --end;
+        while (end > at && text[end - 1] == '\r') --end;
         do {
             if (count_ >= record_limit) return refuse();
             const size_t slice = std::min(end - at, static_cast<size_t>(slice_chars));
-            append(text.data() + at, static_cast<int32_t>(slice));
+            // A record never ends in a carriage return: save() puts a line
+            // feed after it, and the next load would drop it, so the rewrite
+            // of a rewrite would differ.
+            size_t kept = slice;
+            while (kept > 0 && text[at + kept - 1] == '\r') --kept;
+            append(text.data() + at, static_cast<int32_t>(kept));
             at += slice;
         } while (at < end);
         at = feed + 1;
@@ -101,17 +111,29 @@ void hini::get_int(const char* key, int32_t& value) const {
     value = parse_decimal(number, parsed) ? parsed : 0;
 }
 
+// Every record set here is at most slice_chars long, the longest line that
+// load() reads back as one record, so that the next run reads the value that
+// was written, and writes the same record again.
 void hini::set_int(const char* key, int32_t value) {
+    char digits[16];
+    const int digit_count = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
     const int32_t i = find(key);
     if (i >= 0) {
         char* text = record_at(i);
         char* number = std::strchr(text, '=') + 1;
-        std::snprintf(number, static_cast<size_t>(record_bytes - (number - text)), "%d", static_cast<int>(value));
+        if ((number - text) + digit_count <= slice_chars) {
+            std::memcpy(number, digits, static_cast<size_t>(digit_count) + 1);
+            return;
+        }
+        // The number has no room after this record's "=": the record becomes
+        // the key, "=" and the number, as an appended one would be.
+        const std::string whole = key_record(key, digits);
+        std::memset(text, 0, record_bytes);
+        std::memcpy(text, whole.c_str(), whole.size());
         return;
     }
-    char text[record_bytes];
-    const int written = std::snprintf(text, sizeof text, "%s=%d", key, static_cast<int>(value));
-    append(text, std::min(written, record_bytes - 1));
+    const std::string text = key_record(key, digits);
+    append(text.c_str(), static_cast<int32_t>(text.size()));
 }
 
 int32_t hini::save() const {

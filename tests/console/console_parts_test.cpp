@@ -256,8 +256,13 @@ TEST_F(Ini, NameLongerThanTheLimitIsCutThere) {
     EXPECT_EQ(records(), "a=1|");
 }
 
-TEST_F(Ini, CarriageReturnEndingALineIsDropped) {
+// Carriage returns ending a line or a slice of one are dropped, all of them,
+// so that no record ends in one and a rewrite reads back as itself.
+TEST_F(Ini, CarriageReturnsEndingALineOrASliceAreDropped) {
     EXPECT_EQ(load("a=1\r\nb\rc=2\r\n\r\n"), "a=1|b\rc=2||");
+    EXPECT_EQ(load("a=1\r\r\n\r\r"), "a=1||");
+    const std::string x(101, 'x');
+    EXPECT_EQ(load(x + "\r\ryz\n" + std::string(103, '\r') + "w\n"), x + "|yz||w|");
 }
 
 TEST_F(Ini, KeysMatchFromTheFirstCharacterAndNeedAnEqualsSign) {
@@ -278,14 +283,20 @@ TEST_F(Ini, SetIntRewritesTheFirstMatchOrAppendsWithinTheRecord) {
     ini.set_int("New", 7);
     EXPECT_EQ(records(), "Key=-45|Key=2|New=7|");
 
-    // A record whose "=" stands at its 103rd character has room for one digit.
-    const std::string key(102, 'k');
-    load(key + "=5\n");
-    ini.set_int(key.c_str(), 123456);
-    EXPECT_EQ(std::string(ini.record(0)), key + "=1");
-    // An appended record is cut to 104 characters.
+    // A number that ends a record at its 103rd character stays in place; one
+    // that would pass it, and so be read back as two records, makes the
+    // record "key=value".
+    const std::string fits = "Key" + std::string(93, ' ') + "=";
+    load(fits + "5\n" + "Key" + std::string(94, ' ') + "=5\n");
+    ini.set_int("Key", 123456);
+    EXPECT_EQ(std::string(ini.record(0)), fits + "123456");
+    EXPECT_EQ(std::string(ini.record(0)).size(), 103u);
+    load("Key" + std::string(94, ' ') + "=5\n");
+    ini.set_int("Key", 123456);
+    EXPECT_EQ(records(), "Key=123456|");
+    // An appended record is cut to 103 characters.
     ini.set_int(std::string(110, 'z').c_str(), 99);
-    EXPECT_EQ(std::string(ini.record(ini.count() - 1)), std::string(104, 'z'));
+    EXPECT_EQ(std::string(ini.record(ini.count() - 1)), std::string(103, 'z'));
 }
 
 TEST_F(Ini, SaveWritesEveryRecordAndALineFeed) {

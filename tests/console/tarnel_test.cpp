@@ -807,6 +807,50 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Lines whose rewrite could read back otherwise than written: a corrected
+// number with no room after its "=" within the 103 characters a line is read
+// as, and carriage returns that would end a record. Both runs use the same
+// settings, and the second writes back what the first wrote, byte for byte.
+struct IniRewriteCase {
+    const char* label;
+    std::string text;
+    const char* shown;  // a line of the settings both runs print
+};
+
+std::ostream& operator<<(std::ostream& out, const IniRewriteCase& c) { return out << c.label; }
+
+class TarnelIniRewrite : public ::testing::TestWithParam<IniRewriteCase> {};
+
+TEST_P(TarnelIniRewrite, IsReadBackAsWrittenAndWrittenAgainByteForByte) {
+    const IniRewriteCase& c = GetParam();
+    testsig::TempDir dir;
+    const fs::path ini = dir.path() / "tarnel.ini";
+    write_text(ini, c.text);
+
+    const auto first = run_tarnel(dir.path().string(), {"q", "x"});
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_NE(first.out.find(c.shown), std::string::npos) << first.out;
+    const std::string rewritten = read_text(ini);
+    const auto second = run_tarnel(dir.path().string(), {"q", "x"});
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_NE(second.out.find(c.shown), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("WARN"), std::string::npos) << second.out;
+    EXPECT_EQ(read_text(ini), rewritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TarnelIniRewrite,
+    ::testing::Values(
+        IniRewriteCase{"a_corrected_number_ending_at_the_103rd_character",
+                       "Pitch Time Tick" + std::string(85, ' ') + "=x\n", "Time Tick is 20 ms\n"},
+        IniRewriteCase{"a_corrected_number_past_the_103rd_character",
+                       "Pitch Time Tick" + std::string(86, ' ') + "=x\n", "Time Tick is 20 ms\n"},
+        IniRewriteCase{"carriage_returns_ending_a_line", "Music Patch=5\r\r\n# note\r\r\r", "MIDI Patch used is 5\n"},
+        IniRewriteCase{"a_carriage_return_ending_a_slice",
+                       std::string(102, '#') + "\rMusic Patch=7\n" + std::string(103, '\r') + "Music Patch=9\n",
+                       "MIDI Patch used is 7\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(TarnelSettings, OtherMethodsPrintTheirOwnLines) {
     testsig::TempDir dir;
     write_text(dir.path() / "tarnel.ini",
