@@ -91,15 +91,26 @@ TEST(FileDialogs, TheOpenDialogOffersAudioMpegMidiGSAndAllFiles) {
 }
 
 TEST(FileDialogs, TheSaveDialogsStartAtTheWindowsNameWithTheirOwnExtension) {
-    const FileDialogRequest midi = SaveMIDIDlgRequest(QStringLiteral("/music/take.mid"));
-    EXPECT_EQ(midi.mode, FileDialogRequest::Mode::Save);
-    EXPECT_EQ(midi.fileName, "/music/take.mid");
-    EXPECT_EQ(midi.extension, "mid");
-    EXPECT_EQ(midi.filter, "Midi Files (*.mid *.MID);;All Files (*)");
-    const FileDialogRequest gs = SaveGSDlgRequest(QStringLiteral("take.gs"));
-    EXPECT_EQ(gs.fileName, "take.gs");
-    EXPECT_EQ(gs.extension, "gs");
-    EXPECT_EQ(gs.filter, "GS Files (*.gs *.GS);;All Files (*)");
+    struct Case {
+        FileDialogRequest request;
+        const char* fileName;
+        const char* extension;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {SaveMIDIDlgRequest(QStringLiteral("/music/take.mid")), "/music/take.mid", "mid",
+         "Midi Files (*.mid *.MID);;All Files (*)"},
+        {SaveGSDlgRequest(QStringLiteral("take.gs")), "take.gs", "gs", "GS Files (*.gs *.GS);;All Files (*)"},
+        // The recorder's, also where a temporary recording is saved.
+        {SaveRecordingDlgRequest(QStringLiteral("w_Rec1.wav")), "w_Rec1.wav", "wav", "PCM Wave Files (*.wav *.WAV)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.request.mode, FileDialogRequest::Mode::Save) << c.fileName;
+        EXPECT_EQ(c.request.caption, "Save As") << c.fileName;
+        EXPECT_EQ(c.request.fileName, c.fileName);
+        EXPECT_EQ(c.request.extension, c.extension) << c.fileName;
+        EXPECT_EQ(c.request.filter, c.filter) << c.fileName;
+    }
 }
 
 TEST(FileDialogs, TheDefaultExtensionIsAddedOnlyToANameWithoutADot) {
@@ -114,15 +125,6 @@ TEST(FileDialogs, TheDefaultExtensionIsAddedOnlyToANameWithoutADot) {
     };
     for (const auto& [given, expected] : cases)
         EXPECT_EQ(WithDefaultExtension(QString::fromLatin1(given), QStringLiteral("mid")), expected) << given;
-}
-
-TEST(FileDialogs, TheRecordersSaveDialogOffersPcmWaveFiles) {
-    const FileDialogRequest recording = SaveRecordingDlgRequest(QStringLiteral("w_Rec1.wav"));
-    EXPECT_EQ(recording.mode, FileDialogRequest::Mode::Save);
-    EXPECT_EQ(recording.caption, "Save As");
-    EXPECT_EQ(recording.fileName, "w_Rec1.wav");
-    EXPECT_EQ(recording.extension, "wav");
-    EXPECT_EQ(recording.filter, "PCM Wave Files (*.wav *.WAV)");
 }
 
 // Qt's dialog sees only the names it can decode; the question comes for
