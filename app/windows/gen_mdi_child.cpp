@@ -74,9 +74,9 @@ bool TGenMDIChild::AskToSave() {
         // A DisplayName set directly, not by the naming below, is asked
         // about as it is.
         const QString name = displayName_.path.isNull() ? DisplayName : displayName_.cutText();
-        const int answer =
-            host_.AskYesNoCancel(QStringLiteral("Unsaved File"), QStringLiteral("Save ") + name + QStringLiteral(" ?") +
-                                                                     QString::fromLatin1(saving_ ? saving_->questionNote : ""));
+        const QString note = QString::fromLatin1(saving_ ? saving_->questionNote : "");
+        const int answer = host_.AskYesNoCancel(QStringLiteral("Unsaved File"),
+                                                QStringLiteral("Save ") + name + QStringLiteral(" ?") + note);
         if (answer == ui::mrCancel) return false;
         if (answer == ui::mrNo) return true;
         if (host_.SaveChildAs(*this)) return true;

@@ -11,9 +11,9 @@
 // writes through the kind's writer, staged, so a failed write leaves any
 // earlier file whole and says so under the kind's texts, and an unsaved
 // document asks "Save <name> ?" before it closes while the kind's option
-// says so (always, for a kind without such an option). Where a name is listed or asked about (the Window menu, that
-// question), a long file name is cut to kShownNameWidth characters keeping
-// its end with the extension.
+// says so (always, for a kind without such an option). Where a name is
+// listed or asked about (the Window menu, that question), a long file name
+// is cut to kShownNameWidth characters keeping its end with the extension.
 //
 // What belongs to the main window (the recent-files list, the Save As
 // command with its file dialog, the processing command) is reached through
