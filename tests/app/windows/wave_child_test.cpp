@@ -16,6 +16,7 @@
 
 #include "app/shell/program_devices.h"
 #include "app/store/gen_data.h"
+#include "app/ui/fit_path.h"
 #include "app/windows/fake_child_host.h"
 #include "platform/virtual/virtual_wave_out.h"
 #include "support/temp_dir.h"
@@ -293,8 +294,8 @@ TEST_F(WaveChildTest, ATemporaryRecordingAsksBeforeItClosesAndKeepsWhatTheAnswer
         EXPECT_EQ(child->Saved, 0);
         EXPECT_TRUE(child->SavesDocument());
         EXPECT_EQ(child->close(), c.closes);
-        EXPECT_EQ(host_.questions,
-                  QStringList{"Unsaved File|Save " + q(path) + " ?\n\nThe recording is a temporary file: No deletes it."});
+        EXPECT_EQ(host_.questions, QStringList{"Unsaved File|Save " + FitPathKeepingItsEnd(q(path), kShownNameWidth) +
+                                               " ?\n\nThe recording is a temporary file: No deletes it."});
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(child.isNull(), c.closes);
         EXPECT_EQ(QFile::exists(q(path)), !c.closes);
