@@ -119,11 +119,7 @@ int main(int argc, char** argv) {
     // One progress window serves every long operation of the program.
     progress.reset(ui::create<TiLongOperationForm>(mainForm));
     setLongOperationForm(progress.get());
-    const auto chooseRecordingFile = [&] {
-        const FileDialogRequest request{FileDialogRequest::Mode::Save, QStringLiteral("Save As"), QString(),
-                                        QtFileFilter(QStringLiteral("PCM Wave Files|*.wav")), QStringLiteral("wav")};
-        return RunFileDialog(recorder, request);
-    };
+    const auto chooseRecordingFile = [&] { return RunFileDialog(recorder, SaveRecordingDlgRequest(QString())); };
     recorder = new TWaveRecForm(
         TWaveRecServices{devices->WaveIn(), chooseRecordingFile,
                          [&](std::unique_ptr<hfile>& file) { return mainForm->OpenRecording(file); }, showHelpContext},

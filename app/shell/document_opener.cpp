@@ -38,7 +38,7 @@ void TDocumentOpener::OpenFile(std::unique_ptr<hfile> file) {
         case fkWave:
         case fkMPEG:
         case fkCDAudio:
-            openWaveFile(file, kind);
+            openWaveFile(file, kind, WaveSource::File);
             break;
         default:
             throw "Unknown file type";
@@ -58,12 +58,12 @@ bool TDocumentOpener::OpenRecording(std::unique_ptr<hfile>& file) {
     bool opened = false;
     ui::guarded(QStringLiteral("Error opening file"), [&] {
         TWaitCursor hourglass;
-        opened = openWaveFile(file, GetFileKind(FileNameFromBytes(file->path().c_str())));
+        opened = openWaveFile(file, GetFileKind(FileNameFromBytes(file->path().c_str())), WaveSource::Recording);
     });
     return opened;
 }
 
-bool TDocumentOpener::openWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind) {
+bool TDocumentOpener::openWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind, WaveSource source) {
     ShellFlags& flags = services_.wave.flags;
     const auto closeWaveWindow = [&] {
         if (QWidget* window = flags.WaveWindow ? flags.WaveWindow->parentWidget() : nullptr) window->close();
@@ -71,6 +71,7 @@ bool TDocumentOpener::openWaveFile(std::unique_ptr<hfile>& file, const TFileKind
     if (flags.WaveOpen != 0) {
         if (GetGenData().Block.AskCloseWave == 0 || services_.askReloadWave() == ui::mrOk) closeWaveWindow();
     }
+    // Refused, or a recording in the window kept by its own question's Cancel.
     if (flags.WaveOpen != 0) return false;
     if (ExpandsToTempFile(kind, GetGenData().Block)) {
         // A cancelled expansion opens the part copied so far.
@@ -78,7 +79,7 @@ bool TDocumentOpener::openWaveFile(std::unique_ptr<hfile>& file, const TFileKind
         services_.host.AddToRecentFiles(FileNameFromBytes(file->path().c_str()));
         file = std::move(expanded.file);
     }
-    auto child = std::make_unique<TWaveChild>(services_.host, services_.wave, file);
+    auto child = std::make_unique<TWaveChild>(services_.host, services_.wave, file, source);
     services_.workspace.showChild(child.get(), ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
     child.release();
     return true;

@@ -55,7 +55,8 @@ public:
     void OpenFiles(const QStringList& arguments);
     // A finished recording in the wave window, after the reload question,
     // under the hourglass; true when the wave window took `file`, false
-    // (after any message box) leaves it with the caller.
+    // (after any message box) leaves it with the caller. A temporary
+    // recording asks before its window closes (WaveSource::Recording).
     bool OpenRecording(std::unique_ptr<hfile>& file);
     // Puts a document window into the workspace at the size it made itself:
     // tiling moves it, never stretches it.
@@ -63,9 +64,10 @@ public:
     const MidiChildServices& MidiServices() const { return services_.midi; }
 
 private:
-    // The audio file in the one wave window, after the reload question and
-    // any expansion; true when a wave window took `file`.
-    bool openWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind);
+    // The audio file in the one wave window, after the reload question, the
+    // open window's own close question and any expansion; true when a wave
+    // window took `file`.
+    bool openWaveFile(std::unique_ptr<hfile>& file, const TFileKind& kind, WaveSource source);
 
     DocumentOpenerServices services_;
 };

@@ -1,7 +1,11 @@
 #include "app/shell/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QStringList>
+
+#include "app/shell/file_system_questions.h"
+#include "app/ui/file_name_bytes.h"
 
 const char* const kOpenDialogFilter =
     "WAV, MP3 & CDA files (*.wav, *.mp3, *.cda)|*.wav;*.mp3;*.cda|"
@@ -9,6 +13,7 @@ const char* const kOpenDialogFilter =
     "MIDI files (*.mid)|*.mid|GS files (*.gs)|*.gs|All files (*.*)|*.*";
 const char* const kSaveMIDIDlgFilter = "Midi Files (*.mid)|*.mid|All Files (*.*)|*.*";
 const char* const kSaveGSDlgFilter = "GS Files (*.gs)|*.gs|All Files (*.*)|*.*";
+const char* const kSaveRecordingDlgFilter = "PCM Wave Files|*.wav";
 
 namespace {
 
@@ -20,6 +25,32 @@ QString withoutPatternList(const QString& description) {
     }
     return text;
 }
+
+// Qt's dialog asks before it replaces a file only when QFileInfo sees the
+// file, and QFileInfo cannot take a name whose bytes are not UTF-8: a
+// Latin-1 "caf\xe9.gs" proposed as the window's name went back to its own
+// bytes and was replaced unasked. This dialog asks itself, of every name
+// the file system holds under the chosen bytes, with Qt's own question; a
+// folder is left to Qt, which opens it.
+class FileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (acceptMode() == AcceptSave && chosen.size() == 1 && !mayReplace(chosen.front())) return;
+        QFileDialog::accept();
+    }
+
+private:
+    bool mayReplace(const QString& name) {
+        if (!NamesAnything(name) || NamesFolder(name)) return true;
+        const QString shown = ShownFileName(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
+        return QMessageBox::warning(this, windowTitle(),
+                                    QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(shown),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+};
 
 FileDialogRequest saveRequest(const QString& fileName, const char* filter, const char* extension) {
     FileDialogRequest request;
@@ -77,9 +108,16 @@ FileDialogRequest SaveMIDIDlgRequest(const QString& fileName) {
 
 FileDialogRequest SaveGSDlgRequest(const QString& fileName) { return saveRequest(fileName, kSaveGSDlgFilter, "gs"); }
 
+FileDialogRequest SaveRecordingDlgRequest(const QString& fileName) {
+    return saveRequest(fileName, kSaveRecordingDlgFilter, "wav");
+}
+
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
-    QFileDialog dialog(parent, request.caption, QString(), request.filter);
+    FileDialog dialog(parent, request.caption, QString(), request.filter);
     const bool saving = request.mode == FileDialogRequest::Mode::Save;
+    // The question is the dialog's own (above), asked once; a desktop's
+    // native dialog would pass it by.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(request.extension);

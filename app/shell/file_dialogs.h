@@ -23,6 +23,7 @@ struct FileDialogRequest {
 extern const char* const kOpenDialogFilter;
 extern const char* const kSaveMIDIDlgFilter;
 extern const char* const kSaveGSDlgFilter;
+extern const char* const kSaveRecordingDlgFilter;
 
 // "Desc (*.x)|*.a;*.b|..." becomes "Desc (*.a *.b *.A *.B);;...": the
 // description's own parenthesised list gives way to the patterns, which
@@ -37,8 +38,14 @@ FileDialogRequest OpenDialogRequest(const QString& fileName);
 // The save dialogs of MIDI and GS windows, starting at the window's name.
 FileDialogRequest SaveMIDIDlgRequest(const QString& fileName);
 FileDialogRequest SaveGSDlgRequest(const QString& fileName);
+// The recorder's save dialog (PCM WAV files), starting at `fileName`.
+FileDialogRequest SaveRecordingDlgRequest(const QString& fileName);
 
 // Runs Qt's own dialog for the request, modal over `parent`; the chosen
-// name (with the default extension when it had none, and only after the
-// overwrite question of a save), or empty when cancelled.
+// name (with the default extension when it had none), or empty when
+// cancelled. A save asks Qt's question "<name> already exists. Do you want
+// to replace it?" (Yes / No, No the default, under the dialog's caption)
+// before it takes a name the file system holds, asked by the name's bytes:
+// also one that is not UTF-8, which Qt's dialog itself neither lists nor
+// sees. No returns to the dialog.
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request);

@@ -34,3 +34,8 @@ bool NamesAnything(const QString& name) {
     struct stat status {};
     return statOfName(name, status);
 }
+
+bool NamesFolder(const QString& name) {
+    struct stat status {};
+    return statOfName(name, status) && S_ISDIR(status.st_mode);
+}

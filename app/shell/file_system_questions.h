@@ -16,3 +16,5 @@ QString AbsoluteFileName(const QString& name);
 bool NamesRegularFile(const QString& name);
 // True when `name` names something: a file, folder, pipe or device.
 bool NamesAnything(const QString& name);
+// True when `name` names a folder (symbolic links followed).
+bool NamesFolder(const QString& name);

@@ -390,9 +390,11 @@ void TMainForm::UpdateMenuItems() {
     ShellFlags& flags = GetShellFlags();
     ActiveChildKind = ckNone;
     flags.AnyChildOpen = mdi_->subWindowList().isEmpty() ? 0 : 1;
-    if (const TGenMDIChild* active = activeChild()) ActiveChildKind = active->Kind;
+    const TGenMDIChild* active = activeChild();
+    if (active) ActiveChildKind = active->Kind;
     const bool go = ActiveChildKind == ckWave || ActiveChildKind == ckGS;
-    const bool save = ActiveChildKind == ckMIDI || ActiveChildKind == ckGS;
+    // A temporary recording in the wave window saves too: nothing else keeps it.
+    const bool save = ActiveChildKind == ckMIDI || ActiveChildKind == ckGS || (active && active->SavesDocument());
     const bool close = flags.AnyChildOpen != 0;
     const bool sync = flags.WaveOpen != 0 && ActiveChildKind == ckMIDI;
     // The buttons follow their commands.
@@ -526,13 +528,19 @@ bool TMainForm::SaveChildAs(TGenMDIChild& child) {
     } else if (child.Kind == ckGS) {
         request = SaveGSDlgRequest(child.FileName);
         lastName = &dialogFileNames_.SaveGSDlg;
+    } else if (child.SavesDocument()) {
+        // A temporary recording: the recorder's dialog, at the recording's
+        // own name in the current folder, not in the temporary folder,
+        // whose Remove All would delete it.
+        request = SaveRecordingDlgRequest(child.FileName.mid(child.FileName.lastIndexOf(QLatin1Char('/')) + 1));
     } else {
         return true;
     }
     const QString name = services_.chooseFile(request);
     if (name.isEmpty()) return false;
-    *lastName = WithDefaultExtension(name, request.extension);
-    return child.Save(*lastName);
+    const QString chosen = WithDefaultExtension(name, request.extension);
+    if (lastName) *lastName = chosen;
+    return child.Save(chosen);
 }
 
 void TMainForm::ProcessChild(TGenMDIChild& child) {

@@ -35,8 +35,8 @@ int ModalYesNoCancel(QWidget* parent, const QString& caption, const QString& tex
 TGenMDIChild::TGenMDIChild(TChildHost& host, TMDIChildKind kind, QWidget* parent)
     : ui::Form(parent), Kind(kind), host_(host) {}
 
-TGenMDIChild::TGenMDIChild(TChildHost& host, TMDIChildKind kind, const TDocumentSaving& saving, QWidget* parent)
-    : ui::Form(parent), Kind(kind), host_(host), saving_(&saving) {}
+TGenMDIChild::TGenMDIChild(TChildHost& host, TMDIChildKind kind, const TDocumentSaving* saving, QWidget* parent)
+    : ui::Form(parent), Kind(kind), host_(host), saving_(saving) {}
 
 TGenMDIChild::~TGenMDIChild() {
     if (Saved != 0) host_.AddToRecentFiles(savedFileAfterFailure_.isEmpty() ? FileName : savedFileAfterFailure_);
@@ -74,8 +74,9 @@ bool TGenMDIChild::AskToSave() {
         // A DisplayName set directly, not by the naming below, is asked
         // about as it is.
         const QString name = displayName_.path.isNull() ? DisplayName : displayName_.cutText();
+        const QString note = QString::fromLatin1(saving_ ? saving_->questionNote : "");
         const int answer = host_.AskYesNoCancel(QStringLiteral("Unsaved File"),
-                                                QStringLiteral("Save ") + name + QStringLiteral(" ?"));
+                                                QStringLiteral("Save ") + name + QStringLiteral(" ?") + note);
         if (answer == ui::mrCancel) return false;
         if (answer == ui::mrNo) return true;
         if (host_.SaveChildAs(*this)) return true;
@@ -154,8 +155,9 @@ bool TGenMDIChild::event(QEvent* event) {
 }
 
 bool TGenMDIChild::onCloseQuery() {
-    if (saving_ != nullptr && Saved == 0 && GetGenData().Block.*(saving_->askSave) != 0) return AskToSave();
-    return true;
+    if (saving_ == nullptr || Saved != 0) return true;
+    if (saving_->askSave != nullptr && GetGenData().Block.*(saving_->askSave) == 0) return true;
+    return AskToSave();
 }
 
 void TGenMDIChild::onClose(ui::CloseAction& action) {

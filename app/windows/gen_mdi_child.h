@@ -11,9 +11,9 @@
 // writes through the kind's writer, staged, so a failed write leaves any
 // earlier file whole and says so under the kind's texts, and an unsaved
 // document asks "Save <name> ?" before it closes while the kind's option
-// says so. Where a name is listed or asked about (the Window menu, that
-// question), a long file name is cut to kShownNameWidth characters keeping
-// its end with the extension.
+// says so (always, for a kind without such an option). Where a name is
+// listed or asked about (the Window menu, that question), a long file name
+// is cut to kShownNameWidth characters keeping its end with the extension.
 //
 // What belongs to the main window (the recent-files list, the Save As
 // command with its file dialog, the processing command) is reached through
@@ -61,7 +61,8 @@ struct TDocumentSaving {
     const char* extension;            // of a result's file name, with its dot
     const char* errorCaption;         // the box of a failed write
     const char* failureText;          // the writer refused or the file could not be finished
-    uint8_t wGenDataBlock::*askSave;  // the option that asks before an unsaved document closes
+    uint8_t wGenDataBlock::*askSave;  // the option that asks before an unsaved document closes; null: always asks
+    const char* questionNote = "";    // follows "Save <name> ?" in the question
 };
 
 // The characters a file's name is cut to in the Window menu and in the
@@ -71,7 +72,8 @@ constexpr int kShownNameWidth = 50;
 class TGenMDIChild : public ui::Form {
 public:
     TGenMDIChild(TChildHost& host, TMDIChildKind kind, QWidget* parent = nullptr);
-    TGenMDIChild(TChildHost& host, TMDIChildKind kind, const TDocumentSaving& saving, QWidget* parent = nullptr);
+    // A kind whose document is saved through `saving`; null: none.
+    TGenMDIChild(TChildHost& host, TMDIChildKind kind, const TDocumentSaving* saving, QWidget* parent = nullptr);
     // A window whose document is saved enters its file in the recent files:
     // after a failed Save As the file it is still in, not the name the
     // window shows.
@@ -83,6 +85,8 @@ public:
     virtual bool Save(const QString& fileName);
     // "Save <name> ?" until answered: true when the window may close.
     bool AskToSave();
+    // Whether Save writes the document (the kind handed in its saving).
+    bool SavesDocument() const { return saving_ != nullptr; }
     // The caption as the Window menu lists it: its file's name cut to
     // kShownNameWidth characters keeping its end.
     QString ListedCaption() const;

@@ -18,7 +18,7 @@ const TDocumentSaving kGSSaving{".gs", "Error writing GS file", "GS writing fail
 }  // namespace
 
 TGSChild::TGSChild(TChildHost& host, const QString& fileName, QWidget* parent)
-    : TGenMDIChild(host, ckGS, kGSSaving, parent), data_(std::make_unique<hfguess>()) {
+    : TGenMDIChild(host, ckGS, &kGSSaving, parent), data_(std::make_unique<hfguess>()) {
     NameOpenedFile(fileName);
     if (data_->load(FileNameBytes(fileName).constData()) != 0) throw "Error reading GS file (May be wrong version)";
     Saved = 1;
@@ -27,7 +27,7 @@ TGSChild::TGSChild(TChildHost& host, const QString& fileName, QWidget* parent)
 }
 
 TGSChild::TGSChild(TChildHost& host, const QString& sourceName, std::unique_ptr<hfguess> data, QWidget* parent)
-    : TGenMDIChild(host, ckGS, kGSSaving, parent), data_(std::move(data)) {
+    : TGenMDIChild(host, ckGS, &kGSSaving, parent), data_(std::move(data)) {
     NameResult(sourceName);
     buildControls();
     buildPicture();

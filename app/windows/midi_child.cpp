@@ -24,7 +24,7 @@ const TDocumentSaving kMidiSaving{".mid", "Error writing MIDI file", "MIDI write
 
 TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, const QString& fileName,
                        QWidget* parent)
-    : TGenMDIChild(host, ckMIDI, kMidiSaving, parent),
+    : TGenMDIChild(host, ckMIDI, &kMidiSaving, parent),
       midiOut_(services.midiOut),
       flags_(services.flags),
       data_(std::make_unique<hmid>()),
@@ -39,7 +39,7 @@ TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, cons
 
 TMIDIChild::TMIDIChild(TChildHost& host, const MidiChildServices& services, const QString& sourceName,
                        std::unique_ptr<hmid> data, QWidget* parent)
-    : TGenMDIChild(host, ckMIDI, kMidiSaving, parent),
+    : TGenMDIChild(host, ckMIDI, &kMidiSaving, parent),
       midiOut_(services.midiOut),
       flags_(services.flags),
       data_(std::move(data)),

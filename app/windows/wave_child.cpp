@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/ui/file_name_bytes.h"
@@ -24,6 +25,29 @@ constexpr int kTimeLineHeight = 32;
 // However the windows are arranged, the waveform stays large enough to
 // see and to click a selection into.
 constexpr QSize kLeastWaveform(160, 64);
+
+// A temporary recording asks before it goes, whatever the options say.
+const TDocumentSaving kRecordingSaving{".wav", "Error writing WAV file", "WAV write failed.", nullptr,
+                                       "\n\nThe recording is a temporary file: No deletes it."};
+
+const TDocumentSaving* savingOf(WaveSource source, const std::unique_ptr<hfile>& file) {
+    return source == WaveSource::Recording && file && file->is_temporary() ? &kRecordingSaving : nullptr;
+}
+
+// The bytes of the file `from` into the new file `to`; false on any failed
+// read or write.
+bool copyFile(const char* from, const char* to) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(from, "rb"), &std::fclose);
+    if (!in) return false;
+    std::FILE* out = std::fopen(to, "wb");
+    if (!out) return false;
+    char buffer[1 << 16];
+    bool copied = true;
+    for (size_t read = 0; copied && (read = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+        copied = std::fwrite(buffer, 1, read, out) == read;
+    copied = copied && std::ferror(in.get()) == 0;
+    return std::fclose(out) == 0 && copied;
+}
 
 const char* const kPlaybackCaption = "File Playback Error";
 const char* const kPlaybackUnknown = "Unknown Error";
@@ -59,8 +83,8 @@ private:
 };
 
 TWaveChild::TWaveChild(TChildHost& host, const WaveChildServices& services, std::unique_ptr<hfile>& file,
-                       QWidget* parent)
-    : TGenMDIChild(host, ckWave, parent),
+                       WaveSource source, QWidget* parent)
+    : TGenMDIChild(host, ckWave, savingOf(source, file), parent),
       flags_(services.flags),
       player_(services.waveOut, services.notify),
       id_(services.windows, this) {
@@ -316,7 +340,9 @@ void TWaveChild::UpdateButtons() {
 void TWaveChild::StartPlayback(bool all) {
     const char* failure = nullptr;
     if (!playerOpen_) {
-        if (!player_.Open(FileNameBytes(FileName).constData())) failure = player_.GetErrorText();
+        // The file read, also when a saved recording's window shows the
+        // name it was saved under.
+        if (!player_.Open(sourceFile_->path().c_str())) failure = player_.GetErrorText();
         else playerOpen_ = true;
     }
     if (playerOpen_) {
@@ -390,6 +416,8 @@ bool TWaveChild::onKeyPreview(QKeyEvent* key) {
         playButton_->click();
     return true;
 }
+
+bool TWaveChild::WriteDocument(const char* path) { return copyFile(sourceFile_->path().c_str(), path); }
 
 void TWaveChild::onNotice(const PostedMessage& notice) {
     if (notice.message != WM_PLAYEND) return;

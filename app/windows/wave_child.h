@@ -33,6 +33,13 @@
 #include "engine/hfile.h"
 #include "engine/hwav.h"
 
+// Where a wave window's file comes from. A finished recording in a
+// temporary file is the user's only copy of it: the window saves it (a copy
+// under a name the host asks for) and asks before it closes, since the file
+// goes with the window. Any other file, and a copy of a compressed file or
+// a CD track, whose source stays on disk, closes without a question.
+enum class WaveSource { File, Recording };
+
 // What a wave window works with, handed in by the main window.
 struct WaveChildServices {
     IWaveOutSystem& waveOut;      // where the window's player plays
@@ -58,7 +65,7 @@ public:
     // supported", "Audio file is too short" (const char*), or the progress
     // run's or the player's device text (std::runtime_error).
     TWaveChild(TChildHost& host, const WaveChildServices& services, std::unique_ptr<hfile>& file,
-               QWidget* parent = nullptr);
+               WaveSource source = WaveSource::File, QWidget* parent = nullptr);
     ~TWaveChild() override;
 
     // The buttons' commands; the main window's synchronous play uses
@@ -105,6 +112,8 @@ public:
     const QTimer& Timer1() const { return timer1_; }
 
 protected:
+    // A temporary recording's bytes, copied whole.
+    bool WriteDocument(const char* path) override;
     void onNotice(const PostedMessage& notice) override;
     void onClosing() override;
     bool onKeyPreview(QKeyEvent* key) override;

@@ -3,8 +3,71 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <deque>
 
 #include "app/shell/wait_cursor.h"
+#include "app/ui/file_name_bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Drives a file dialog run as a user would: Save pressed once, each
+// question answered from the list and written down, and the dialog, when it
+// is back after the question, cancelled.
+class SaveDialogUser {
+public:
+    struct Question {
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon;
+        bool noIsDefault;
+    };
+
+    explicit SaveDialogUser(std::deque<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+        timer_.start();
+    }
+
+    std::vector<Question> questions;
+    bool backInDialog = false;
+
+private:
+    void step() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions.push_back({box->windowTitle(), box->text(), box->icon(),
+                                 box->defaultButton() == box->button(QMessageBox::No)});
+            const QMessageBox::StandardButton answer = answers_.empty() ? QMessageBox::No : answers_.front();
+            if (!answers_.empty()) answers_.pop_front();
+            box->button(answer)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (backInDialog) {
+                dialog->reject();
+            } else if (!pressed_) {
+                // From the event loop, not from this step: the question's
+                // own loop runs while Save is pressed.
+                pressed_ = true;
+                const QPointer<QFileDialog> pressed(dialog);
+                QTimer::singleShot(0, dialog, [this, pressed] {
+                    static_cast<QDialog*>(pressed.data())->accept();
+                    backInDialog = pressed && pressed->isVisible();
+                });
+            }
+        }
+    }
+
+    std::deque<QMessageBox::StandardButton> answers_;
+    bool pressed_ = false;
+    QTimer timer_;
+};
+
+}  // namespace
 
 TEST(FileDialogs, FiltersListTheirPatternsInBothCasesAndStarsAllFiles) {
     const std::pair<const char*, const char*> cases[] = {
@@ -28,15 +91,26 @@ TEST(FileDialogs, TheOpenDialogOffersAudioMpegMidiGSAndAllFiles) {
 }
 
 TEST(FileDialogs, TheSaveDialogsStartAtTheWindowsNameWithTheirOwnExtension) {
-    const FileDialogRequest midi = SaveMIDIDlgRequest(QStringLiteral("/music/take.mid"));
-    EXPECT_EQ(midi.mode, FileDialogRequest::Mode::Save);
-    EXPECT_EQ(midi.fileName, "/music/take.mid");
-    EXPECT_EQ(midi.extension, "mid");
-    EXPECT_EQ(midi.filter, "Midi Files (*.mid *.MID);;All Files (*)");
-    const FileDialogRequest gs = SaveGSDlgRequest(QStringLiteral("take.gs"));
-    EXPECT_EQ(gs.fileName, "take.gs");
-    EXPECT_EQ(gs.extension, "gs");
-    EXPECT_EQ(gs.filter, "GS Files (*.gs *.GS);;All Files (*)");
+    struct Case {
+        FileDialogRequest request;
+        const char* fileName;
+        const char* extension;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {SaveMIDIDlgRequest(QStringLiteral("/music/take.mid")), "/music/take.mid", "mid",
+         "Midi Files (*.mid *.MID);;All Files (*)"},
+        {SaveGSDlgRequest(QStringLiteral("take.gs")), "take.gs", "gs", "GS Files (*.gs *.GS);;All Files (*)"},
+        // The recorder's, also where a temporary recording is saved.
+        {SaveRecordingDlgRequest(QStringLiteral("w_Rec1.wav")), "w_Rec1.wav", "wav", "PCM Wave Files (*.wav *.WAV)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.request.mode, FileDialogRequest::Mode::Save) << c.fileName;
+        EXPECT_EQ(c.request.caption, "Save As") << c.fileName;
+        EXPECT_EQ(c.request.fileName, c.fileName);
+        EXPECT_EQ(c.request.extension, c.extension) << c.fileName;
+        EXPECT_EQ(c.request.filter, c.filter) << c.fileName;
+    }
 }
 
 TEST(FileDialogs, TheDefaultExtensionIsAddedOnlyToANameWithoutADot) {
@@ -51,6 +125,53 @@ TEST(FileDialogs, TheDefaultExtensionIsAddedOnlyToANameWithoutADot) {
     };
     for (const auto& [given, expected] : cases)
         EXPECT_EQ(WithDefaultExtension(QString::fromLatin1(given), QStringLiteral("mid")), expected) << given;
+}
+
+// Qt's dialog sees only the names it can decode; the question comes for
+// every file the chosen bytes name, in Qt's words, once, and No goes back to
+// the dialog.
+TEST(FileDialogs, ASaveOntoAFileThatExistsUnderTheChosenBytesAsksFirstAlsoWhenTheNameIsNotUtf8) {
+    struct Case {
+        QByteArray name;
+        bool exists;
+        QMessageBox::StandardButton answer;
+        const char* shown;  // in the question; null: no question
+    };
+    const Case cases[] = {
+        {"caf\xe9.gs", true, QMessageBox::No, "caf\xef\xbf\xbd.gs"},
+        {"caf\xe9.gs", true, QMessageBox::Yes, "caf\xef\xbf\xbd.gs"},
+        {"caf\xc3\xa9.gs", true, QMessageBox::No, "caf\xc3\xa9.gs"},
+        {"caf\xc3\xa9.gs", true, QMessageBox::Yes, "caf\xc3\xa9.gs"},
+        {"caf\xe9.gs", false, QMessageBox::Yes, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + (c.exists ? " existing, " : " new, ") +
+                     (c.answer == QMessageBox::Yes ? "Yes" : "No"));
+        testsig::TempDir folder;
+        const QByteArray path = QByteArray::fromStdString(folder.path().string()) + "/" + c.name;
+        const std::vector<uint8_t> content = {'o', 'l', 'd'};
+        if (c.exists) testsig::write_bytes(path.toStdString(), content);
+        SaveDialogUser user({c.answer});
+        const QString chosen = RunFileDialog(nullptr, SaveGSDlgRequest(FileNameFromBytes(path)));
+        if (!c.shown) {
+            EXPECT_TRUE(user.questions.empty());
+            EXPECT_EQ(FileNameBytes(chosen), path);
+            continue;
+        }
+        ASSERT_EQ(user.questions.size(), 1u);
+        EXPECT_EQ(user.questions[0].caption, "Save As");
+        EXPECT_EQ(user.questions[0].text,
+                  QString::fromUtf8(c.shown) + QStringLiteral(" already exists.\nDo you want to replace it?"));
+        EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(user.questions[0].noIsDefault);
+        if (c.answer == QMessageBox::Yes) {
+            EXPECT_EQ(FileNameBytes(chosen), path);
+        } else {
+            EXPECT_TRUE(user.backInDialog);
+            EXPECT_TRUE(chosen.isEmpty());
+        }
+        EXPECT_EQ(testsig::read_bytes(path.toStdString()), content);
+    }
 }
 
 TEST(WaitCursor, ShowsTheHourglassForItsScopeAlsoWhenItIsLeftByAnException) {

@@ -25,9 +25,11 @@ TEST(FileSystemQuestions, ANameThatIsNotUtf8NamesItsFile) {
     const QString name = FileNameFromBytes(file);
     EXPECT_TRUE(NamesRegularFile(name));
     EXPECT_TRUE(NamesAnything(name));
+    EXPECT_FALSE(NamesFolder(name));
     const QString folderName = FileNameFromBytes(bytesOf(folder));
     EXPECT_FALSE(NamesRegularFile(folderName));
     EXPECT_TRUE(NamesAnything(folderName));
+    EXPECT_TRUE(NamesFolder(folderName));
     EXPECT_FALSE(NamesAnything(FileNameFromBytes(bytesOf(folder) + "/caf\xc3\xa9.mid")));
     EXPECT_FALSE(NamesAnything(QString()));
 }

@@ -161,34 +161,68 @@ else
 fi
 
 # --- File > Record Wave records from the virtual input; Done opens the
-# recording in the wave window, and its temporary file goes with the program
+# recording in the wave window. A temporary recording is asked about before
+# anything deletes it: File > Close and Exit ask "Unsaved File", Escape
+# keeps it, No deletes it, Yes saves it with the recorder's save dialog.
 recording=$work/recording
 mkdir -p "$recording"
-start "$recording" && {
-  close_splash
+record_and_done() { # records 1.5 s and presses Done; prints the temporary recording
   click_into "$main"
   xdotool key alt+f; sleep 0.3; xdotool key r
-  if recorder=$(wait_window "Wave Recorder" 10); then
-    xdotool windowfocus "$recorder" 2>/dev/null; sleep 0.3
-    xdotool key r; sleep 1.5; xdotool key r; sleep 0.3
-    eval "$(xdotool getwindowgeometry --shell "$recorder")"
-    # Done is the middle one of the three buttons along the bottom.
-    xdotool mousemove --window "$recorder" $((WIDTH / 2)) $((HEIGHT - 23)) click 1
-    # The document windows live inside the main window, out of xdotool's
-    # sight: a recording that Done took is a kept "w_Rec" file and no
-    # message box.
-    sleep 1
-    file=$(find "$work/cache" -name 'w_Rec*.wav' | head -1)
-    size=$(stat -c %s "$file" 2>/dev/null || echo 0)
-    check "Done keeps the recording as a temporary WAV file" test -n "$file" -a "$size" -gt 44100
-    check "Done opens the recording without a message" bash -c "! xdotool search --onlyvisible --name '^Wave Recorder\$' >/dev/null"
-    check "a program with a recording open ends normally" exit_by_menu
-    check "the recording's temporary file goes with its window" test -n "$file" -a ! -e "$file"
-  else
-    fail "File > Record Wave shows the recorder"
-    exit_by_menu
-  fi
+  local recorder
+  recorder=$(wait_window "Wave Recorder" 10) || return 1
+  xdotool windowfocus "$recorder" 2>/dev/null; sleep 0.3
+  xdotool key r; sleep 1.5; xdotool key r; sleep 0.3
+  eval "$(xdotool getwindowgeometry --shell "$recorder")"
+  # Done is the middle one of the three buttons along the bottom.
+  xdotool mousemove --window "$recorder" $((WIDTH / 2)) $((HEIGHT - 23)) click 1
+  # The document windows live inside the main window, out of xdotool's
+  # sight: a recording that Done took is a kept "w_Rec" file and no
+  # message box.
+  sleep 1
+  find "$work/cache" -name 'w_Rec*.wav' | head -1
 }
+answer_unsaved_file() { # answer_unsaved_file KEY: answers the one "Unsaved File" box
+  local box
+  box=$(wait_window "Unsaved File" 10) || return 1
+  xdotool windowfocus "$box" 2>/dev/null; sleep 0.2; xdotool key "$1"
+  gone_window "Unsaved File" 5
+}
+step_temporary_recording_is_asked_about() {
+  local file size dialog waited=0
+  start "$recording" || return
+  close_splash
+  file=$(record_and_done) || { fail "File > Record Wave shows the recorder"; exit_by_menu; return; }
+  size=$(stat -c %s "$file" 2>/dev/null || echo 0)
+  check "Done keeps the recording as a temporary WAV file" test -n "$file" -a "$size" -gt 44100
+  check "Done opens the recording without a message" bash -c "! xdotool search --onlyvisible --name '^Wave Recorder\$' >/dev/null"
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key c
+  check "File > Close on a temporary recording asks Unsaved File; Escape answers" answer_unsaved_file Escape
+  check "Escape keeps the recording" test -n "$file" -a -e "$file"
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key c
+  check "File > Close asks again; No answers" answer_unsaved_file n
+  check "No deletes the recording" test -n "$file" -a ! -e "$file"
+  file=$(record_and_done)
+  check "a second recording opens" test -n "$file" -a -e "$file"
+  cp "$file" "$work/recorded.wav" 2>/dev/null
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key x
+  check "Exit with a temporary recording asks Unsaved File; Escape answers" answer_unsaved_file Escape
+  check "a cancelled Exit keeps the program and the recording" bash -c "kill -0 $pid && test -e '$file'"
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key x
+  check "Exit asks again; Yes answers" answer_unsaved_file y
+  if dialog=$(wait_window "Save As" 10); then
+    xdotool windowfocus "$dialog" 2>/dev/null; sleep 0.3
+    xdotool key ctrl+a; xdotool type --delay 20 "$recording/take.wav"; xdotool key Return
+  else
+    fail "Yes shows the recorder's save dialog"
+  fi
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid"; fail "the program ends after the recording is saved"; else
+    wait "$pid"; check "the program ends normally after the recording is saved" [ $? -eq 0 ]; fi
+  check "the saved recording holds the recorded bytes" cmp -s "$work/recorded.wav" "$recording/take.wav"
+  check "the temporary recording goes with the program" test -n "$file" -a ! -e "$file"
+}
+step_temporary_recording_is_asked_about
 
 # --- the wave window plays on the virtual output in real time: Space plays,
 # pauses and plays on, the play line moves and goes when playback ends by
@@ -545,8 +579,37 @@ marked_names_open_themselves() {
   done
 }
 
+# --- Save as onto a GS file whose name is Latin-1: the question Qt's dialog
+# asks of a UTF-8 name comes, and No keeps the file as it was, byte for byte
+latin1_save_as_asks() {
+  local dir=$work/latin1-save name before dialog box
+  mkdir -p "$dir/config"
+  name=$dir/caf$'\xe9'.gs
+  [ -f "$gsdir/tone.gs" ] && cp "$gsdir/tone.gs" "$name" || { fail "a GS file with a Latin-1 name is made"; return; }
+  before=$(stat -c %i "$name")
+  XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$name" 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows with a Latin-1 GS file named"; show_stderr; return; }
+  close_splash
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key s
+  if dialog=$(wait_window "Save As" 10); then
+    xdotool windowfocus "$dialog" 2>/dev/null; sleep 0.5; xdotool key Return
+    box=$(wait_window "Save As" 5 "$dialog")
+    check "Save as onto the Latin-1 name asks before replacing it" [ -n "$box" ]
+    [ -n "$box" ] && { xdotool windowfocus "$box" 2>/dev/null; sleep 0.2; xdotool key n; sleep 0.5; }
+    check "No goes back to the dialog" bash -c "xdotool search --onlyvisible --name '^Save As\$' | grep -qx '$dialog'"
+    xdotool windowfocus "$dialog" 2>/dev/null; sleep 0.2; xdotool key Escape
+    gone_window "Save As" 5
+  else
+    fail "File > Save as shows the GS save dialog"
+  fi
+  check "No keeps the Latin-1 named file, byte for byte" bash -c "[ \"\$(stat -c %i '$name')\" = '$before' ] && cmp -s '$name' '$gsdir/tone.gs'"
+  check "a program that kept its Latin-1 named file ends normally" exit_by_menu
+}
+
 unreachable_display_is_one_line
 latin1_name_opens
+latin1_save_as_asks
 marked_names_open_themselves
 refused_options_keep_temporary_files_in_the_cache
 damaged_place_opens_on_the_screen "huge" '"Left"=dword:00000000' '"Top"=dword:00000000' \

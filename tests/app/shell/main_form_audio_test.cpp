@@ -1,6 +1,7 @@
 // The main window with recordings: a melody recognised by Go ! against what
-// tarnel writes for it, and compressed audio and CD tracks opened through
-// temporary WAV files.
+// tarnel writes for it, compressed audio and CD tracks opened through
+// temporary WAV files, and temporary recordings asked about before any step
+// deletes them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,21 +11,27 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 
 #include "../ui/message_log.h"
+#include "app/shell/file_system_questions.h"
 #include "app/shell/program_folders.h"
 #include "app/tasks/expansion/wave_expansion_task.h"
 #include "app/tasks/long_operation_form.h"
+#include "app/ui/file_name_bytes.h"
+#include "app/ui/fit_path.h"
 #include "app/ui/mdi_area.h"
 #include "app/windows/gs_child.h"
 #include "app/windows/midi_child.h"
 #include "held_reader.h"
 #include "main_form_fixture.h"
+#include "question_answerer.h"
 #include "support/cd_image.h"
 #include "support/encoder_tools.h"
 #include "support/melody.h"
@@ -66,6 +73,20 @@ protected:
         ASSERT_NE(GetShellFlags().WaveWindow, nullptr);
         GetShellFlags().WaveWindow->parentWidget()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A finished recording in a temporary file, as the recorder hands it
+    // over after Done, opened in the wave window; its path.
+    QString openTemporaryRecording() {
+        std::unique_ptr<hfile> file = make_temp_file(hstring("w_Rec"), hstring("wav"));
+        const QString path = FileNameFromBytes(file->path().c_str());
+        EXPECT_TRUE(testsig::write_wave_file(file->path().c_str(), testsig::sine(440.0, 0.5), 22050, 1));
+        EXPECT_TRUE(form->OpenRecording(file));
+        return path;
+    }
+    // The question before a temporary recording's window closes.
+    static QString recordingQuestion(const QString& path) {
+        return QStringLiteral("Save ") + FitPathKeepingItsEnd(path, kShownNameWidth) +
+               QStringLiteral(" ?\n\nThe recording is a temporary file: No deletes it.");
     }
     QTemporaryDir files;
 };
@@ -287,3 +308,105 @@ TEST_F(MainFormAudioTest, AllToHalfThenGoRecognisesWithEveryCoefficientAtHalfAnd
 }
 
 }  // namespace
+
+// Every step that takes a temporary recording's window away asks first,
+// whatever the options say of MIDI and GS windows: Cancel keeps the window
+// and its file, and the step where it can; No lets the step delete it.
+TEST_F(MainFormAudioTest, EveryStepThatWouldDeleteATemporaryRecordingAsksFirst) {
+    const QString other = toneFile(files, "other.wav");
+    std::unique_ptr<hfile> nextRecording;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"File > Close", [&] { form->Item("FileCloseItem")->trigger(); }},
+        {"the window's close box",
+         [&] {
+             if (TWaveChild* wave = GetShellFlags().WaveWindow) wave->parentWidget()->close();
+         }},
+        {"File > Exit", [&] { form->Item("FileExitItem")->trigger(); }},
+        {"File > Open of another wave",
+         [&] {
+             chosenNames.push_back(other);
+             form->Item("FileOpenItem")->trigger();
+         }},
+        {"File > Reopen of another wave",
+         [&] {
+             ASSERT_FALSE(form->ReopenMenu()->actions().isEmpty());
+             form->ReopenMenu()->actions().front()->trigger();
+         }},
+        {"another recording",
+         [&] {
+             nextRecording = make_temp_file(hstring("w_Rec"), hstring("wav"));
+             ASSERT_TRUE(testsig::write_wave_file(nextRecording->path().c_str(), testsig::sine(440.0, 0.5), 22050, 1));
+             form->OpenRecording(nextRecording);
+         }},
+    };
+    reloadAnswer = ui::mrOk;
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        makeForm();
+        GetGenData().Block.AskSaveMidi = 0;
+        GetGenData().Block.AskSaveGs = 0;
+        form->show();
+        form->AddToRecentFiles(other);
+        const QString recording = openTemporaryRecording();
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::No}) {
+            QuestionAnswerer answers({answer});
+            step();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(answers.questions.size(), 1);
+            if (answers.questions.size() != 1) break;
+            EXPECT_EQ(answers.captions[0], "Unsaved File");
+            EXPECT_EQ(answers.questions[0], recordingQuestion(recording));
+            EXPECT_EQ(NamesAnything(recording), answer == QMessageBox::Cancel);
+            EXPECT_EQ(waveCaption() == recording, answer == QMessageBox::Cancel);
+        }
+        // A recording kept out by the Cancel stays its caller's.
+        nextRecording.reset();
+    }
+}
+
+TEST_F(MainFormAudioTest, YesToTheQuestionSavesTheRecordingWithTheRecordersDialogThenTheStepGoesOn) {
+    form->show();
+    const QString recording = openTemporaryRecording();
+    const std::vector<uint8_t> recorded = readBytes(recording);
+    ASSERT_FALSE(recorded.empty());
+    chosenNames.push_back(files.filePath("take"));
+    QuestionAnswerer answers({QMessageBox::Yes});
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(answers.questions.size(), 1);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].caption, "Save As");
+    EXPECT_EQ(dialogs[0].filter, "PCM Wave Files (*.wav *.WAV)");
+    EXPECT_EQ(dialogs[0].fileName, QFileInfo(recording).fileName());
+    const QString kept = files.filePath("take.wav");
+    EXPECT_EQ(readBytes(kept), recorded);
+    EXPECT_FALSE(NamesAnything(recording));
+    EXPECT_EQ(form->RecentFiles().value(0).toStdString(), kept.toStdString());
+}
+
+// Save as is there for a temporary recording too; once saved, the window is
+// the saved file's and closes without a question.
+TEST_F(MainFormAudioTest, SaveAsSavesATemporaryRecordingWhichThenClosesWithoutAQuestion) {
+    form->show();
+    form->OpenFileByName(toneFile(files, "plain.wav"));
+    form->UpdateMenuItems();
+    EXPECT_FALSE(form->Item("Save1")->isEnabled());
+    reloadAnswer = ui::mrOk;
+    const QString recording = openTemporaryRecording();
+    form->UpdateMenuItems();
+    EXPECT_TRUE(form->Item("Save1")->isEnabled());
+    const QString kept = files.filePath("take.wav");
+    chosenNames.push_back(kept);
+    form->Item("Save1")->trigger();
+    EXPECT_EQ(waveCaption(), kept);
+    EXPECT_EQ(GetShellFlags().WaveWindow->windowTitle(), kept);
+    EXPECT_EQ(readBytes(kept), readBytes(recording));
+    // Still the recording it read: it plays as before.
+    GetShellFlags().WaveWindow->PlayButton()->click();
+    EXPECT_TRUE(GetShellFlags().WaveWindow->Playing());
+    GetShellFlags().WaveWindow->StopButton()->click();
+    form->Item("FileCloseItem")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(GetShellFlags().WaveWindow, nullptr);
+    EXPECT_FALSE(NamesAnything(recording));
+    EXPECT_FALSE(readBytes(kept).empty());
+}

@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include "main_form_fixture.h"
+#include "question_answerer.h"
 #include "app/player/kuvo_midi_out.h"
 #include "app/player/kuvo_play.h"
 #include "app/shell/main_form.h"
@@ -551,29 +552,6 @@ QStringList textsOf(QMenu* menu) {
 }
 
 }  // namespace
-
-// Answers the modal question boxes as they come, each with the next answer,
-// and keeps their texts.
-class QuestionAnswerer {
-public:
-    explicit QuestionAnswerer(std::deque<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || answers_.empty()) return;
-            questions << box->text();
-            const QMessageBox::StandardButton answer = answers_.front();
-            answers_.pop_front();
-            box->button(answer)->click();
-        });
-        timer_.start();
-    }
-    QStringList questions;
-
-private:
-    std::deque<QMessageBox::StandardButton> answers_;
-    QTimer timer_;
-};
 
 // Exit asks every unsaved window before any closes: a Cancel keeps also the
 // windows that answered before it, and the wave window.

@@ -16,6 +16,7 @@
 
 #include "app/shell/program_devices.h"
 #include "app/store/gen_data.h"
+#include "app/ui/fit_path.h"
 #include "app/windows/fake_child_host.h"
 #include "platform/virtual/virtual_wave_out.h"
 #include "support/temp_dir.h"
@@ -37,7 +38,7 @@ const QPoint kOffEveryWindow(3000, 3000);
 class WaveChildTest : public ::testing::Test {
 protected:
     void SetUp() override { GetGenData().Block.WaveDevice = 0; }
-    void TearDown() override { GetGenData().Block.WaveDevice = 0; }
+    void TearDown() override { GetGenData() = wGenData(); }
 
     WaveChildServices Services() { return WaveChildServices{out_, notify_, windows_, flags_}; }
 
@@ -251,6 +252,107 @@ TEST_F(WaveChildTest, ATemporaryFileStaysOutOfTheRecentFilesAndGoesWithTheWindow
     }
     EXPECT_FALSE(QFile::exists(q(path)));
     EXPECT_TRUE(host_.recent.isEmpty());
+}
+
+namespace {
+
+// A file made the way the recorder makes its temporary recordings, in a
+// folder of its own, holding `samples`.
+std::unique_ptr<hfile> TemporaryFile(const testsig::TempDir& folder, const testsig::Samples& samples) {
+    set_temp_dir(hstring(folder.path().c_str()));
+    std::unique_ptr<hfile> file = make_temp_file("w_Rec", "wav");
+    set_temp_dir(hstring(""));
+    EXPECT_TRUE(testsig::write_wave_file(file->path().c_str(), samples, 22050, 1));
+    return file;
+}
+
+}  // namespace
+
+// A temporary recording is the user's only copy: closing asks, whatever the
+// options say of MIDI and GS windows. Cancel keeps the window, No lets the
+// file go with it, Yes saves a copy under the chosen name first.
+TEST_F(WaveChildTest, ATemporaryRecordingAsksBeforeItClosesAndKeepsWhatTheAnswerSays) {
+    GetGenData().Block.AskSaveMidi = 0;
+    GetGenData().Block.AskSaveGs = 0;
+    struct Case {
+        int answer;
+        bool closes;
+        bool kept;
+    };
+    for (const Case& c : {Case{ui::mrCancel, false, false}, Case{ui::mrNo, true, false}, Case{ui::mrYes, true, true}}) {
+        SCOPED_TRACE(c.answer);
+        testsig::TempDir temp;
+        WaveFile("source.wav", 1000);
+        std::unique_ptr<hfile> file = TemporaryFile(temp, samples_);
+        const std::string path = file->path().c_str();
+        const std::vector<uint8_t> recorded = testsig::read_bytes(path);
+        const std::string keptPath = dir_.file("take.wav");
+        host_ = FakeChildHost();
+        host_.answers = {c.answer};
+        host_.saveNames = {q(keptPath)};
+        QPointer<TWaveChild> child(new TWaveChild(host_, Services(), file, WaveSource::Recording));
+        EXPECT_EQ(child->Saved, 0);
+        EXPECT_TRUE(child->SavesDocument());
+        EXPECT_EQ(child->close(), c.closes);
+        EXPECT_EQ(host_.questions, QStringList{"Unsaved File|Save " + FitPathKeepingItsEnd(q(path), kShownNameWidth) +
+                                               " ?\n\nThe recording is a temporary file: No deletes it."});
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(child.isNull(), c.closes);
+        EXPECT_EQ(QFile::exists(q(path)), !c.closes);
+        EXPECT_EQ(QFile::exists(q(keptPath)), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(testsig::read_bytes(keptPath), recorded);
+        }
+        EXPECT_EQ(host_.recent, c.kept ? QStringList{q(keptPath)} : QStringList{});
+        delete child;
+        std::remove(keptPath.c_str());
+    }
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+// A copy of a compressed file or a CD track has its source on disk, and a
+// recording made into a file the user chose is that file: both close
+// without a question.
+TEST_F(WaveChildTest, OnlyATemporaryRecordingAsksBeforeItCloses) {
+    testsig::TempDir temp;
+    WaveFile("chosen.wav", 1000);
+    struct Case {
+        std::unique_ptr<hfile> file;
+        WaveSource source;
+    };
+    Case cases[] = {{TemporaryFile(temp, samples_), WaveSource::File},
+                    {std::make_unique<hfile>(hstring(dir_.file("chosen.wav").c_str())), WaveSource::Recording}};
+    for (Case& c : cases) {
+        QPointer<TWaveChild> child(new TWaveChild(host_, Services(), c.file, c.source));
+        EXPECT_FALSE(child->SavesDocument());
+        EXPECT_TRUE(child->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(child.isNull());
+    }
+    EXPECT_TRUE(host_.questions.isEmpty());
+}
+
+// A recording that could not be saved stays the window's, which says so,
+// asks again, and still plays what it recorded.
+TEST_F(WaveChildTest, AFailedSaveOfATemporaryRecordingSaysSoAsksAgainAndStillPlays) {
+    testsig::TempDir temp;
+    WaveFile("source.wav", 4000);
+    std::unique_ptr<hfile> file = TemporaryFile(temp, samples_);
+    const std::string path = file->path().c_str();
+    host_.answers = {ui::mrYes, ui::mrCancel};
+    host_.saveNames = {q(dir_.file("no-such-folder/take.wav"))};
+    TWaveChild child(host_, Services(), file, WaveSource::Recording);
+    EXPECT_FALSE(child.close());
+    EXPECT_EQ(host_.questions.size(), 2);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].first, "Error writing WAV file");
+    EXPECT_EQ(messages_.shown[0].second, "WAV write failed.");
+    EXPECT_EQ(child.Saved, 0);
+    EXPECT_TRUE(QFile::exists(q(path)));
+    child.PlayButton()->click();
+    EXPECT_TRUE(child.Playing());
+    EXPECT_TRUE(messages_.shown.size() == 1u);
+    child.StopButton()->click();
 }
 
 TEST_F(WaveChildTest, TheDisplayHoldsFiveThousandPointsOfTheWholeFile) {
