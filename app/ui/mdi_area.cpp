@@ -177,7 +177,9 @@ void MdiArea::scrollToOrigin() {
 void MdiArea::tile() {
     const QList<QMdiSubWindow*> windows = arrangedWindows(documentWindows());
     scrollToOrigin();
-    const auto places = TileInGrid(tiledWindows(windows), maximumViewportSize());
+    const std::vector<TiledWindow> tiled = tiledWindows(windows);
+    auto places = TileInGrid(tiled, maximumViewportSize());
+    if (!places) places = TileInRows(tiled, maximumViewportSize());
     if (!places) {
         cascade();
         return;
