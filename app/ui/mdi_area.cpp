@@ -185,6 +185,10 @@ void MdiArea::tile() {
         return;
     }
     for (qsizetype i = 0; i < windows.size(); ++i) windows[i]->setGeometry((*places)[static_cast<size_t>(i)]);
+    // Qt moves a window by copying the pixels last drawn where it lay, those
+    // of a window that lay over it and has moved away included, and draws
+    // only what the copy leaves out: the whole workspace is drawn again.
+    viewport()->update();
 }
 
 void MdiArea::cascade() {
