@@ -37,6 +37,15 @@ QString layoutGsFile(const QTemporaryDir& files, const QString& name) {
     return path;
 }
 
+// A wave file (when `wave`), `songs` MIDI files and `gs` GS files in `files`, in that order.
+QStringList layoutFiles(const QTemporaryDir& files, bool wave, int songs, int gs) {
+    QStringList paths;
+    if (wave) paths << toneFile(files, "tone.wav");
+    for (int i = 0; i < songs; ++i) paths << layoutSongFile(files, QStringLiteral("m%1.mid").arg(i));
+    for (int i = 0; i < gs; ++i) paths << layoutGsFile(files, QStringLiteral("g%1.gs").arg(i));
+    return paths;
+}
+
 // The middle of the caption's text, in the frame's coordinates.
 QPoint captionText(const QMdiSubWindow* window) { return TitleBarControl(window, QStyle::SC_TitleBarLabel).center(); }
 
@@ -74,10 +83,7 @@ TEST_F(MainFormTest, TileAndTheCommandLineKeepTheMainWindowsSizeAndEveryWindowIn
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         const QSize before = form->size();
         QTemporaryDir files;
-        QStringList paths;
-        if (c.wave) paths << toneFile(files, "tone.wav");
-        for (int i = 0; i < c.songs; ++i) paths << layoutSongFile(files, QStringLiteral("m%1.mid").arg(i));
-        for (int i = 0; i < c.gs; ++i) paths << layoutGsFile(files, QStringLiteral("g%1.gs").arg(i));
+        const QStringList paths = layoutFiles(files, c.wave, c.songs, c.gs);
         form->OpenCommandLineFiles(paths);
         const QList<QMdiSubWindow*> windows = form->Workspace()->subWindowList();
         ASSERT_EQ(windows.size(), paths.size());
@@ -323,10 +329,7 @@ TEST_F(MainFormTest, TileLaysARecordingAndItsRecognitionApartInTheFirstSizedMain
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
             QTemporaryDir files;
-            QStringList paths;
-            if (set.wave) paths << toneFile(files, "song.wav");
-            for (int i = 0; i < set.gs; ++i) paths << layoutGsFile(files, QStringLiteral("song%1.gs").arg(i));
-            for (int i = 0; i < set.songs; ++i) paths << layoutSongFile(files, QStringLiteral("song%1.mid").arg(i));
+            const QStringList paths = layoutFiles(files, set.wave, set.songs, set.gs);
             form->OpenCommandLineFiles(paths);
             ASSERT_EQ(form->Workspace()->subWindowList().size(), paths.size());
             for (QMdiSubWindow* active : form->Workspace()->subWindowList()) {

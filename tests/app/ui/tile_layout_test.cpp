@@ -7,16 +7,18 @@ namespace {
 TiledWindow fixedWindow(QSize size) { return {size, size, true}; }
 TiledWindow sizeableWindow(QSize size, QSize least) { return {size, least, false}; }
 
+struct TileCase {
+    const char* what;
+    std::vector<TiledWindow> windows;
+    QSize area;
+    std::optional<std::vector<QRect>> places;  // none: they do not fit so
+};
+
 }  // namespace
 
 TEST(TileLayout, TilesInTheSquarestGridWhoseCellsHoldEveryWindowOrNone) {
     const QSize midi(458, 132);
-    const struct {
-        const char* what;
-        std::vector<TiledWindow> windows;
-        QSize area;
-        std::optional<std::vector<QRect>> places;
-    } cases[] = {
+    const TileCase cases[] = {
         {"none", {}, {800, 400}, std::vector<QRect>{}},
         {"one sizeable window fills the area", {sizeableWindow({300, 200}, {100, 100})}, {800, 400},
          std::vector<QRect>{{0, 0, 800, 400}}},
@@ -55,12 +57,7 @@ TEST(TileLayout, TilesInRowsOfTheirOwnHeightsWhereNoGridHoldsThem) {
         many.push_back(fixedWindow({100, 10}));
         many.push_back(fixedWindow({100, 50}));
     }
-    const struct {
-        const char* what;
-        std::vector<TiledWindow> windows;
-        QSize area;
-        std::optional<std::vector<QRect>> places;
-    } cases[] = {
+    const TileCase cases[] = {
         {"none", {}, defaultArea, std::vector<QRect>{}},
         // The wave window takes the room left beside the GS window and below the MIDI one.
         {"MIDI in front, then GS and wave", {midi, gs, wave}, defaultArea,
