@@ -1,5 +1,6 @@
 #include "app/ui/fit_path.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -19,12 +20,14 @@ public:
     }
 
     qsizetype size() const { return static_cast<qsizetype>(starts_.size()) - 1; }
-    // The first and the last `count` characters (count <= size()).
+    // The first and the last `count` characters, all of them at most.
     QString left(qsizetype count) const { return text_.left(unitsBefore(count)); }
     QString right(qsizetype count) const { return text_.mid(unitsBefore(size() - count)); }
 
 private:
-    qsizetype unitsBefore(qsizetype character) const { return starts_[static_cast<size_t>(character)]; }
+    qsizetype unitsBefore(qsizetype character) const {
+        return starts_[static_cast<size_t>(std::clamp<qsizetype>(character, 0, size()))];
+    }
 
     const QString& text_;
     std::vector<qsizetype> starts_;

@@ -51,8 +51,9 @@ struct RowCut {
     int64_t height = 0;
 };
 
-// The cut of `needed` into rows within `width` of the least height, the
-// earlier rows the fuller among equal ones; none when a window is wider.
+// The cut of `needed` into rows within `width` of the least height, of
+// equal ones the one whose last rows are the shortest; none when a window
+// is wider.
 std::optional<RowCut> lowestCut(const std::vector<QSize>& needed, int width) {
     const size_t count = needed.size();
     constexpr int64_t kNone = -1;
