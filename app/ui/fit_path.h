@@ -1,7 +1,8 @@
 // Short forms of file paths for captions, lists and questions: a path
 // longer than N characters keeps its name and extension and as much of its
 // folder as fits, cut out of the middle. Characters, not bytes, are
-// counted. Pure functions.
+// counted, and a character above U+FFFF is one: a cut falls only between
+// characters, never inside a surrogate pair. Pure functions.
 #pragma once
 
 #include <QString>

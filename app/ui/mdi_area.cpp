@@ -177,12 +177,18 @@ void MdiArea::scrollToOrigin() {
 void MdiArea::tile() {
     const QList<QMdiSubWindow*> windows = arrangedWindows(documentWindows());
     scrollToOrigin();
-    const auto places = TileInGrid(tiledWindows(windows), maximumViewportSize());
+    const std::vector<TiledWindow> tiled = tiledWindows(windows);
+    auto places = TileInGrid(tiled, maximumViewportSize());
+    if (!places) places = TileInRows(tiled, maximumViewportSize());
     if (!places) {
         cascade();
         return;
     }
     for (qsizetype i = 0; i < windows.size(); ++i) windows[i]->setGeometry((*places)[static_cast<size_t>(i)]);
+    // Qt moves a window by copying the pixels last drawn where it lay, those
+    // of a window that lay over it and has moved away included, and draws
+    // only what the copy leaves out: the whole workspace is drawn again.
+    viewport()->update();
 }
 
 void MdiArea::cascade() {

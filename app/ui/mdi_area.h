@@ -20,7 +20,9 @@
 // room left from its place, never below the least frame its content needs,
 // and the windows may reach past the right and bottom edges. tile lays them
 // side by side inside the workspace without overlap, the active one at the
-// top left, or cascades them when they cannot all fit so.
+// top left, in a grid of equal cells or else in rows of their own heights,
+// and cascades them only when they fit neither way at their least frames
+// and fixed sizes.
 //
 // Closing every document window at once asks each one first and closes them
 // only when none refused, so a Cancel keeps every window as it was. GUI

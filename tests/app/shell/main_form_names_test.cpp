@@ -186,12 +186,18 @@ TEST_F(MainFormTest, TheWindowMenuCutsALongNameKeepingItsEndWithTheExtension) {
     QTemporaryDir files;
     const QString longName = files.path() + QLatin1Char('/') + QString(250, QLatin1Char('n')) + QStringLiteral(".mid");
     const QString ampersand = files.path() + QStringLiteral("/rock&roll.mid");
+    // Sixty characters of two UTF-16 units each.
+    QString notes;
+    for (int i = 0; i < 60; ++i) notes += QString::fromUcs4(U"\U0001F3B5");
+    const QString notesName = files.path() + QLatin1Char('/') + notes + QStringLiteral(".mid");
     writeNamedFile(QFile::encodeName(longName), songBytes());
     writeNamedFile(QFile::encodeName(ampersand), songBytes());
+    writeNamedFile(QFile::encodeName(notesName), songBytes());
     MessageLog messages;
     form->show();
     form->OpenFileByName(longName);
     form->OpenFileByName(ampersand);
+    form->OpenFileByName(notesName);
     ASSERT_TRUE(messages.shown.empty());
     auto* menu = form->findChild<QMenu*>("Window1");
     ASSERT_NE(menu, nullptr);
@@ -200,12 +206,20 @@ TEST_F(MainFormTest, TheWindowMenuCutsALongNameKeepingItsEndWithTheExtension) {
     for (QAction* action : menu->actions()) {
         if (action->property("kuvoWindowListEntry").toBool() && !action->isSeparator()) listed << action->text();
     }
-    ASSERT_EQ(listed.size(), 2);
+    ASSERT_EQ(listed.size(), 3);
+    // Listed under any of the numbers.
+    const auto isListed = [&listed](const QString& text) {
+        for (int number = 1; number <= listed.size(); ++number)
+            if (listed.contains(QStringLiteral("&%1 ").arg(number) + text)) return true;
+        return false;
+    };
     const QString cut = QString(24, QLatin1Char('n')) + QStringLiteral("...") + QString(19, QLatin1Char('n')) + QStringLiteral(".mid");
-    EXPECT_TRUE(listed.contains(QStringLiteral("&1 ") + cut) || listed.contains(QStringLiteral("&2 ") + cut)) << listed.join('|').toStdString();
+    EXPECT_TRUE(isListed(cut)) << listed.join('|').toStdString();
+    // Cut between characters, none split in two.
+    const QString notesCut = notes.left(2 * 24) + QStringLiteral("...") + notes.left(2 * 19) + QStringLiteral(".mid");
+    EXPECT_TRUE(isListed(notesCut)) << listed.join('|').toStdString();
     const QString shownAmpersand = FitPathKeepingItsEnd(ampersand, kShownNameWidth).replace('&', QStringLiteral("&&"));
-    EXPECT_TRUE(listed.contains(QStringLiteral("&1 ") + shownAmpersand) || listed.contains(QStringLiteral("&2 ") + shownAmpersand))
-        << listed.join('|').toStdString();
+    EXPECT_TRUE(isListed(shownAmpersand)) << listed.join('|').toStdString();
     EXPECT_LT(menu->sizeHint().width(), QFontMetrics(menu->font()).horizontalAdvance(longName) / 2);
     closeEveryWindow(*form);
 }

@@ -37,6 +37,15 @@ QString layoutGsFile(const QTemporaryDir& files, const QString& name) {
     return path;
 }
 
+// A wave file (when `wave`), `songs` MIDI files and `gs` GS files in `files`, in that order.
+QStringList layoutFiles(const QTemporaryDir& files, bool wave, int songs, int gs) {
+    QStringList paths;
+    if (wave) paths << toneFile(files, "tone.wav");
+    for (int i = 0; i < songs; ++i) paths << layoutSongFile(files, QStringLiteral("m%1.mid").arg(i));
+    for (int i = 0; i < gs; ++i) paths << layoutGsFile(files, QStringLiteral("g%1.gs").arg(i));
+    return paths;
+}
+
 // The middle of the caption's text, in the frame's coordinates.
 QPoint captionText(const QMdiSubWindow* window) { return TitleBarControl(window, QStyle::SC_TitleBarLabel).center(); }
 
@@ -74,10 +83,7 @@ TEST_F(MainFormTest, TileAndTheCommandLineKeepTheMainWindowsSizeAndEveryWindowIn
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         const QSize before = form->size();
         QTemporaryDir files;
-        QStringList paths;
-        if (c.wave) paths << toneFile(files, "tone.wav");
-        for (int i = 0; i < c.songs; ++i) paths << layoutSongFile(files, QStringLiteral("m%1.mid").arg(i));
-        for (int i = 0; i < c.gs; ++i) paths << layoutGsFile(files, QStringLiteral("g%1.gs").arg(i));
+        const QStringList paths = layoutFiles(files, c.wave, c.songs, c.gs);
         form->OpenCommandLineFiles(paths);
         const QList<QMdiSubWindow*> windows = form->Workspace()->subWindowList();
         ASSERT_EQ(windows.size(), paths.size());
@@ -298,4 +304,68 @@ TEST_F(SmallMainWindowTest, ArrangeLeavesAWaveformToClickAndScrollsToItInAnEvenS
         QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
         EXPECT_GT(GetShellFlags().WaveWindow->SelStart, 0);
     }
+}
+
+// The main window at its first size and a little larger, as a new user has
+// it: the recording and its recognition lie side by side in rows whichever
+// is active; two MIDI and two GS windows fit in no rows there, and stack.
+TEST_F(MainFormTest, TileLaysARecordingAndItsRecognitionApartInTheFirstSizedMainWindow) {
+    GetGenData().Block.CompressedToTemp = 0;
+    const struct {
+        const char* what;
+        bool wave;
+        int songs;
+        int gs;
+        bool apart;
+    } sets[] = {
+        {"the recording, its GS data and its MIDI file", true, 1, 1, true},
+        {"two MIDI and two GS windows", false, 2, 2, false},
+    };
+    for (const QSize size : {QSize(871, 530), QSize(900, 600)})
+        for (const auto& set : sets) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " + set.what);
+            makeForm();
+            form->resize(size);
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            QTemporaryDir files;
+            const QStringList paths = layoutFiles(files, set.wave, set.songs, set.gs);
+            form->OpenCommandLineFiles(paths);
+            ASSERT_EQ(form->Workspace()->subWindowList().size(), paths.size());
+            for (QMdiSubWindow* active : form->Workspace()->subWindowList()) {
+                SCOPED_TRACE("active: " + active->windowTitle().toStdString());
+                form->Workspace()->setActiveSubWindow(active);
+                form->Item("WindowTileItem")->trigger();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(form->size(), size);
+                const QList<QMdiSubWindow*> windows = form->Workspace()->documentWindows();
+                ASSERT_EQ(windows.front(), active);
+                // Apart, the active one at the top left; else stacked from the top left,
+                // each one in front a caption lower than the one behind.
+                EXPECT_EQ((set.apart ? active : windows.back())->pos(), QPoint(0, 0));
+                for (qsizetype i = 0; i < windows.size(); ++i) {
+                    const QPoint caption = windows[i]->pos() + captionText(windows[i]);
+                    EXPECT_TRUE(clickReaches(*form->Workspace()->viewport(), caption, windows[i])) << i;
+                    if (!set.apart) {
+                        if (i + 1 < windows.size()) {
+                            EXPECT_EQ(windows[i]->pos(), windows[i + 1]->pos() + QPoint(1, 1) * TitleBarHeight(windows[i])) << i;
+                        }
+                        continue;
+                    }
+                    EXPECT_TRUE(form->Workspace()->viewport()->rect().contains(windows[i]->geometry())) << i;
+                    for (qsizetype j = i + 1; j < windows.size(); ++j) {
+                        EXPECT_FALSE(windows[i]->geometry().intersects(windows[j]->geometry())) << i << " and " << j;
+                    }
+                }
+                if (set.wave) {
+                    const QWidget* waveform = GetShellFlags().WaveWindow->findChild<QWidget*>(QStringLiteral("PaintBox1"));
+                    ASSERT_NE(waveform, nullptr);
+                    EXPECT_GE(waveform->width(), 160);
+                    EXPECT_GE(waveform->height(), 64);
+                }
+            }
+            ASSERT_TRUE(form->close());
+            form.reset();
+            GetShellFlags().WaveOpen = 0;
+        }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+
 namespace {
 
 QString repeated(char c, int count) { return QString(count, QLatin1Char(c)); }
@@ -75,5 +77,74 @@ TEST(FitPath, KeepingItsEndCutsANameTooLongOutOfItsMiddleAndKeepsTheExtension) {
     for (const FitCase& c : cases) {
         EXPECT_EQ(FitPathKeepingItsEnd(c.path, c.n), c.expected) << c.what;
         EXPECT_LE(FitPathKeepingItsEnd(c.path, c.n).size(), c.n) << c.what;
+    }
+}
+
+namespace {
+
+// `count` times U+1F3B5, a character of two UTF-16 units.
+QString notes(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i) text += QString::fromUcs4(U"\U0001F3B5");
+    return text;
+}
+
+bool holdsALoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (text[i].isSurrogate()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(FitPath, CharactersAboveUFFFFCountAsOneAndAreNeverCutInTwo) {
+    using Fit = QString (*)(const QString&, int);
+    struct Case {
+        const char* what;
+        Fit fit;
+        QString path;
+        int n;
+        QString expected;
+    };
+    const QString kept = QString(QChar(char16_t{0xDCE9}));  // a byte kept from a name that is not UTF-8
+    const Case cases[] = {
+        {"a name of 60 notes cut to 50: 49 notes and +", FitPathToWidth, QStringLiteral("/x/") + notes(60) + QStringLiteral(".wav"),
+         50, notes(49) + QStringLiteral("+")},
+        {"a name of 60 notes cut to 49: 48 notes and +", FitPathToWidth, QStringLiteral("/x/") + notes(60) + QStringLiteral(".wav"),
+         49, notes(48) + QStringLiteral("+")},
+        {"a note just before the cut", FitPathToWidth, QStringLiteral("/x/") + QString(48, QLatin1Char('n')) + notes(12), 50,
+         QString(48, QLatin1Char('n')) + notes(1) + QStringLiteral("+")},
+        {"a path of 50 characters in 100 units fits 50", FitPathToWidth, QStringLiteral("/") + notes(45) + QStringLiteral(".mid"),
+         50, QStringLiteral("/") + notes(45) + QStringLiteral(".mid")},
+        // 50 - (11 + 5) = 34 folder characters: 17 from each end.
+        {"a folder of notes keeps 17 at each end", FitPathToWidth, QStringLiteral("/") + notes(58) + QStringLiteral("/abcdefg.wav"),
+         50, QStringLiteral("/") + notes(16) + QStringLiteral("...") + notes(16) + QStringLiteral("/abcdefg.wav")},
+        {"a kept byte is one character", FitPathToWidth, QStringLiteral("/x/") + kept + QString(60, QLatin1Char('n')), 50,
+         kept + QString(48, QLatin1Char('n')) + QStringLiteral("+")},
+        // 47 characters kept: 24 from the front, 23 from the end.
+        {"keeping its end, cut to 50", FitPathKeepingItsEnd, QStringLiteral("/music/") + notes(60) + QStringLiteral(".mid"), 50,
+         notes(24) + QStringLiteral("...") + notes(19) + QStringLiteral(".mid")},
+        // 46 characters kept: 23 from each end.
+        {"keeping its end, cut to 49", FitPathKeepingItsEnd, QStringLiteral("/music/") + notes(60) + QStringLiteral(".mid"), 49,
+         notes(23) + QStringLiteral("...") + notes(19) + QStringLiteral(".mid")},
+        {"keeping its end, notes at both cuts", FitPathKeepingItsEnd,
+         QStringLiteral("/music/") + QString(23, QLatin1Char('a')) + notes(30) + QString(19, QLatin1Char('z')) + QStringLiteral(".gs"), 50,
+         QString(23, QLatin1Char('a')) + notes(1) + QStringLiteral("...") + notes(1) + QString(19, QLatin1Char('z')) + QStringLiteral(".gs")},
+        {"keeping its end, a name that fits whole: the folder is cut", FitPathKeepingItsEnd,
+         QStringLiteral("/") + notes(58) + QStringLiteral("/abcdefg.wav"), 50,
+         QStringLiteral("/") + notes(16) + QStringLiteral("...") + notes(16) + QStringLiteral("/abcdefg.wav")},
+    };
+    for (const Case& c : cases) {
+        const QString fitted = c.fit(c.path, c.n);
+        EXPECT_EQ(fitted, c.expected) << c.what;
+        if (!holdsALoneSurrogate(c.path)) {
+            EXPECT_FALSE(holdsALoneSurrogate(fitted)) << c.what;
+        }
+        EXPECT_LE(fitted.toUcs4().size(), c.n) << c.what;
     }
 }

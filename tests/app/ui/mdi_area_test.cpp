@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <optional>
 
 #include "app/ui/form.h"
 #include "app/ui/mdi_area.h"
@@ -197,4 +199,57 @@ TEST(MdiArea, ClosesItsWindowsOnlyWhenEveryOneAgreedAndAsksEachOnce) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
+}
+
+namespace {
+
+// A document window's content of one colour, drawn whole at every paint.
+class ColouredContent final : public QWidget {
+public:
+    explicit ColouredContent(QColor colour) : colour_(colour) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+private:
+    QColor colour_;
+};
+
+}  // namespace
+
+// Qt moves a window by copying the pixels last drawn where it lay, those of
+// a window over it included; the workspace is drawn again after the move.
+TEST(MdiArea, TileLeavesNoPixelsOfAWindowWhereItNoLongerLies) {
+    ui::MdiArea area;
+    area.resize(420, 320);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QMdiSubWindow* behind = area.addChild(new ColouredContent(Qt::red));
+    QMdiSubWindow* front = area.addChild(new ColouredContent(Qt::blue));
+    for (QMdiSubWindow* window : {behind, front}) {
+        window->show();
+        window->setFixedSize(200, 100);
+    }
+    behind->move(100, 150);
+    front->move(50, 200);
+    area.setActiveSubWindow(front);
+    QCoreApplication::processEvents();
+    // Where the front window lay over the one behind, in the latter's own coordinates.
+    const QRect overlapped = front->geometry().intersected(behind->geometry()).translated(-behind->pos());
+    area.tile();
+    QCoreApplication::processEvents();
+    const QImage shown = area.screen()->grabWindow(area.winId()).toImage();
+    const QPoint origin = area.viewport()->mapTo(&area, QPoint(0, 0));
+    // A point of that part of the content, the front window no longer over it.
+    const QWidget* content = behind->widget();
+    const QRect contentShown(content->mapTo(area.viewport(), QPoint(0, 0)), content->size());
+    std::optional<QPoint> found;
+    for (int y = overlapped.top(); y <= overlapped.bottom() && !found; y += 4)
+        for (int x = overlapped.left(); x <= overlapped.right() && !found; x += 4) {
+            const QPoint at = behind->pos() + QPoint(x, y);
+            if (contentShown.contains(at) && !front->geometry().contains(at)) found = at;
+        }
+    ASSERT_TRUE(found);
+    const QPoint spot = *found;
+    EXPECT_EQ(shown.pixel(origin + spot), qRgb(255, 0, 0)) << spot.x() << "," << spot.y();
 }
