@@ -1,9 +1,13 @@
 #include "app/shell/help_window.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -17,33 +21,42 @@ namespace {
 // Our pages are a few kilobytes; a file past this is none of them.
 constexpr uint64_t kLargestPage = uint64_t{16} << 20;
 
-// Reads every page and picture it shows, those its links lead to as well,
-// within the bound and only from a regular file, so that a link to a huge
-// file or to a pipe shows nothing instead of filling memory or waiting.
+// Reads every page, picture and style sheet it shows, those its links lead
+// to as well, within the bound and only from a regular file, so that a name
+// of a huge file, a device or a pipe shows nothing instead of filling memory
+// or waiting. Every file name is answered here, with an empty text or the
+// missing picture when the file cannot be taken: on no answer Qt's document
+// opens the file itself, with a blocking open and no bound, and its picture
+// handler opens a picture it cannot decode once more.
 class BoundedBrowser final : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
 
     QVariant loadResource(int type, const QUrl& name) override {
-        const QString path = localPath(name);
-        if (path.isEmpty()) return QTextBrowser::loadResource(type, name);
-        const WholeFile file = ReadWholeFile(QFile::encodeName(path).constData(), kLargestPage);
-        if (file.status != WholeFileStatus::read) return {};
-        return QByteArray(file.text.data(), static_cast<qsizetype>(file.text.size()));
+        const std::optional<QString> path = localPath(name);
+        if (!path) return QTextBrowser::loadResource(type, name);
+        const WholeFile file = ReadWholeFile(QFile::encodeName(*path).constData(), kLargestPage);
+        QByteArray bytes;
+        if (file.status == WholeFileStatus::read) bytes = QByteArray(file.text.data(), static_cast<qsizetype>(file.text.size()));
+        if (type != QTextDocument::ImageResource) return bytes;
+        QPixmap picture;
+        if (!picture.loadFromData(bytes)) return MissingHelpPicture();
+        return picture;
     }
 
 private:
     // The file a name stands for, found as the browser finds it: beside the
-    // page shown, else in the search paths; empty when it names no file.
-    QString localPath(const QUrl& name) const {
+    // page shown, else in the search paths (empty when in none of them);
+    // nothing for a name of another scheme than a file's.
+    std::optional<QString> localPath(const QUrl& name) const {
         const QUrl url = name.isRelative() && source().isLocalFile() ? source().resolved(name) : name;
         if (url.isLocalFile()) return url.toLocalFile();
-        if (!url.scheme().isEmpty()) return {};
+        if (!url.scheme().isEmpty()) return std::nullopt;
         for (const QString& folder : searchPaths()) {
             const QString candidate = QDir(folder).filePath(url.path());
             if (QFileInfo::exists(candidate)) return candidate;
         }
-        return {};
+        return QString();
     }
 };
 
@@ -55,6 +68,18 @@ QWidget* helpAskedFrom(const QWidget* help) {
 }
 
 }  // namespace
+
+QPixmap MissingHelpPicture() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(0, 0, 15, 15);
+    painter.setPen(QPen(QColor(192, 0, 0), 2));
+    painter.drawLine(4, 4, 11, 11);
+    painter.drawLine(11, 4, 4, 11);
+    return picture;
+}
 
 THelpWindow::THelpWindow(const QString& folder, QWidget* parent)
     : ui::Form(parent, Qt::Window), folder_(folder), browser_(new BoundedBrowser(this)) {

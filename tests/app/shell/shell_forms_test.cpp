@@ -3,15 +3,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -23,6 +27,7 @@
 #include "app/shell/wav_reload_dialog.h"
 #include "app/tools/equa_form.h"
 #include "app/ui/canvas.h"
+#include "support/served_pipe.h"
 #include "support/temp_dir.h"
 
 TEST(AboutBox, ShowsTheVersionLineOfTheProgramsVersion) {
@@ -160,6 +165,112 @@ TEST(HelpWindow, ALinkToAHugeFileOrAPipeShowsNothing) {
         browser->setSource(QUrl(QString::fromLatin1(link)));
         EXPECT_EQ(browser->toPlainText(), "") << link;
         EXPECT_NE(help.PageTitle(), "Big") << link;
+    }
+}
+
+namespace {
+
+enum class HelpPart { picture, style_sheet };
+
+// A help page naming one picture or style sheet (Qt takes a sheet only of
+// the type "text/css"), beside a paragraph.
+std::string PageNaming(HelpPart part, const std::string& name) {
+    if (part == HelpPart::picture) return "<html><body><p>Text</p><img src=\"" + name + "\"></body></html>";
+    return "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" + name + "\"></head><body><p>Text</p></body></html>";
+}
+
+QByteArray PictureFile() {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+constexpr char kRedText[] = "p { color: #ff0000 }";
+
+}  // namespace
+
+// A picture or a style sheet that the bound refuses, or that is missing,
+// shows as missing, at once, and so does a file that is no picture; nothing
+// but the bounded reader opens them (a pipe's writer would give Qt's own
+// blocking open a picture or a sheet to show). One within the bound shows.
+TEST(HelpWindow, APictureOrStyleSheetTheBoundRefusesShowsAsMissing) {
+    using Make = std::string (*)(const testsig::TempDir& folder, const std::string& payload,
+                                 std::optional<testsig::ServedPipe>& pipe);
+    struct Case {
+        const char* label;
+        // Makes what the page names in `folder`, holding or serving
+        // `payload` where it is read at all, and gives the name.
+        Make make;
+        bool picture_shown;
+        bool sheet_applied;
+    };
+    const Case cases[] = {
+        {"endless_device", [](auto&, auto&, auto&) { return std::string("/dev/zero"); }, false, false},
+        {"link_to_an_endless_device",
+         [](const testsig::TempDir& folder, auto&, auto&) {
+             std::filesystem::create_symlink("/dev/zero", folder.file("zero"));
+             return std::string("zero");
+         },
+         false, false},
+        {"named_pipe",
+         [](const testsig::TempDir& folder, const std::string& payload, std::optional<testsig::ServedPipe>& pipe) {
+             pipe.emplace(folder.file("pipe"), payload);
+             return std::string("pipe");
+         },
+         false, false},
+        {"file_of_64_MiB",
+         [](const testsig::TempDir& folder, auto&, auto&) {
+             std::ofstream(folder.file("big")).close();
+             std::filesystem::resize_file(folder.file("big"), uintmax_t{64} << 20);
+             return std::string("big");
+         },
+         false, false},
+        {"missing_file", [](auto&, auto&, auto&) { return std::string("absent"); }, false, false},
+        {"no_picture",
+         [](const testsig::TempDir& folder, auto&, auto&) {
+             std::ofstream(folder.file("sheet"), std::ios::binary) << kRedText;
+             return std::string("sheet");
+         },
+         false, true},
+        {"within_the_bound",
+         [](const testsig::TempDir& folder, const std::string& payload, auto&) {
+             std::ofstream(folder.file("part"), std::ios::binary) << payload;
+             return std::string("part");
+         },
+         true, true},
+    };
+    for (const HelpPart part : {HelpPart::picture, HelpPart::style_sheet}) {
+        const std::string payload = part == HelpPart::picture ? PictureFile().toStdString() : std::string(kRedText);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (part == HelpPart::picture ? " picture" : " style sheet"));
+            testsig::TempDir pages;
+            std::optional<testsig::ServedPipe> pipe;
+            const std::string name = c.make(pages, payload, pipe);
+            std::ofstream(pages.file("index.html")) << PageNaming(part, name);
+            THelpWindow help(QString::fromStdString(pages.path().string()));
+            help.ShowContents();
+            // Drawing the page lays out its picture.
+            help.grab();
+            const QTextDocument* page = help.findChild<QTextBrowser*>()->document();
+            ASSERT_EQ(page->toPlainText().left(4), "Text");
+            const QUrl url(QString::fromStdString(name));
+            if (part == HelpPart::picture) {
+                const QVariant shown = page->resource(QTextDocument::ImageResource, url);
+                EXPECT_EQ(shown.userType(), QMetaType::QPixmap);
+                const QImage expected = c.picture_shown ? QImage::fromData(PictureFile()) : MissingHelpPicture().toImage();
+                EXPECT_EQ(qvariant_cast<QPixmap>(shown).toImage().convertToFormat(QImage::Format_RGB32),
+                          expected.convertToFormat(QImage::Format_RGB32));
+            } else {
+                EXPECT_EQ(page->resource(QTextDocument::StyleSheetResource, url).toByteArray(),
+                          c.sheet_applied ? QByteArray(kRedText) : QByteArray());
+                const QColor text = page->begin().begin().fragment().charFormat().foreground().color();
+                EXPECT_EQ(text == QColor(255, 0, 0), c.sheet_applied) << text.name().toStdString();
+            }
+        }
     }
 }
 
