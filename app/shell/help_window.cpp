@@ -2,17 +2,17 @@
 
 #include <optional>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPixmap>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/shell/help_pictures.h"
 #include "app/ui/placement.h"
 #include "platform/file/whole_file.h"
 
@@ -24,24 +24,22 @@ constexpr uint64_t kLargestPage = uint64_t{16} << 20;
 // Reads every page, picture and style sheet it shows, those its links lead
 // to as well, within the bound and only from a regular file, so that a name
 // of a huge file, a device or a pipe shows nothing instead of filling memory
-// or waiting. Every file name is answered here, with an empty text or the
-// missing picture when the file cannot be taken: on no answer Qt's document
-// opens the file itself, with a blocking open and no bound, and its picture
-// handler opens a picture it cannot decode once more.
+// or waiting. Every file name is answered, with no bytes when the file
+// cannot be taken: left unanswered, Qt's document would open the file itself,
+// with a blocking open and no bound. Its pictures are drawn by
+// THelpPictures, which opens no file either.
 class BoundedBrowser final : public QTextBrowser {
 public:
-    using QTextBrowser::QTextBrowser;
+    explicit BoundedBrowser(QWidget* parent) : QTextBrowser(parent) {
+        document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new THelpPictures(this));
+    }
 
     QVariant loadResource(int type, const QUrl& name) override {
         const std::optional<QString> path = localPath(name);
         if (!path) return QTextBrowser::loadResource(type, name);
         const WholeFile file = ReadWholeFile(QFile::encodeName(*path).constData(), kLargestPage);
-        QByteArray bytes;
-        if (file.status == WholeFileStatus::read) bytes = QByteArray(file.text.data(), static_cast<qsizetype>(file.text.size()));
-        if (type != QTextDocument::ImageResource) return bytes;
-        QPixmap picture;
-        if (!picture.loadFromData(bytes)) return MissingHelpPicture();
-        return picture;
+        if (file.status != WholeFileStatus::read) return QByteArray();
+        return QByteArray(file.text.data(), static_cast<qsizetype>(file.text.size()));
     }
 
 private:
@@ -68,18 +66,6 @@ QWidget* helpAskedFrom(const QWidget* help) {
 }
 
 }  // namespace
-
-QPixmap MissingHelpPicture() {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawRect(0, 0, 15, 15);
-    painter.setPen(QPen(QColor(192, 0, 0), 2));
-    painter.drawLine(4, 4, 11, 11);
-    painter.drawLine(11, 4, 4, 11);
-    return picture;
-}
 
 THelpWindow::THelpWindow(const QString& folder, QWidget* parent)
     : ui::Form(parent, Qt::Window), folder_(folder), browser_(new BoundedBrowser(this)) {

@@ -8,20 +8,15 @@
 // window's layer. Esc closes it, as it closes the about box. A page, picture
 // or style sheet, also one a link leads to, is read only from a regular file
 // of at most 16 MiB, and by nothing else: a picture that cannot be read or is
-// none shows as the missing picture, such a style sheet as an empty one, at
-// once. GUI thread.
+// none shows as the missing picture (help_pictures.h), such a style sheet as
+// an empty one, at once. GUI thread.
 #pragma once
 
-#include <QPixmap>
 #include <QString>
 
 #include "app/ui/form.h"
 
 class QTextBrowser;
-
-// What a help page shows in place of a picture it cannot show: a framed
-// cross of 16 x 16 pixels.
-QPixmap MissingHelpPicture();
 
 class THelpWindow final : public ui::Form {
 public:

@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
@@ -21,6 +24,7 @@
 #include <QWindow>
 
 #include "app/shell/about_box.h"
+#include "app/shell/help_pictures.h"
 #include "app/shell/help_window.h"
 #include "app/shell/logo_form.h"
 #include "app/shell/version.h"
@@ -170,13 +174,20 @@ TEST(HelpWindow, ALinkToAHugeFileOrAPipeShowsNothing) {
 
 namespace {
 
-enum class HelpPart { picture, style_sheet };
+enum class HelpPart { picture, style_sheet, picture_named_as_a_sheet_too };
 
 // A help page naming one picture or style sheet (Qt takes a sheet only of
-// the type "text/css"), beside a paragraph.
+// the type "text/css"), or a file as both, beside a paragraph.
 std::string PageNaming(HelpPart part, const std::string& name) {
-    if (part == HelpPart::picture) return "<html><body><p>Text</p><img src=\"" + name + "\"></body></html>";
-    return "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" + name + "\"></head><body><p>Text</p></body></html>";
+    const std::string sheet = "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + name + "\">";
+    const std::string picture = "<img src=\"" + name + "\">";
+    switch (part) {
+        case HelpPart::picture: return "<html><body><p>Text</p>" + picture + "</body></html>";
+        case HelpPart::style_sheet: return "<html><head>" + sheet + "</head><body><p>Text</p></body></html>";
+        case HelpPart::picture_named_as_a_sheet_too:
+            return "<html><head>" + sheet + "</head><body><p>Text</p>" + picture + "</body></html>";
+    }
+    return {};
 }
 
 QByteArray PictureFile() {
@@ -191,12 +202,32 @@ QByteArray PictureFile() {
 
 constexpr char kRedText[] = "p { color: #ff0000 }";
 
+// The page's picture drawn as the page's layout draws it, at its own size.
+QImage DrawnPicture(QTextDocument* page) {
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextObjectInterface* handler = page->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+            const QSizeF size = handler->intrinsicSize(page, fragment.position(), fragment.charFormat());
+            QImage drawn(size.toSize(), QImage::Format_RGB32);
+            drawn.fill(Qt::black);
+            QPainter painter(&drawn);
+            handler->drawObject(&painter, QRectF(QPointF(), size), page, fragment.position(), fragment.charFormat());
+            return drawn;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 // A picture or a style sheet that the bound refuses, or that is missing,
 // shows as missing, at once, and so does a file that is no picture; nothing
-// but the bounded reader opens them (a pipe's writer would give Qt's own
-// blocking open a picture or a sheet to show). One within the bound shows.
+// but the bounded reader opens them, also when a page names one file both
+// as a style sheet and as a picture (a pipe's writer would give any other
+// open, which would wait for it, a picture or a sheet to show). One within
+// the bound shows.
 TEST(HelpWindow, APictureOrStyleSheetTheBoundRefusesShowsAsMissing) {
     using Make = std::string (*)(const testsig::TempDir& folder, const std::string& payload,
                                  std::optional<testsig::ServedPipe>& pipe);
@@ -219,7 +250,7 @@ TEST(HelpWindow, APictureOrStyleSheetTheBoundRefusesShowsAsMissing) {
         {"named_pipe",
          [](const testsig::TempDir& folder, const std::string& payload, std::optional<testsig::ServedPipe>& pipe) {
              pipe.emplace(folder.file("pipe"), payload);
-             return std::string("pipe");
+             return folder.file("pipe");
          },
          false, false},
         {"file_of_64_MiB",
@@ -243,32 +274,32 @@ TEST(HelpWindow, APictureOrStyleSheetTheBoundRefusesShowsAsMissing) {
          },
          true, true},
     };
-    for (const HelpPart part : {HelpPart::picture, HelpPart::style_sheet}) {
-        const std::string payload = part == HelpPart::picture ? PictureFile().toStdString() : std::string(kRedText);
+    const std::pair<HelpPart, const char*> parts[] = {{HelpPart::picture, " picture"},
+                                                      {HelpPart::style_sheet, " style sheet"},
+                                                      {HelpPart::picture_named_as_a_sheet_too, " picture named as a sheet too"}};
+    for (const auto& [part, part_label] : parts) {
+        const bool sheet = part == HelpPart::style_sheet;
+        const std::string payload = sheet ? std::string(kRedText) : PictureFile().toStdString();
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.label) + (part == HelpPart::picture ? " picture" : " style sheet"));
+            SCOPED_TRACE(std::string(c.label) + part_label);
             testsig::TempDir pages;
             std::optional<testsig::ServedPipe> pipe;
             const std::string name = c.make(pages, payload, pipe);
             std::ofstream(pages.file("index.html")) << PageNaming(part, name);
             THelpWindow help(QString::fromStdString(pages.path().string()));
             help.ShowContents();
-            // Drawing the page lays out its picture.
+            // Drawing the page lays out and draws its picture.
             help.grab();
-            const QTextDocument* page = help.findChild<QTextBrowser*>()->document();
+            QTextDocument* page = help.findChild<QTextBrowser*>()->document();
             ASSERT_EQ(page->toPlainText().left(4), "Text");
-            const QUrl url(QString::fromStdString(name));
-            if (part == HelpPart::picture) {
-                const QVariant shown = page->resource(QTextDocument::ImageResource, url);
-                EXPECT_EQ(shown.userType(), QMetaType::QPixmap);
-                const QImage expected = c.picture_shown ? QImage::fromData(PictureFile()) : MissingHelpPicture().toImage();
-                EXPECT_EQ(qvariant_cast<QPixmap>(shown).toImage().convertToFormat(QImage::Format_RGB32),
-                          expected.convertToFormat(QImage::Format_RGB32));
-            } else {
-                EXPECT_EQ(page->resource(QTextDocument::StyleSheetResource, url).toByteArray(),
+            if (sheet) {
+                EXPECT_EQ(page->resource(QTextDocument::StyleSheetResource, QUrl(QString::fromStdString(name))).toByteArray(),
                           c.sheet_applied ? QByteArray(kRedText) : QByteArray());
                 const QColor text = page->begin().begin().fragment().charFormat().foreground().color();
                 EXPECT_EQ(text == QColor(255, 0, 0), c.sheet_applied) << text.name().toStdString();
+            } else {
+                const QImage expected = c.picture_shown ? QImage::fromData(PictureFile()) : MissingHelpPicture().toImage();
+                EXPECT_EQ(DrawnPicture(page), expected.convertToFormat(QImage::Format_RGB32));
             }
         }
     }
