@@ -1,5 +1,8 @@
 #include "app/shell/help_window.h"
 
+#include <optional>
+
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/shell/help_pictures.h"
 #include "app/ui/placement.h"
 #include "platform/file/whole_file.h"
 
@@ -17,33 +21,40 @@ namespace {
 // Our pages are a few kilobytes; a file past this is none of them.
 constexpr uint64_t kLargestPage = uint64_t{16} << 20;
 
-// Reads every page and picture it shows, those its links lead to as well,
-// within the bound and only from a regular file, so that a link to a huge
-// file or to a pipe shows nothing instead of filling memory or waiting.
+// Reads every page, picture and style sheet it shows, those its links lead
+// to as well, within the bound and only from a regular file, so that a name
+// of a huge file, a device or a pipe shows nothing instead of filling memory
+// or waiting. Every file name is answered, with no bytes when the file
+// cannot be taken: left unanswered, Qt's document would open the file itself,
+// with a blocking open and no bound. Its pictures are drawn by
+// THelpPictures, which opens no file either.
 class BoundedBrowser final : public QTextBrowser {
 public:
-    using QTextBrowser::QTextBrowser;
+    explicit BoundedBrowser(QWidget* parent) : QTextBrowser(parent) {
+        document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new THelpPictures(this));
+    }
 
     QVariant loadResource(int type, const QUrl& name) override {
-        const QString path = localPath(name);
-        if (path.isEmpty()) return QTextBrowser::loadResource(type, name);
-        const WholeFile file = ReadWholeFile(QFile::encodeName(path).constData(), kLargestPage);
-        if (file.status != WholeFileStatus::read) return {};
+        const std::optional<QString> path = localPath(name);
+        if (!path) return QTextBrowser::loadResource(type, name);
+        const WholeFile file = ReadWholeFile(QFile::encodeName(*path).constData(), kLargestPage);
+        if (file.status != WholeFileStatus::read) return QByteArray();
         return QByteArray(file.text.data(), static_cast<qsizetype>(file.text.size()));
     }
 
 private:
     // The file a name stands for, found as the browser finds it: beside the
-    // page shown, else in the search paths; empty when it names no file.
-    QString localPath(const QUrl& name) const {
+    // page shown, else in the search paths (empty when in none of them);
+    // nothing for a name of another scheme than a file's.
+    std::optional<QString> localPath(const QUrl& name) const {
         const QUrl url = name.isRelative() && source().isLocalFile() ? source().resolved(name) : name;
         if (url.isLocalFile()) return url.toLocalFile();
-        if (!url.scheme().isEmpty()) return {};
+        if (!url.scheme().isEmpty()) return std::nullopt;
         for (const QString& folder : searchPaths()) {
             const QString candidate = QDir(folder).filePath(url.path());
             if (QFileInfo::exists(candidate)) return candidate;
         }
-        return {};
+        return QString();
     }
 };
 

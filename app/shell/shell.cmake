@@ -16,6 +16,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/settings_notes_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_midi_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_pictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wait_cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp

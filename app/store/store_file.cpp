@@ -109,9 +109,15 @@ std::string StoreFile::load(RegistryImage& image) const {
 }
 
 std::string StoreFile::save(const RegistryImage& image) const {
+    // A value written by hand ("1," for a byte) may come back longer: a text
+    // past the bound would not be read at the next start, and everything in
+    // it would be lost, so the earlier file stays.
+    const std::string text = image.format();
+    if (text.size() > store_file_limit)
+        return "Can not write the program store " + path_ + ": it would be larger than a store can be (" +
+               std::to_string(store_file_limit >> 20) + " MiB); the file is left as it was";
     const std::string folder = folder_of(path_);
     if (!make_folders(folder)) return store_failure_text("Can not create the folder of the program store", path_, errno);
-    const std::string text = image.format();
     int error = 0;
     const bool saved = write_staged(path_.c_str(), [&](const char* staging) {
         const int fd = ::open(staging, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -16,7 +16,9 @@
 // ${XDG_CONFIG_HOME:-~/.config}/Kestrelvandomires/kuvo.reg
 std::string DefaultStorePath();
 
-// Files larger than this are not read (and not written over).
+// Files larger than this are not read (and not written over), and none is
+// written: a store whose text would pass it keeps the earlier file, so every
+// store the program writes is one it reads again.
 constexpr uint64_t store_file_limit = uint64_t{64} << 20;
 
 class StoreLock {
@@ -46,7 +48,8 @@ public:
     // A missing file gives an empty image. Empty text on success.
     std::string load(RegistryImage& image) const;
     // Creates the folder when missing and replaces the file whole. Empty
-    // text on success; on failure the earlier file is as it was.
+    // text on success; on failure, also for a text past store_file_limit,
+    // the earlier file is as it was.
     std::string save(const RegistryImage& image) const;
 
 private:

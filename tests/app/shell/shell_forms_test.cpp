@@ -3,26 +3,35 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include "app/shell/about_box.h"
+#include "app/shell/help_pictures.h"
 #include "app/shell/help_window.h"
 #include "app/shell/logo_form.h"
 #include "app/shell/version.h"
 #include "app/shell/wav_reload_dialog.h"
 #include "app/tools/equa_form.h"
 #include "app/ui/canvas.h"
+#include "support/served_pipe.h"
 #include "support/temp_dir.h"
 
 TEST(AboutBox, ShowsTheVersionLineOfTheProgramsVersion) {
@@ -160,6 +169,139 @@ TEST(HelpWindow, ALinkToAHugeFileOrAPipeShowsNothing) {
         browser->setSource(QUrl(QString::fromLatin1(link)));
         EXPECT_EQ(browser->toPlainText(), "") << link;
         EXPECT_NE(help.PageTitle(), "Big") << link;
+    }
+}
+
+namespace {
+
+enum class HelpPart { picture, style_sheet, picture_named_as_a_sheet_too };
+
+// A help page naming one picture or style sheet (Qt takes a sheet only of
+// the type "text/css"), or a file as both, beside a paragraph.
+std::string PageNaming(HelpPart part, const std::string& name) {
+    const std::string sheet = "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + name + "\">";
+    const std::string picture = "<img src=\"" + name + "\">";
+    switch (part) {
+        case HelpPart::picture: return "<html><body><p>Text</p>" + picture + "</body></html>";
+        case HelpPart::style_sheet: return "<html><head>" + sheet + "</head><body><p>Text</p></body></html>";
+        case HelpPart::picture_named_as_a_sheet_too:
+            return "<html><head>" + sheet + "</head><body><p>Text</p>" + picture + "</body></html>";
+    }
+    return {};
+}
+
+QByteArray PictureFile() {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+constexpr char kRedText[] = "p { color: #ff0000 }";
+
+// The page's picture drawn as the page's layout draws it, at its own size.
+QImage DrawnPicture(QTextDocument* page) {
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextObjectInterface* handler = page->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+            const QSizeF size = handler->intrinsicSize(page, fragment.position(), fragment.charFormat());
+            QImage drawn(size.toSize(), QImage::Format_RGB32);
+            drawn.fill(Qt::black);
+            QPainter painter(&drawn);
+            handler->drawObject(&painter, QRectF(QPointF(), size), page, fragment.position(), fragment.charFormat());
+            return drawn;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// A picture or a style sheet that the bound refuses, or that is missing,
+// shows as missing, at once, and so does a file that is no picture; nothing
+// but the bounded reader opens them, also when a page names one file both
+// as a style sheet and as a picture (a pipe's writer would give any other
+// open, which would wait for it, a picture or a sheet to show). One within
+// the bound shows.
+TEST(HelpWindow, APictureOrStyleSheetTheBoundRefusesShowsAsMissing) {
+    using Make = std::string (*)(const testsig::TempDir& folder, const std::string& payload,
+                                 std::optional<testsig::ServedPipe>& pipe);
+    struct Case {
+        const char* label;
+        // Makes what the page names in `folder`, holding or serving
+        // `payload` where it is read at all, and gives the name.
+        Make make;
+        bool picture_shown;
+        bool sheet_applied;
+    };
+    const Case cases[] = {
+        {"endless_device", [](auto&, auto&, auto&) { return std::string("/dev/zero"); }, false, false},
+        {"link_to_an_endless_device",
+         [](const testsig::TempDir& folder, auto&, auto&) {
+             std::filesystem::create_symlink("/dev/zero", folder.file("zero"));
+             return std::string("zero");
+         },
+         false, false},
+        {"named_pipe",
+         [](const testsig::TempDir& folder, const std::string& payload, std::optional<testsig::ServedPipe>& pipe) {
+             pipe.emplace(folder.file("pipe"), payload);
+             return folder.file("pipe");
+         },
+         false, false},
+        {"file_of_64_MiB",
+         [](const testsig::TempDir& folder, auto&, auto&) {
+             std::ofstream(folder.file("big")).close();
+             std::filesystem::resize_file(folder.file("big"), uintmax_t{64} << 20);
+             return std::string("big");
+         },
+         false, false},
+        {"missing_file", [](auto&, auto&, auto&) { return std::string("absent"); }, false, false},
+        {"no_picture",
+         [](const testsig::TempDir& folder, auto&, auto&) {
+             std::ofstream(folder.file("sheet"), std::ios::binary) << kRedText;
+             return std::string("sheet");
+         },
+         false, true},
+        {"within_the_bound",
+         [](const testsig::TempDir& folder, const std::string& payload, auto&) {
+             std::ofstream(folder.file("part"), std::ios::binary) << payload;
+             return std::string("part");
+         },
+         true, true},
+    };
+    const std::pair<HelpPart, const char*> parts[] = {{HelpPart::picture, " picture"},
+                                                      {HelpPart::style_sheet, " style sheet"},
+                                                      {HelpPart::picture_named_as_a_sheet_too, " picture named as a sheet too"}};
+    for (const auto& [part, part_label] : parts) {
+        const bool sheet = part == HelpPart::style_sheet;
+        const std::string payload = sheet ? std::string(kRedText) : PictureFile().toStdString();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + part_label);
+            testsig::TempDir pages;
+            std::optional<testsig::ServedPipe> pipe;
+            const std::string name = c.make(pages, payload, pipe);
+            std::ofstream(pages.file("index.html")) << PageNaming(part, name);
+            THelpWindow help(QString::fromStdString(pages.path().string()));
+            help.ShowContents();
+            // Drawing the page lays out and draws its picture.
+            help.grab();
+            QTextDocument* page = help.findChild<QTextBrowser*>()->document();
+            ASSERT_EQ(page->toPlainText().left(4), "Text");
+            if (sheet) {
+                EXPECT_EQ(page->resource(QTextDocument::StyleSheetResource, QUrl(QString::fromStdString(name))).toByteArray(),
+                          c.sheet_applied ? QByteArray(kRedText) : QByteArray());
+                const QColor text = page->begin().begin().fragment().charFormat().foreground().color();
+                EXPECT_EQ(text == QColor(255, 0, 0), c.sheet_applied) << text.name().toStdString();
+            } else {
+                const QImage expected = c.picture_shown ? QImage::fromData(PictureFile()) : MissingHelpPicture().toImage();
+                EXPECT_EQ(DrawnPicture(page), expected.convertToFormat(QImage::Format_RGB32));
+            }
+        }
     }
 }
 

@@ -8,8 +8,10 @@
 #include "app/store/gen_data.h"
 #include "app/store/kuvo_reg.h"
 #include "app/store/plugin_store.h"
+#include "app/store/store_file.h"
 #include "engine/algorithm_data.h"
 #include "engine/hmb.h"
+#include "../store/store_fixture.h"
 #include "../ui/message_log.h"
 
 namespace {
@@ -226,4 +228,28 @@ TEST_F(ShellSettings, AStoreThatCannotBeWrittenIsToldInOneBoxAndSavingGoesOn) {
     ASSERT_EQ(log.shown.size(), 1u);
     EXPECT_EQ(log.shown[0].first, ui::defaultCaption());
     EXPECT_TRUE(log.shown[0].second.startsWith("Can not write the program store ")) << log.shown[0].second.toStdString();
+}
+
+// A store that the close's saving would write past the bound the next start
+// reads is kept as it was, and the user is told why in one box under the
+// program's caption.
+TEST_F(ShellSettings, AStoreThatWouldGrowPastItsBoundIsKeptAndToldInOneBox) {
+    const std::string before = storetest::StoreOfSingleHexDigits(store_file_limit);
+    {
+        QFile file(storePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before.data(), static_cast<qint64>(before.size())), static_cast<qint64>(before.size()));
+    }
+    TKuvoReg reg(storePath().toStdString());
+    reg.SetProductKey();
+    MessageLog log;
+    SaveSettings(reg, wGenData(), AlgorithmData(), states, WindowPlacement{}, {QStringLiteral("/music/take.mid")});
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].first, ui::defaultCaption());
+    EXPECT_EQ(log.shown[0].second.toStdString(),
+              "Can not write the program store " + storePath().toStdString() +
+                  ": it would be larger than a store can be (64 MiB); the file is left as it was");
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().toStdString() == before) << "the file changed";
 }

@@ -50,4 +50,29 @@ inline std::string HexLine(const std::string& name, size_t n, const char* byte =
 
 inline std::string DwordLine(const std::string& name, const char* hex) { return "\"" + name + "\"=dword:" + hex + "\n"; }
 
+// Stores of exactly `size` bytes holding "Left"=dword:00000001 under the
+// product key and one value to fill them. As the program writes it: a string
+// "Pad", so the program's rewrite has the same length. As a user may write it
+// by hand: a binary value "Big" with one hex digit a byte ("1,"), which the
+// program's rewrite makes half as long again (each byte "01,", with line
+// breaks).
+inline std::string StoreStart() { return "REGEDIT4\n\n" + std::string(product_section) + "\n" + DwordLine("Left", "00000001"); }
+
+// The length of "Pad" in a store of `size` bytes as the program writes it.
+inline size_t PadOfStoreAsWritten(size_t size) { return size - StoreStart().size() - std::string("\"Pad\"=\"\"\n\n").size(); }
+
+inline std::string StoreAsWritten(size_t size) {
+    return StoreStart() + "\"Pad\"=\"" + std::string(PadOfStoreAsWritten(size), 'p') + "\"\n\n";
+}
+
+inline std::string StoreOfSingleHexDigits(size_t size) {
+    std::string text = StoreStart() + "\"Big\"=hex:";
+    const size_t bytes = (size - text.size()) / 2;  // 2 characters each, the last "1" and its line's end
+    text.reserve(size);
+    for (size_t i = 1; i < bytes; ++i) text += "1,";
+    text += "1\n";
+    text.resize(size, '\n');  // one blank line more when the room is odd
+    return text;
+}
+
 }  // namespace storetest
