@@ -16,13 +16,10 @@ PacedVirtualWaveOut::~PacedVirtualWaveOut() {
 }
 
 void PacedVirtualWaveOut::Run() {
-    // Each turn plays one period, however late it wakes: a late turn is
-    // followed by the ones it missed at once, so the output keeps pace with
-    // the clock and never runs ahead of it.
-    auto next = std::chrono::steady_clock::now() + period_;
+    // Each turn plays the time that has passed on the clock, however late it
+    // wakes, so the output keeps pace with the clock; a device is owed no
+    // time from before it had something to play, so it never runs ahead.
     std::unique_lock lock(mutex_);
-    while (!wake_.wait_until(lock, next, [this] { return stop_; })) {
-        system_.ConsumeTime(period_);
-        next += period_;
-    }
+    while (!wake_.wait_for(lock, period_, [this] { return stop_; }))
+        system_.PlayUntil(VirtualWaveOutSystem::Clock::now());
 }

@@ -1,7 +1,9 @@
 // A virtual wave output that plays in real time: every period it plays, on
-// each open device that is neither paused nor stalled, the frames the period
-// holds at the device's own rate, so buffers get done, the position moves
-// and the end of a range comes as on a sound card, on a machine without one.
+// each open device that is neither paused nor stalled, the frames the time
+// passed since that device last played holds at its own rate, never time
+// from before it had something to play, so buffers get done, the position
+// moves and the end of a range comes as on a sound card, on a machine
+// without one, and never sooner.
 // It keeps what the virtual output keeps under `log`: with VirtualLog::Kept
 // what was played stays readable, as on the step-by-step output; the
 // program asks for VirtualLog::None, so memory stays bounded however long

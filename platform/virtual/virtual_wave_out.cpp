@@ -4,6 +4,8 @@
 #include <deque>
 #include <map>
 
+using Clock = VirtualWaveOutSystem::Clock;
+
 struct VirtualWaveOutSystem::Shared : VirtualWaveShared<VirtualWaveOutDevice> {
     using VirtualWaveShared::VirtualWaveShared;
 
@@ -32,6 +34,7 @@ public:
             return shared_->writeFailure;
         }
         WaveHeaderBook::Queue(header);
+        if (queue_.empty()) NotePlayableFrom(Clock::now());
         queue_.push_back(&header);
         shared_->changed.notify_all();
         return MMSYSERR_NOERROR;
@@ -89,6 +92,22 @@ public:
         return playedBytes / format_.blockAlign;
     }
 
+    // With the shared lock held: plays the time from when it last played,
+    // or from when it came to have something to play if that was later, up
+    // to `now`; time before it had something to play is owed nothing.
+    uint64_t PlayUntil(Clock::time_point now) {
+        if (now <= since_) return 0;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - since_);
+        since_ += elapsed;
+        return PlayFor(elapsed);
+    }
+
+    // With the shared lock held: from `now` on, time counts for this device.
+    void NotePlayableFrom(Clock::time_point now) {
+        since_ = now;
+        owed_ = 0;
+    }
+
     // With the shared lock held.
     uint64_t PlayFor(std::chrono::microseconds elapsed) {
         if (paused_ || shared_->stalled || queue_.empty()) {
@@ -112,6 +131,7 @@ private:
     MMRESULT SetPaused(bool paused) {
         std::lock_guard lock(shared_->mutex);
         if (!open_) return MMSYSERR_INVALHANDLE;
+        if (paused_ && !paused) NotePlayableFrom(Clock::now());
         paused_ = paused;
         return MMSYSERR_NOERROR;
     }
@@ -126,6 +146,10 @@ private:
     bool paused_ = false;
     // Frames times a million: what the time passed owes beyond whole frames.
     uint64_t owed_ = 0;
+    // On the clock, what PlayUntil has paid for, or when the device last
+    // came to have something to play (a buffer on an empty queue, a
+    // restart, the end of a stall).
+    Clock::time_point since_{};
     static constexpr uint64_t kMicrosPerSecond = 1000000;
 };
 
@@ -156,6 +180,8 @@ void VirtualWaveOutSystem::FailWrites(int count, MMRESULT code) {
 
 void VirtualWaveOutSystem::SetStalled(bool stalled) {
     std::lock_guard lock(shared_->mutex);
+    if (shared_->stalled && !stalled)
+        for (VirtualWaveOutDevice* device : shared_->open) device->NotePlayableFrom(Clock::now());
     shared_->stalled = stalled;
 }
 
@@ -177,6 +203,13 @@ uint64_t VirtualWaveOutSystem::ConsumeTime(std::chrono::microseconds elapsed) {
     uint64_t most = 0;
     for (VirtualWaveOutDevice* device : shared_->open)
         most = std::max(most, device->PlayFor(elapsed));
+    return most;
+}
+
+uint64_t VirtualWaveOutSystem::PlayUntil(Clock::time_point now) {
+    std::lock_guard lock(shared_->mutex);
+    uint64_t most = 0;
+    for (VirtualWaveOutDevice* device : shared_->open) most = std::max(most, device->PlayUntil(now));
     return most;
 }
 

@@ -1,7 +1,7 @@
 // A virtual wave output: configurable devices and formats, and a sink that
 // plays queued buffers only when told how many frames or how much time have
-// passed. Tests tell it step by step; PacedVirtualWaveOut tells it in real
-// time for the program.
+// passed, or what time it is on the steady clock. Tests tell it step by
+// step; PacedVirtualWaveOut tells it the clock for the program.
 //
 // What it keeps: the caller's queued headers until they are done or reset,
 // and each open device's position in bytes. With VirtualLog::Kept (tests)
@@ -51,6 +51,14 @@ public:
     // stood empty, nor does one paused or stalled. Returns the most frames
     // one device played.
     uint64_t ConsumeTime(std::chrono::microseconds elapsed);
+    using Clock = std::chrono::steady_clock;
+    // The same on the clock: plays on each such device the time from when
+    // it last played up to `now`, but never time from before it came to
+    // have something to play (a buffer queued on an empty device, a
+    // restart, the end of a stall): each device notes that moment on the
+    // clock, so however late a call comes it never plays queued data
+    // faster than real time from the moment it was queued.
+    uint64_t PlayUntil(Clock::time_point now);
     // Waits until the open devices hold at least `buffers` queued buffers.
     bool WaitQueued(uint32_t buffers, std::chrono::milliseconds timeout);
     uint32_t Queued();

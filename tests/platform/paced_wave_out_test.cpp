@@ -53,8 +53,9 @@ TEST(PacedVirtualWaveOut, APlayerOnItPlaysAFileOutByItselfNoFasterThanTheClock) 
     EXPECT_EQ(player.GetState(), TWavePlayer::Stopped);
     const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
     EXPECT_EQ(out.System().Played(0), std::vector<uint8_t>(bytes, bytes + samples.size() * 2));
-    // The pacer may have been one turn under way when playback began.
-    EXPECT_GE(took, 600ms - kPeriod);
+    // However late the pacer's turns come, the file never plays out sooner
+    // than its length after Play queued it.
+    EXPECT_GE(took, 600ms);
     player.Close();
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/virtual/virtual_wave_in.h"
 #include "platform/virtual/virtual_wave_out.h"
@@ -99,6 +102,57 @@ TEST(VirtualWaveOut, NoTimeIsOwedWhilePausedOrEmpty) {
     EXPECT_EQ(out.ConsumeTime(1500us), 1u);
     EXPECT_EQ(out.ConsumeTime(500us), 1u);
     ASSERT_EQ(device->Reset(), MMSYSERR_NOERROR);
+}
+
+// On the clock, a device is owed no time from before it came to have
+// something to play: the last turn was a second before each way of coming
+// to it, and 20 ms after it the device has played those 20 ms and at most
+// the moments the step itself took, not the second.
+TEST(VirtualWaveOut, OnTheClockNoTimeIsOwedFromBeforeThereWasSomethingToPlay) {
+    using Clock = VirtualWaveOutSystem::Clock;
+    struct Rig {
+        VirtualWaveOutSystem out{{"Card"}};
+        AutoResetEvent done;
+        std::unique_ptr<IWaveOutDevice> device;
+        std::vector<uint8_t> data = std::vector<uint8_t>(10000, 0);  // 10 s at 1000 Hz
+        WaveHeader header;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Rig&)> before;
+        std::function<void(Rig&)> step;
+    } cases[] = {
+        {"a buffer queued on an empty device", [](Rig&) {}, [](Rig& r) { r.device->Write(r.header); }},
+        {"a restart",
+         [](Rig& r) {
+             r.device->Write(r.header);
+             r.device->Pause();
+         },
+         [](Rig& r) { r.device->Restart(); }},
+        {"the end of a stall",
+         [](Rig& r) {
+             r.device->Write(r.header);
+             r.out.SetStalled(true);
+         },
+         [](Rig& r) { r.out.SetStalled(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        ASSERT_EQ(rig.out.Open(0, PcmWaveFormat(1000, 1, 8), rig.done, rig.device), MMSYSERR_NOERROR);
+        rig.header.data = rig.data.data();
+        rig.header.bufferLength = static_cast<uint32_t>(rig.data.size());
+        ASSERT_EQ(rig.device->PrepareHeader(rig.header), MMSYSERR_NOERROR);
+        c.before(rig);
+        const Clock::time_point before = Clock::now();
+        EXPECT_EQ(rig.out.PlayUntil(before - 1s), 0u);
+        c.step(rig);
+        const Clock::time_point after = Clock::now();
+        const uint64_t played = rig.out.PlayUntil(after + 20ms);
+        EXPECT_GE(played, 20u);
+        EXPECT_LE(played, 20u + std::chrono::duration_cast<std::chrono::milliseconds>(after - before).count() + 1);
+        ASSERT_EQ(rig.device->Reset(), MMSYSERR_NOERROR);
+    }
 }
 
 TEST(VirtualWaveIn, ResetPostsEveryAddedBufferBeforeItReturns) {

@@ -1,6 +1,7 @@
 // The child that runs a test's checks: every failure there, on whichever
 // thread, and whatever the checks throw, fails the test that runs them; the
-// child runs nothing of GoogleTest's after them; checks that pass pass.
+// child runs nothing of GoogleTest's after them; checks that pass pass, a
+// skip skips, and a child that ends inside its checks fails the test.
 #include "support/checks_in_child.h"
 
 #include <gtest/gtest-spi.h>
@@ -141,7 +142,8 @@ TEST(CheckInChild, ChecksThatPassPassAndRunInAChildOfTheirOwn) {
 // each child ends there, so the last test runs once, in the program itself,
 // each test's clean-up runs once, and there is one summary.
 TEST(CheckInChild, AChildThatThrowsRunsNoOtherTest) {
-    const testsig::CommandOutput run = testsig::output_of_command(std::string(CHECKS_IN_CHILD_PROBE) + " 2>&1");
+    const testsig::CommandOutput run =
+        testsig::output_of_command(std::string(CHECKS_IN_CHILD_PROBE) + " --gtest_filter='ChildProbe.*' 2>&1");
     ASSERT_TRUE(run.ran);
     EXPECT_FALSE(run.succeeded);
     const std::string& out = run.text;
@@ -153,4 +155,48 @@ TEST(CheckInChild, AChildThatThrowsRunsNoOtherTest) {
     EXPECT_EQ(count_of(out, "[       OK ] ChildProbe.ThrowsInAChildThatWasToBeKilled"), 1u) << out;
     EXPECT_EQ(count_of(out, "[       OK ] ChildProbe.RunsAfterTheThrow"), 1u) << out;
     EXPECT_EQ(count_of(out, "thrown in the child"), 1u) << out;
+}
+
+// Each way the checks' child can end, as a test of the probe program of its
+// own, whose result is read: a child whose checks returned passes its test
+// after a success and skips it after a skip; one that ended inside them
+// fails it, with the failures it had, then how it ended.
+TEST(CheckInChild, AChildThatEndsInsideItsChecksFailsTheTestAndASkipSkipsIt) {
+    constexpr char failed[] = "[  FAILED  ]";
+    const struct {
+        const char* test;
+        const char* outcome;
+        std::vector<std::string> says;  // in this order
+    } cases[] = {
+        {"ByExitAfterAFailure", failed,
+         {"failed before the exit", "ended before its checks returned: it exited with 0"}},
+        {"ByQuickExitAfterAFailure", failed,
+         {"failed before the quick exit", "ended before its checks returned: it exited with 0"}},
+        {"ByAThreadThatFailedAndExited", failed,
+         {"failed on a thread", "ended before its checks returned: it exited with 0"}},
+        {"ByASignalAfterAFailure", failed,
+         {"failed before the kill", "ended before its checks returned: it was killed by signal 9"}},
+        {"ByExitWithNoFailure", failed, {"ended before its checks returned: it exited with 0"}},
+        {"AfterASuccess", "[       OK ]", {}},
+        {"AfterASkip", "[  SKIPPED ]", {"skipped in the child"}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("ChildEnds.") + c.test;
+        SCOPED_TRACE(name);
+        const testsig::CommandOutput run =
+            testsig::output_of_command(std::string(CHECKS_IN_CHILD_PROBE) + " --gtest_filter=" + name + " 2>&1");
+        ASSERT_TRUE(run.ran);
+        const std::string& out = run.text;
+        EXPECT_EQ(run.succeeded, c.outcome != failed) << out;
+        EXPECT_EQ(count_of(out, std::string(c.outcome) + " " + name + " ("), 1u) << out;
+        size_t at = 0;
+        for (const std::string& words : c.says) {
+            at = out.find(words, at);
+            EXPECT_NE(at, std::string::npos) << words << " in " << out;
+            if (at == std::string::npos) break;
+        }
+        if (c.outcome != failed) {
+            EXPECT_EQ(count_of(out, "Failure"), 0u) << out;
+        }
+    }
 }

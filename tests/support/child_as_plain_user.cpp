@@ -10,7 +10,7 @@ namespace testsig {
 
 bool checks_run_as_nobody() { return ::geteuid() == 0; }
 
-int exit_code_of_child(const std::function<int()>& body, bool as_nobody) {
+int wait_status_of_child(const std::function<int()>& body, bool as_nobody) {
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -27,8 +27,12 @@ int exit_code_of_child(const std::function<int()>& body, bool as_nobody) {
         ::_exit(code);
     }
     int status = 0;
-    if (::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ::waitpid(child, &status, 0) == child ? status : -1;
+}
+
+int exit_code_of_child(const std::function<int()>& body, bool as_nobody) {
+    const int status = wait_status_of_child(body, as_nobody);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testsig

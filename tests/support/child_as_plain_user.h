@@ -16,11 +16,15 @@ inline constexpr unsigned nobody_id = 65534;
 bool checks_run_as_nobody();
 
 // Runs body in a forked child, as nobody when as_nobody, and gives the
-// child's exit code: body's result (body may also exec another program),
-// 124 when body threw, 125 when the child could not become nobody, -1 when
-// it did not exit normally. The child leaves by _exit, thrown at or not, so
-// none of the test's clean-up runs twice and GoogleTest runs nothing more
-// there.
+// child's wait status as waitpid gives it, or -1 when the child could not
+// be waited for. The child exits with body's result (body may also exec
+// another program or end the child itself), 124 when body threw, 125 when
+// it could not become nobody. The child leaves by _exit, thrown at or not,
+// so none of the test's clean-up runs twice and GoogleTest runs nothing
+// more there.
+int wait_status_of_child(const std::function<int()>& body, bool as_nobody);
+
+// The same, as the child's exit code, or -1 when it did not exit normally.
 int exit_code_of_child(const std::function<int()>& body, bool as_nobody);
 
 }  // namespace testsig
