@@ -13,6 +13,7 @@
 #include "app/tasks/run_long_task.h"
 #include "app/ui/guard.h"
 #include "app/ui/hints.h"
+#include "app/windows/read_out_row.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ uint32_t SamplesToMs(int64_t samples) {
     return static_cast<uint32_t>(samples * 1000 / TWaveChild::kRate);
 }
 
-ui::SpeedButton* readOut(QWidget* parent, const char* name, const char* hint, QRect place) {
-    auto* button = new ui::SpeedButton(parent);
+ui::SpeedButton* readOut(ReadOutRow* row, const char* name, const char* hint, QRect place) {
+    auto* button = new ui::SpeedButton;
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromLatin1(hint));
     button->setStatusTip(QString::fromLatin1(hint));
     button->setAutoRaise(true);
-    button->setGeometry(place);
+    row->add(button, place);
     return button;
 }
 
@@ -126,16 +127,16 @@ void TWaveChild::buildControls() {
     stopButton_ = PlayerButton(toolBar, "StopButton", "Stop", PlayerGlyph::Stop, [this] { StopPlaying(); });
     LineUp(toolBar, {playAllButton_, playButton_, pauseButton_, stopButton_});
 
-    auto* panel1 = new QWidget(this);
+    auto* panel1 = new ReadOutRow(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
     panel1->setFixedHeight(33);
     label1_ = readOut(panel1, "Label1", "Select from Start", QRect(17, 2, 167, 30));
     label2_ = readOut(panel1, "Label2", "Select up to End", QRect(212, 2, 166, 30));
     label1_->onClick = [this] { Label1Click(); };
     label2_->onClick = [this] { Label2Click(); };
-    label3_ = new QLabel(panel1);
+    label3_ = new QLabel;
     label3_->setObjectName(QStringLiteral("Label3"));
-    label3_->setGeometry(393, 7, 217, 20);
+    panel1->add(label3_, QRect(393, 7, 217, 20));
 
     auto* panel2 = new QWidget(this);
     panel2->setObjectName(QStringLiteral("Panel2"));

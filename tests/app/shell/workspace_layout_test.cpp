@@ -308,7 +308,8 @@ TEST_F(SmallMainWindowTest, ArrangeLeavesAWaveformToClickAndScrollsToItInAnEvenS
 
 // The main window at its first size and a little larger, as a new user has
 // it: the recording and its recognition lie side by side in rows whichever
-// is active; two MIDI and two GS windows fit in no rows there, and stack.
+// is active, the wave window's read-outs whole in its row; two MIDI and two
+// GS windows fit in no rows there, and stack.
 TEST_F(MainFormTest, TileLaysARecordingAndItsRecognitionApartInTheFirstSizedMainWindow) {
     GetGenData().Block.CompressedToTemp = 0;
     const struct {
@@ -362,6 +363,12 @@ TEST_F(MainFormTest, TileLaysARecordingAndItsRecognitionApartInTheFirstSizedMain
                     ASSERT_NE(waveform, nullptr);
                     EXPECT_GE(waveform->width(), 160);
                     EXPECT_GE(waveform->height(), 64);
+                    for (const char* name : {"Label1", "Label2", "Label3"}) {
+                        const auto* readOut = GetShellFlags().WaveWindow->findChild<QWidget*>(QString::fromLatin1(name));
+                        ASSERT_NE(readOut, nullptr) << name;
+                        EXPECT_TRUE(readOut->parentWidget()->rect().contains(readOut->geometry())) << name;
+                        EXPECT_LE(readOut->sizeHint().width(), readOut->width()) << name;
+                    }
                 }
             }
             ASSERT_TRUE(form->close());

@@ -31,6 +31,9 @@ namespace {
 constexpr uint64_t kStep = 512;
 // A point beyond the screen, where no window lies.
 const QPoint kOffEveryWindow(3000, 3000);
+// The wave window's width inside its frame where Tile lays it beside the
+// GS window in the main window at its first size, 871 x 530.
+constexpr int kTiledWidth = 405;
 
 // A wave window over the virtual wave output, with the notices' pump as the
 // program makes it. Files are 22050 Hz mono 16 bits, so the player plays
@@ -398,6 +401,58 @@ TEST_F(WaveChildTest, ClicksMoveTheReadOutsButNeverBringTheEndsWithinFiveHundred
     child->Label2()->click();
     EXPECT_EQ(child->SelEnd, 31999);
     EXPECT_EQ(child->Label2()->text(), "End: 1.45 s.");
+}
+
+// The read-outs keep the places the form was drawn with at its own width
+// and wider. Narrower, as Tile lays the wave window beside the GS window in
+// the main window at its first size, each takes a third of the row, and
+// the texts of an hour's recording show whole there, the two buttons still
+// taking their clicks.
+TEST_F(WaveChildTest, TheReadOutsShowAnHoursTextsWholeInATiledWindowAndKeepTheirPlacesFromTheFormsWidth) {
+    // Declared first, so it goes last: the window leaves it before it goes.
+    QWidget frame;
+    auto child = Open(WaveFile("readouts.wav", 32000));
+    child->setParent(&frame);
+    frame.resize(800, 408);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QWidget* row = child->Label1()->parentWidget();
+    const std::vector<QWidget*> readOuts{child->Label1(), child->Label2(), child->Label3()};
+    const QRect drawn[] = {QRect(17, 2, 167, 30), QRect(212, 2, 166, 30), QRect(393, 7, 217, 20)};
+    for (const int width : {610, 640, 800}) {  // 610: the right edge of Label3's place
+        child->resize(width, 408);
+        for (size_t i = 0; i < readOuts.size(); ++i) EXPECT_EQ(readOuts[i]->geometry(), drawn[i]) << width << ": " << i;
+    }
+
+    child->Label1()->setText(QStringLiteral("Start: 3599.99 s."));
+    child->Label2()->setText(QStringLiteral("End: 3599.99 s."));
+    child->Label3()->setText(QStringLiteral("Length: 3599.99 s."));
+    for (const int width : {609, kTiledWidth}) {
+        child->resize(width, 408);
+        ASSERT_EQ(row->width(), width);
+        for (size_t i = 0; i < readOuts.size(); ++i) {
+            SCOPED_TRACE(std::to_string(width) + ": " + readOuts[i]->objectName().toStdString());
+            EXPECT_EQ(readOuts[i]->x(), width * int(i) / 3);
+            EXPECT_EQ(readOuts[i]->y(), drawn[i].y());
+            EXPECT_TRUE(row->rect().contains(readOuts[i]->geometry()));
+            EXPECT_LE(readOuts[i]->sizeHint().width(), readOuts[i]->width());
+            if (i + 1 < readOuts.size()) {
+                EXPECT_FALSE(readOuts[i]->geometry().intersects(readOuts[i + 1]->geometry()));
+            }
+        }
+    }
+    const auto clickInTheMiddleOf = [&](QWidget* button) {
+        SelectByClicks(*child, 100, 300);
+        ASSERT_GT(child->SelStart, 0);
+        ASSERT_LT(child->SelEnd, child->Length() - 1);
+        // What lies under the button's middle there is the button itself.
+        ASSERT_EQ(frame.childAt(button->mapTo(&frame, button->rect().center())), button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    clickInTheMiddleOf(child->Label1());
+    EXPECT_EQ(child->SelStart, 0);
+    clickInTheMiddleOf(child->Label2());
+    EXPECT_EQ(child->SelEnd, child->Length() - 1);
 }
 
 TEST_F(WaveChildTest, NoClickChangesTheSelectionOfFiveHundredAndOneSamples) {
