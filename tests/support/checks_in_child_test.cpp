@@ -7,7 +7,13 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -136,6 +142,69 @@ TEST(CheckInChild, ChecksThatPassPassAndRunInAChildOfTheirOwn) {
         EXPECT_EQ(testsig::read_bytes(ran), std::vector<uint8_t>{'y'});
         EXPECT_EQ(changed, 0);
     }
+}
+
+namespace {
+
+volatile std::sig_atomic_t timer_signals = 0;
+
+void count_timer_signal(int) { timer_signals = timer_signals + 1; }
+
+// A timer signal every 2 ms whose handler breaks a blocked call with EINTR
+// (no SA_RESTART), as a test of its own may set one, while it stands.
+class InterruptingTimer {
+public:
+    InterruptingTimer() {
+        struct sigaction action {};
+        action.sa_handler = count_timer_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction(SIGALRM, &action, &previous_);
+        const itimerval every_2_ms{{0, 2000}, {0, 2000}};
+        ::setitimer(ITIMER_REAL, &every_2_ms, nullptr);
+    }
+    ~InterruptingTimer() {
+        const itimerval off{};
+        ::setitimer(ITIMER_REAL, &off, nullptr);
+        ::sigaction(SIGALRM, &previous_, nullptr);
+    }
+    InterruptingTimer(const InterruptingTimer&) = delete;
+    InterruptingTimer& operator=(const InterruptingTimer&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// True when the test has no child left, ended or running, to wait for.
+bool no_child_left() {
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
+
+}  // namespace
+
+// A signal that interrupts the wait for the child is waited through: the
+// child's checks that pass still pass, its exit code is its own, and it is
+// reaped, not left behind.
+TEST(CheckInChild, ASignalThatInterruptsTheWaitIsWaitedThrough) {
+    const auto slow_checks = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    timer_signals = 0;
+    std::vector<Failure> failures;
+    int exit_code = 0;
+    {
+        const InterruptingTimer timer;
+        failures = failures_of(slow_checks, Interception::INTERCEPT_ALL_THREADS);
+        exit_code = testsig::exit_code_of_child(
+            [&] {
+                slow_checks();
+                return 7;
+            },
+            testsig::checks_run_as_nobody());
+    }
+    EXPECT_GT(timer_signals, 1) << "the timer never interrupted the wait";
+    EXPECT_TRUE(failures.empty()) << failures.front().message;
+    EXPECT_EQ(exit_code, 7);
+    EXPECT_TRUE(no_child_left());
 }
 
 // A program whose first tests throw in the children of the support code:

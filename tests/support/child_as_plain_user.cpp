@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace testsig {
@@ -26,8 +27,14 @@ int wait_status_of_child(const std::function<int()>& body, bool as_nobody) {
         }
         ::_exit(code);
     }
+    // A signal of the test's own (a timer without SA_RESTART) breaks the
+    // wait without the child having ended: wait again, so the child is
+    // reaped and its status is the one it ended with.
     int status = 0;
-    return ::waitpid(child, &status, 0) == child ? status : -1;
+    pid_t waited = -1;
+    do waited = ::waitpid(child, &status, 0);
+    while (waited == -1 && errno == EINTR);
+    return waited == child ? status : -1;
 }
 
 int exit_code_of_child(const std::function<int()>& body, bool as_nobody) {
