@@ -67,8 +67,9 @@ int32_t hini::load() {
             const size_t slice = std::min(end - at, static_cast<size_t>(slice_chars));
             // A record never ends in a carriage return: save() puts a line
             // feed after it, and the next load would drop it, so the rewrite
-            // of a rewrite would differ.
-            size_t kept = slice;
+            // of a rewrite would differ. A record is read and written as a
+            // text, which ends at its first NUL, so that is where it ends.
+            size_t kept = std::find(text.data() + at, text.data() + at + slice, '\0') - (text.data() + at);
             while (kept > 0 && text[at + kept - 1] == '\r') --kept;
             append(text.data() + at, static_cast<int32_t>(kept));
             at += slice;

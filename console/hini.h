@@ -1,8 +1,8 @@
 // hini: the console program's key=value settings file, held as records.
 //
 // Each line of the file is one record of at most 103 characters; a longer
-// line is split into records of 103 characters and its remainder, and no
-// record ends in a carriage return. Records
+// line is split into records of 103 characters and its remainder; a record
+// ends at its first NUL, and no record ends in a carriage return. Records
 // that no key touches are written back unchanged and in their place. A file
 // larger than any settings file, in bytes or in lines, is refused whole and
 // never written over; every file within both bounds is read, and so is what
@@ -44,8 +44,8 @@ public:
     // is larger than written_limit or its lines make more than record_limit
     // records (no records then, and refusal() says so; no more than
     // written_limit + 1 bytes are read, also of a file that grows meanwhile);
-    // otherwise 0, and the records are the file's lines. Carriage returns
-    // ending a line or a slice of one are dropped.
+    // otherwise 0, and the records are the file's lines. A slice of a line
+    // ends at its first NUL, and carriage returns ending it are dropped.
     int32_t load();
     // 2 when the records, as save() would write them, pass written_limit or
     // record_limit (no records then, and refusal() says so); 0 otherwise.

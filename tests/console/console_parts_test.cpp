@@ -257,12 +257,14 @@ TEST_F(Ini, NameLongerThanTheLimitIsCutThere) {
 }
 
 // Carriage returns ending a line or a slice of one are dropped, all of them,
-// so that no record ends in one and a rewrite reads back as itself.
+// so that no record ends in one and a rewrite reads back as itself; a record
+// is a text that ends at its first NUL, so those before a NUL are dropped too.
 TEST_F(Ini, CarriageReturnsEndingALineOrASliceAreDropped) {
     EXPECT_EQ(load("a=1\r\nb\rc=2\r\n\r\n"), "a=1|b\rc=2||");
     EXPECT_EQ(load("a=1\r\r\n\r\r"), "a=1||");
     const std::string x(101, 'x');
     EXPECT_EQ(load(x + "\r\ryz\n" + std::string(103, '\r') + "w\n"), x + "|yz||w|");
+    EXPECT_EQ(load(std::string("ab\r\0cd\nx\r\r\0\r\n", 13)), "ab|x|");
 }
 
 TEST_F(Ini, KeysMatchFromTheFirstCharacterAndNeedAnEqualsSign) {

@@ -848,7 +848,9 @@ INSTANTIATE_TEST_SUITE_P(
         IniRewriteCase{"carriage_returns_ending_a_line", "Music Patch=5\r\r\n# note\r\r\r", "MIDI Patch used is 5\n"},
         IniRewriteCase{"a_carriage_return_ending_a_slice",
                        std::string(102, '#') + "\rMusic Patch=7\n" + std::string(103, '\r') + "Music Patch=9\n",
-                       "MIDI Patch used is 7\n"}),
+                       "MIDI Patch used is 7\n"},
+        IniRewriteCase{"carriage_returns_before_a_nul", std::string("Music Patch=3\nab\r\0cd\n\r\r\0x\n", 26),
+                       "MIDI Patch used is 3\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TarnelSettings, OtherMethodsPrintTheirOwnLines) {

@@ -160,6 +160,10 @@ void settings_seeds() {
     seed("settings_files_fuzz", "tarnel.ini",
          text_bytes("Pitch Determination Method=3\nPitch Time Tick=20\nAdv. Sensors Auto Tune=1\n"
                     "Note Determination Method=2\nMin Note Duration=40\nPeak Polyphony=9\nOther=kept\n"));
+    // Carriage returns ending a line, a slice of a long one, or the text
+    // before a NUL: each a record's end that a rewrite must keep as it is.
+    seed("settings_files_fuzz", "carriage-returns.ini",
+         text_bytes(std::string("Music Patch=5\r\r\nab\r\0cd\n", 23) + std::string(102, '#') + "\rPeak Polyphony=4\n"));
     seed("settings_files_fuzz", "freqcorr.set", text_bytes("40 500\n41 700\n84 1000\n"));
 
     hmb stored;
