@@ -3,12 +3,12 @@
 //
 // Events are sent from one-shot timer callbacks: each callback sends every
 // event that is due and arms the next timer for the exact delay to the
-// following one. Song time is counted on the clock from where play started;
-// the tick it has reached is carried exactly from tempo change to tempo
-// change, so no drift accumulates however many changes a song has. Playback can start
-// anywhere (tempo, programs and controllers are chased first), pause, stop,
-// seek, switch devices while playing, and posts the notify message once when
-// the song has played to its end (never on Stop).
+// following one. Song time is counted on the clock from where play started,
+// and the exact time of the ticks is carried from tempo change to tempo
+// change, so no drift accumulates however many changes a song has. Playback
+// can start anywhere (tempo, programs and controllers are chased first),
+// pause, stop, seek, switch devices while playing, and posts the notify
+// message once when the song has played to its end (never on Stop).
 //
 // Control calls come from one thread (the program's GUI); callbacks run on
 // the timer service's thread. One mutex guards every field the two share, so
