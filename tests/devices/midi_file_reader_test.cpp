@@ -216,7 +216,10 @@ TEST_P(MidiFileReaderManyTempos, TicksGiveTheExactTimeCutToWholeMilliseconds) {
         ASSERT_EQ(file->tempoMap[i].tick, song.changes[i].tick);
         ASSERT_EQ(file->tempoMap[i].ms, song.Ms(song.changes[i].tick)) << "entry " << i;
     }
-    for (const TimedEvent& note : song.notes) ASSERT_EQ(SmfTicksToMs(*file, note.tick), song.Ms(note.tick)) << "tick " << note.tick;
+    for (const TimedEvent& note : song.notes) {
+        ASSERT_EQ(SmfTicksToScaledUs(*file, note.tick), song.ScaledUs(note.tick)) << "tick " << note.tick;
+        ASSERT_EQ(SmfTicksToMs(*file, note.tick), song.Ms(note.tick)) << "tick " << note.tick;
+    }
     EXPECT_EQ(file->lengthTicks, song.endTick);
     EXPECT_EQ(SmfTicksToMs(*file, song.endTick), song.Ms(song.endTick));
 }
