@@ -89,13 +89,26 @@ int ReadHeader(SmfFile& file) {
     return SmfSuccess;
 }
 
-void AddTempo(SmfFile& file, uint32_t tick, uint32_t tempo) {
-    uint32_t ms = 0;
-    if (!file.tempoMap.empty()) {
-        const SmfTempoEntry& last = file.tempoMap.back();
-        ms = uint32_t(last.ms + uint64_t(tick - last.tick) * last.tempo / (uint64_t(file.division) * 1000));
+uint64_t TicksPerMs(const SmfFile& file) { return uint64_t(file.division) * 1000; }
+
+// The last entry at or before `tick`.
+const SmfTempoEntry& EntryAt(const SmfFile& file, uint64_t tick) {
+    const SmfTempoEntry* entry = &file.tempoMap.front();
+    for (const SmfTempoEntry& candidate : file.tempoMap) {
+        if (tick < candidate.tick) break;
+        entry = &candidate;
     }
-    file.tempoMap.push_back({tick, ms, TempoOrDefault(tempo)});
+    return *entry;
+}
+
+// Ticks stay below 2^32 and tempos below 2^24, so the exact sum stays below
+// 2^56 however many entries the map has.
+uint64_t ScaledUsAt(const SmfTempoEntry& entry, uint64_t tick) { return entry.scaledUs + (tick - entry.tick) * entry.tempo; }
+
+void AddTempo(SmfFile& file, uint32_t tick, uint32_t tempo) {
+    uint64_t scaledUs = 0;
+    if (!file.tempoMap.empty()) scaledUs = ScaledUsAt(file.tempoMap.back(), tick);
+    file.tempoMap.push_back({tick, uint32_t(scaledUs / TicksPerMs(file)), TempoOrDefault(tempo), scaledUs});
 }
 
 int ScanEvents(SmfFile& file) {
@@ -117,7 +130,7 @@ int ScanEvents(SmfFile& file) {
         }
     }
     if (sysexNeed > 0) file.sysex.assign(sysexNeed, 0);
-    if (!tempoSeen) file.tempoMap.assign(1, SmfTempoEntry{0, 0, kDefaultTempo});
+    if (!tempoSeen) file.tempoMap.assign(1, SmfTempoEntry{0, 0, kDefaultTempo, 0});
     if (code != SmfEndOfFile) return SmfInvalidFile;
     file.lengthTicks = file.currentTick;
     return SmfSuccess;
@@ -269,12 +282,12 @@ uint32_t SmfTicksToMs(const SmfFile& file, uint32_t tick) {
         const uint64_t perSecond = uint64_t(SmfSmpteFramesPerSecond(file.division)) * SmfSmpteTicksPerFrame(file.division);
         return uint32_t(t * 1000 / perSecond);
     }
-    const SmfTempoEntry* entry = &file.tempoMap.front();
-    for (const SmfTempoEntry& candidate : file.tempoMap) {
-        if (t < candidate.tick) break;
-        entry = &candidate;
-    }
-    return uint32_t(entry->ms + (t - entry->tick) * entry->tempo / (uint64_t(file.division) * 1000));
+    return uint32_t(SmfTicksToScaledUs(file, tick) / TicksPerMs(file));
+}
+
+uint64_t SmfTicksToScaledUs(const SmfFile& file, uint32_t tick) {
+    const uint64_t t = std::min(tick, file.lengthTicks);
+    return ScaledUsAt(EntryAt(file, t), t);
 }
 
 uint32_t SmfMsToTicks(const SmfFile& file, uint32_t ms) {
@@ -282,12 +295,15 @@ uint32_t SmfMsToTicks(const SmfFile& file, uint32_t ms) {
         const uint64_t perSecond = uint64_t(SmfSmpteFramesPerSecond(file.division)) * SmfSmpteTicksPerFrame(file.division);
         return uint32_t(uint64_t(ms) * perSecond / 1000);
     }
+    // The entry is chosen by its exact time: one whose cut milliseconds equal
+    // `ms` may still start after it.
+    const uint64_t target = uint64_t(ms) * TicksPerMs(file);
     const SmfTempoEntry* entry = &file.tempoMap.front();
     for (const SmfTempoEntry& candidate : file.tempoMap) {
-        if (ms < candidate.ms) break;
+        if (target < candidate.scaledUs) break;
         entry = &candidate;
     }
-    return uint32_t(entry->tick + uint64_t(ms - entry->ms) * file.division * 1000 / entry->tempo);
+    return uint32_t(entry->tick + (target - entry->scaledUs) / entry->tempo);
 }
 
 int SmfChase(SmfFile& file, uint32_t tick, SmfChaseState& state) {

@@ -29,8 +29,12 @@ enum SmfResult : int {
 
 struct SmfTempoEntry {
     uint32_t tick;   // absolute tick where the tempo starts
-    uint32_t ms;     // milliseconds from the start of the song to that tick
+    uint32_t ms;     // whole milliseconds from the start of the song to that tick
     uint32_t tempo;  // microseconds per quarter note, never 0
+    // The exact time to that tick in microseconds x division (the sum of
+    // ticks x tempo of the entries before): each entry builds on this, never
+    // on the cut milliseconds, so no error grows with the number of entries.
+    uint64_t scaledUs;
 };
 
 struct SmfEvent {
@@ -93,8 +97,13 @@ int SmfParse(SmfFile& file);
 // Takes the next event of the merged stream unless it lies at or after
 // maxTick (SmfMaxPosition, nothing taken).
 int SmfNextEvent(SmfFile& file, SmfEvent& event, uint32_t maxTick);
+// Whole milliseconds of the exact song time, and the last tick whose exact
+// time is not after the milliseconds.
 uint32_t SmfTicksToMs(const SmfFile& file, uint32_t tick);
 uint32_t SmfMsToTicks(const SmfFile& file, uint32_t ms);
+// The exact song time of a tick (limited to the length) in microseconds x
+// division, for files whose division counts ticks per quarter note.
+uint64_t SmfTicksToScaledUs(const SmfFile& file, uint32_t tick);
 // Rewinds and takes every event strictly before `tick`, noting tempo, programs
 // and controllers. Returns the code that stopped the scan.
 int SmfChase(SmfFile& file, uint32_t tick, SmfChaseState& state);

@@ -109,7 +109,8 @@ void TWinMidi::SetDivision(uint32_t division) {
 
 uint32_t TWinMidi::SongTime(uint32_t tick) const {
     if (smpte_) return uint32_t(uint64_t(tick) * 1000 / smpteTicksPerSecond_);
-    return uint32_t(uint64_t(tick - baseTick_) * tempo_ / ticksPerQuarter1000_ + baseMs_);
+    const uint64_t sinceStart = baseScaledUs_ + uint64_t(tick - baseTick_) * tempo_ - startScaledUs_;
+    return uint32_t(baseMs_ + sinceStart / ticksPerQuarter1000_);
 }
 
 void TWinMidi::Silence() {
@@ -133,6 +134,8 @@ void TWinMidi::StartAt(uint32_t tick) {
     }
     currentTick_ = tick;
     baseTick_ = tick;
+    startScaledUs_ = smpte_ ? 0 : SmfTicksToScaledUs(*reader_, tick);
+    baseScaledUs_ = startScaledUs_;
     baseMs_ = SmfTicksToMs(*reader_, tick);
     baseTime_ = services_.clock.Now();
     endFlag_ = SmfNextEvent(*reader_, nextEvent_, endTick_) != SmfSuccess;
@@ -156,11 +159,10 @@ void TWinMidi::SendEvent(const SmfEvent& event, uint32_t tick) {
     } else if (event.status == 0xF0 || event.status == 0xF7) {
         SendSysex(event);
     } else if (event.status == 0xFF && event.data1 == 0x51 && event.length == 3 && !smpte_) {
-        baseMs_ = uint32_t(baseMs_ + uint64_t(tick - baseTick_) * tempo_ / ticksPerQuarter1000_);
+        baseScaledUs_ += uint64_t(tick - baseTick_) * tempo_;
         baseTick_ = tick;
         const uint32_t tempo = (uint32_t(event.data[0]) << 16) | (uint32_t(event.data[1]) << 8) | event.data[2];
         tempo_ = tempo == 0 ? kDefaultTempo : tempo;
-        baseTime_ = services_.clock.Now();
     }
 }
 
@@ -364,9 +366,14 @@ uint32_t TWinMidi::GetPosition() {
     std::lock_guard lock(guard_);
     if (state_ != Playing) return reader_ ? SmfTicksToMs(*reader_, currentTick_) : 0;
     const uint32_t elapsed = services_.clock.Now() - baseTime_;
-    const uint64_t rate = smpte_ ? smpteTicksPerSecond_ : ticksPerQuarter1000_;
-    const uint64_t per = smpte_ ? 1000 : tempo_;
-    currentTick_ = uint32_t(uint64_t(elapsed) * rate / per + baseTick_);
+    if (smpte_) {
+        currentTick_ = uint32_t(uint64_t(elapsed) * smpteTicksPerSecond_ / 1000 + baseTick_);
+    } else {
+        // The last tick whose exact time is not after the time played; a
+        // tempo change just sent may lie up to a millisecond after it.
+        const uint64_t playedScaledUs = std::max(startScaledUs_ + uint64_t(elapsed) * ticksPerQuarter1000_, baseScaledUs_);
+        currentTick_ = uint32_t((playedScaledUs - baseScaledUs_) / tempo_ + baseTick_);
+    }
     return baseMs_ + elapsed;
 }
 

@@ -3,11 +3,12 @@
 //
 // Events are sent from one-shot timer callbacks: each callback sends every
 // event that is due and arms the next timer for the exact delay to the
-// following one. Song time is held as a base (tick, ms, clock reading) that
-// moves only at tempo changes, so no drift accumulates. Playback can start
-// anywhere (tempo, programs and controllers are chased first), pause, stop,
-// seek, switch devices while playing, and posts the notify message once when
-// the song has played to its end (never on Stop).
+// following one. Song time is counted on the clock from where play started,
+// and the exact time of the ticks is carried from tempo change to tempo
+// change, so no drift accumulates however many changes a song has. Playback
+// can start anywhere (tempo, programs and controllers are chased first),
+// pause, stop, seek, switch devices while playing, and posts the notify
+// message once when the song has played to its end (never on Stop).
 //
 // Control calls come from one thread (the program's GUI); callbacks run on
 // the timer service's thread. One mutex guards every field the two share, so
@@ -114,7 +115,14 @@ private:
     uint32_t timerId_ = 0;
     uint32_t lastArmedId_ = 0;
     uint32_t timerPeriod_ = 0;
+    // Song time now = clock now - base time + base ms: the whole ms of the
+    // tick play started at, and the clock reading then. Times are counted
+    // from the start tick's exact time (microseconds x division); tempo
+    // changes move only the base tick and its exact time, so neither a cut
+    // millisecond nor a late callback adds up.
+    uint64_t startScaledUs_ = 0;
     uint32_t baseTick_ = 0;
+    uint64_t baseScaledUs_ = 0;
     uint32_t baseMs_ = 0;
     uint32_t baseTime_ = 0;
     uint32_t tempo_ = 500000;

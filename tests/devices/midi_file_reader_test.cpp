@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "support/midi_image.h"
+#include "support/midi_tempo_song.h"
 
+using testsig::ManyTempoSong;
 using testsig::MidiImage;
+using testsig::TempoSong;
+using testsig::TimedEvent;
 using testsig::midi_chunk;
 
 namespace {
@@ -197,6 +201,47 @@ TEST(MidiFileReader, TempoAtZeroGovernsUntilTheNext) {
     EXPECT_EQ(SmfMsToTicks(*file, 1250), 960u);
     EXPECT_EQ(SmfMsToTicks(*file, 500), 240u);
 }
+
+// A thousand tempo changes at odd divisions, tempos no division divides
+// evenly: every time is the exact song time cut to whole milliseconds, however
+// many changes come before it.
+class MidiFileReaderManyTempos : public ::testing::TestWithParam<uint16_t> {};
+
+TEST_P(MidiFileReaderManyTempos, TicksGiveTheExactTimeCutToWholeMilliseconds) {
+    const TempoSong song = ManyTempoSong(GetParam(), 1000);
+    auto file = OpenOk(song.image.bytes());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->tempoMap.size(), song.changes.size());
+    for (size_t i = 0; i < song.changes.size(); ++i) {
+        ASSERT_EQ(file->tempoMap[i].tick, song.changes[i].tick);
+        ASSERT_EQ(file->tempoMap[i].ms, song.Ms(song.changes[i].tick)) << "entry " << i;
+    }
+    for (const TimedEvent& note : song.notes) {
+        ASSERT_EQ(SmfTicksToScaledUs(*file, note.tick), song.ScaledUs(note.tick)) << "tick " << note.tick;
+        ASSERT_EQ(SmfTicksToMs(*file, note.tick), song.Ms(note.tick)) << "tick " << note.tick;
+    }
+    EXPECT_EQ(file->lengthTicks, song.endTick);
+    EXPECT_EQ(SmfTicksToMs(*file, song.endTick), song.Ms(song.endTick));
+}
+
+TEST_P(MidiFileReaderManyTempos, MillisecondsGiveTheLastTickNotAfterThem) {
+    const TempoSong song = ManyTempoSong(GetParam(), 1000);
+    auto file = OpenOk(song.image.bytes());
+    ASSERT_NE(file, nullptr);
+    // The milliseconds in which each change falls and the one after, where a
+    // change's cut time and its exact time pick different entries, and
+    // steps through the whole song and past its end.
+    std::vector<uint32_t> times;
+    for (const auto& change : song.changes) {
+        times.push_back(song.Ms(change.tick));
+        times.push_back(song.Ms(change.tick) + 1);
+    }
+    const uint32_t length = song.Ms(song.endTick);
+    for (uint32_t ms = 0; ms < length + 5000; ms += length / 499 + 1) times.push_back(ms);
+    for (uint32_t ms : times) ASSERT_EQ(SmfMsToTicks(*file, ms), song.TickAt(ms)) << ms << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(OddDivisions, MidiFileReaderManyTempos, ::testing::Values(7, 96, 479, 32767));
 
 TEST(MidiFileReader, TempoZeroCountsAsTheDefault) {
     MidiImage image(96);

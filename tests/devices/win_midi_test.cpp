@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/doubles/virtual_midi_services.h"
 #include "support/midi_image.h"
+#include "support/midi_tempo_song.h"
 
+using testsig::ManyTempoSong;
 using testsig::MidiImage;
+using testsig::TempoSong;
 
 namespace {
 
@@ -165,6 +169,108 @@ TEST_F(WinMidiTest, SmpteFilesPlayInFrameTimeAndIgnoreTempo) {
     const std::vector<Sent> expected = {{250, {0x90, 60, 1}}, {1000, {0x90, 61, 1}}};
     EXPECT_EQ(Messages(start), expected);
 }
+
+// The virtual timers, each event firing `lateness` ms after its delay, as a
+// busy system's timer thread would.
+class LateTimers final : public ITimerService {
+public:
+    LateTimers(ITimerService& timers, uint32_t lateness) : timers_(timers), lateness_(lateness) {}
+    MMRESULT GetDevCaps(TimerCaps& caps) override { return timers_.GetDevCaps(caps); }
+    MMRESULT BeginPeriod(uint32_t period) override { return timers_.BeginPeriod(period); }
+    MMRESULT EndPeriod(uint32_t period) override { return timers_.EndPeriod(period); }
+    uint32_t SetEvent(uint32_t delay, uint32_t resolution, TimerProc proc, uintptr_t user, uint32_t flags) override {
+        return timers_.SetEvent(delay + lateness_, resolution, proc, user, flags);
+    }
+    MMRESULT KillEvent(uint32_t timerId) override { return timers_.KillEvent(timerId); }
+    void CancelAndWait(uint32_t timerId) override { timers_.CancelAndWait(timerId); }
+
+private:
+    ITimerService& timers_;
+    uint32_t lateness_;
+};
+
+// A thousand tempo changes at odd divisions, tempos no division divides
+// evenly, played on the test clock.
+class WinMidiManyTemposTest : public WinMidiTest, public ::testing::WithParamInterface<uint16_t> {
+protected:
+    WinMidiManyTemposTest() : song(ManyTempoSong(GetParam(), 1000)) {}
+
+    // Microseconds by which a message sent `ms` after play started at `start`
+    // came before the exact time from there to `tick` (negative: after it).
+    int64_t EarlyUs(uint32_t start, uint32_t tick, uint32_t ms) const {
+        return int64_t((song.ScaledUs(tick) - song.ScaledUs(start)) / song.image.division) - int64_t(ms) * 1000;
+    }
+
+    // Every note from the start tick on was sent in order, each no more than
+    // `lateMs` after its exact time and never a whole millisecond before it.
+    void ExpectNotesOnTime(const std::vector<Sent>& sent, uint32_t start, uint32_t lateMs) const {
+        const auto first = size_t(std::find_if(song.notes.begin(), song.notes.end(), [&](const auto& note) { return note.tick >= start; }) - song.notes.begin());
+        ASSERT_EQ(sent.size(), song.notes.size() - first);
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const auto& note = song.notes[first + i];
+            ASSERT_EQ(sent[i].bytes, note.bytes) << i;
+            const int64_t early = EarlyUs(start, note.tick, sent[i].time);
+            ASSERT_LT(early, 1000) << "note " << first + i << " at tick " << note.tick;
+            ASSERT_GE(early, -int64_t(lateMs) * 1000) << "note " << first + i << " at tick " << note.tick;
+        }
+    }
+
+    const TempoSong song;
+};
+
+TEST_P(WinMidiManyTemposTest, EveryEventGoesOutWithinAMillisecondOfItsExactTime) {
+    ASSERT_TRUE(Load(song.image));
+    EXPECT_EQ(midi.GetLengthMs(), song.Ms(song.endTick));
+    const uint32_t start = Now();
+    ASSERT_TRUE(midi.Play());
+    mm.timers.RunUntilIdle();
+    ExpectNotesOnTime(Messages(start), 0, 0);
+    EXPECT_EQ(Now() - start, song.Ms(song.endTick));
+    EXPECT_EQ(Notices().size(), 1u);
+}
+
+TEST_P(WinMidiManyTemposTest, AfterASeekTheRestKeepsItsExactTimes) {
+    ASSERT_TRUE(Load(song.image));
+    const uint32_t seek = song.Ms(song.endTick) * 2 / 3;
+    midi.Seek(seek);
+    const uint32_t tick = song.TickAt(seek);
+    EXPECT_EQ(midi.GetPosition(), song.Ms(tick));
+    const uint32_t start = Now();
+    ASSERT_TRUE(midi.Play());
+    EXPECT_EQ(midi.GetPosition(), song.Ms(tick));
+    mm.timers.RunUntilIdle();
+    ExpectNotesOnTime(Messages(start), tick, 0);
+}
+
+TEST_P(WinMidiManyTemposTest, LateCallbacksDoNotAddUp) {
+    constexpr uint32_t kLateness = 3;
+    LateTimers late(mm.timers, kLateness);
+    TWinMidi slow(MidiServices{mm.clock, late, mm.midiOut, mm.notify});
+    const std::vector<uint8_t> image = song.image.bytes();
+    ASSERT_TRUE(slow.Open(image.data(), uint32_t(image.size())));
+    const uint32_t start = Now();
+    ASSERT_TRUE(slow.Play());
+    mm.timers.RunUntilIdle();
+    ExpectNotesOnTime(Messages(start), 0, kLateness);
+}
+
+TEST_P(WinMidiManyTemposTest, PausingKeepsTheLastTickNotAfterTheTimePlayed) {
+    ASSERT_TRUE(Load(song.image));
+    ASSERT_TRUE(midi.Play());
+    uint32_t tick = 0;
+    for (uint32_t step : {1u, 997u, 12345u, 54321u, 100003u}) {
+        const uint32_t shown = midi.GetPosition();
+        mm.timers.Advance(step);
+        ASSERT_EQ(midi.GetPosition(), shown + step);
+        ASSERT_TRUE(midi.Pause());
+        // Paused, the position is that of the tick play resumes from.
+        tick = song.TickAtScaledUs(song.ScaledUs(tick) + uint64_t(step) * song.image.division * 1000);
+        EXPECT_EQ(midi.GetPosition(), song.Ms(tick)) << step << " ms more";
+        ASSERT_TRUE(midi.Play());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OddDivisions, WinMidiManyTemposTest, ::testing::Values(7, 96, 479, 32767));
 
 MidiImage ChaseSong() {
     MidiImage image(96);  // 500 ms per quarter, 96 ticks

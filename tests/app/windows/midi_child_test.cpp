@@ -18,6 +18,7 @@
 #include "support/doubles/virtual_midi_services.h"
 #include "support/midi_notes.h"
 #include "support/midi_song.h"
+#include "support/midi_tempo_song.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
 #include "tests/app/ui/qt_text.h"
@@ -273,6 +274,29 @@ TEST_F(MidiChildTest, PlayInASecondWindowStopsTheFirstWhichKeepsItsPosition) {
     EXPECT_TRUE(first->OwnsPlayer());
     EXPECT_EQ(player_.GetPosition(), 300u);
     EXPECT_TRUE(ShowsStopped(*second));
+}
+
+TEST_F(MidiChildTest, ASongOfManyTempoChangesShowsItsExactLengthUpToItsEnd) {
+    const testsig::TempoSong song = testsig::ManyTempoSong(479, 1000);
+    const std::string path = dir_.file("ritardando.mid");
+    testsig::write_bytes(path, song.image.bytes());
+    auto child = Open(path);
+    const uint32_t length = song.Ms(song.endTick);
+    ASSERT_EQ(child->LengthMs(), length);
+    EXPECT_EQ(child->TrackBar1()->maximum(), int(length / 50));
+    const uint32_t start = devices_.clock.Now();
+    child->PlayButton()->click();
+    // Just before the end the position and the track bar stand at the end's
+    // time, and the last note went out at its own.
+    devices_.timers.Advance(length - 1);
+    Tick();
+    EXPECT_EQ(child->PositionMs(), length - 1);
+    EXPECT_EQ(child->PosLabel()->text(), QString::asprintf("%0.2lf", (length - 1) * 0.001));
+    EXPECT_EQ(child->TrackBar1()->value(), int((length - 1) / 50));
+    const auto notes = NoteOns();
+    ASSERT_EQ(notes.size(), 1000u);
+    const testsig::TimedEvent& last = song.notes[song.notes.size() - 2];
+    EXPECT_EQ(notes.back(), (std::pair<uint32_t, uint8_t>{start + song.Ms(last.tick), last.bytes[1]}));
 }
 
 TEST_F(MidiChildTest, TheEndOfTheSongBringsThePositionBackToZero) {
