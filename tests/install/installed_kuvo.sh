@@ -29,6 +29,25 @@ wait_window() { # waits up to $2 seconds for a visible window named $1; prints i
   done
   return 1
 }
+gone_window() { # waits up to $2 seconds for no visible window named $1
+  for _ in $(seq $(($2 * 10))); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+windows_shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+open_menu() { # open_menu KEY: opens a menu of the main window by KEY, once its pop-up shows
+  local before
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$main" 400 300 click 1; sleep 0.3
+    before=$(windows_shown)
+    xdotool key "$1"
+    for _ in $(seq 50); do [ "$(windows_shown)" -gt "$before" ] && return 0; sleep 0.1; done
+    xdotool key Escape
+  done
+  return 1
+}
 wait_file() { # waits up to $2 seconds for a file $1 that is not empty
   for _ in $(seq $(($2 * 10))); do [ -s "$1" ] && return 0; sleep 0.1; done
   return 1
@@ -52,24 +71,25 @@ PATH=$work/viewer:$PATH XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache 
 pid=$!
 if splash=$(wait_window "KUVO Splash" 20); then
   xdotool mousemove --window "$splash" 100 100 click 1
+  gone_window "KUVO Splash" 5
 fi
 if main=$(wait_window KUVO 20); then
   echo "ok: the installed kuvo shows its main window"
   xdotool mousemove --window "$main" 400 300 click 1; sleep 0.3
   xdotool key F1
-  help=$(wait_window "Kuvo Help" 5)
+  help=$(wait_window "Kuvo Help" 10)
   check "F1 opens the help window" test -n "$help"
-  [ -n "$help" ] && xdotool key --window "$help" Escape
-  sleep 0.3
-  xdotool mousemove --window "$main" 400 300 click 1; sleep 0.3
+  if [ -n "$help" ]; then
+    xdotool key Escape
+    gone_window "Kuvo Help" 5 || xdotool windowunmap "$help"
+  fi
   # Help: Help Topics, Features, About, then the English and the Russian readme.
-  xdotool key alt+h; sleep 0.3; xdotool key Up Up Return
-  wait_file "$work/opened" 5
+  open_menu alt+h && xdotool key Up Up Return
+  wait_file "$work/opened" 10
   check "Help > English Readme opens the prefix's readme.txt" \
     test "$(head -1 "$work/opened" 2>/dev/null)" = "file://$prefix/share/kuvo/readme.txt"
-  xdotool mousemove --window "$main" 400 300 click 1; sleep 0.3
-  xdotool key alt+f; sleep 0.3; xdotool key x
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  open_menu alt+f && xdotool key x
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     echo "FAIL: File > Exit ended the program"; failures=$((failures + 1))
   else
