@@ -53,7 +53,9 @@ wait_file() { # waits up to $2 seconds for a file $1 that is not empty
   return 1
 }
 
-if ! cmake --install "$build" --prefix "$work/installed" >"$work/install.log" 2>&1; then
+# Named by its component, the install writes its list of files beside the
+# build's install_manifest.txt, which stays the record of a user's own install.
+if ! cmake --install "$build" --prefix "$work/installed" --component Unspecified >"$work/install.log" 2>&1; then
   echo "FAIL: cmake --install"; cat "$work/install.log"; exit 1
 fi
 mv "$work/installed" "$work/moved"
