@@ -16,6 +16,7 @@
 #include "app/windows/fake_child_host.h"
 #include "support/checks_in_child.h"
 #include "support/doubles/virtual_midi_services.h"
+#include "support/midi_image.h"
 #include "support/midi_notes.h"
 #include "support/midi_song.h"
 #include "support/midi_tempo_song.h"
@@ -154,6 +155,36 @@ TEST_F(MidiChildTest, AFileThatCannotBeReadOrHoldsNoMidiIsRefusedWithItsText) {
         EXPECT_STREQ(text, "MIDI file too short");
     }
     EXPECT_TRUE(host_.recent.isEmpty());
+    EXPECT_EQ(flags_.MidiWindowCount, 0);
+}
+
+// A track must end with its end-of-track event: one that just stops leaves
+// the sequencer without a song, whose length of 0 is too short, however long
+// its notes last.
+TEST_F(MidiChildTest, AFileWithATrackThatStopsBeforeItsEndOfTrackEventIsRefusedAsTooShort) {
+    struct Case {
+        const char* name;
+        bool firstEnds;
+        bool secondEnds;
+    };
+    for (const Case& c : {Case{"both_end", true, true}, Case{"second_stops", true, false}, Case{"first_stops", false, true}}) {
+        testsig::MidiImage image(96);
+        for (const bool ends : {c.firstEnds, c.secondEnds}) {
+            testsig::MidiTrackImage& track = image.track().on(0, 0, 60, 100).off(384, 0, 60);  // two seconds
+            if (ends) track.end(0);
+        }
+        const std::string path = dir_.file(std::string(c.name) + ".mid");
+        testsig::write_bytes(path, image.bytes());
+        const bool opens = c.firstEnds && c.secondEnds;
+        try {
+            auto child = Open(path);
+            EXPECT_TRUE(opens) << c.name;
+            EXPECT_EQ(child->LengthMs(), 2000u) << c.name;
+        } catch (const char* text) {
+            EXPECT_FALSE(opens) << c.name;
+            EXPECT_STREQ(text, "MIDI file too short") << c.name;
+        }
+    }
     EXPECT_EQ(flags_.MidiWindowCount, 0);
 }
 
