@@ -259,11 +259,12 @@ TEST(MdiArea, TileLeavesNoPixelsOfAWindowWhereItNoLongerLies) {
 
 namespace {
 
-// A document window's content made at `size`, frame and caption included.
-QWidget* contentOf(QSize size) {
+// Opens a sizeable document window made at `size`, frame and caption
+// included, as the program opens a file's.
+QMdiSubWindow* openWindow(ui::MdiArea& area, QSize size) {
     auto* content = new QLabel("doc");
     content->resize(size);
-    return content;
+    return area.showChild(content, ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
 }
 
 // The offset of each new window from the one before: a caption and a frame.
@@ -300,7 +301,7 @@ TEST(MdiArea, OpensEachNewWindowAtTheNextCascadePlaceWhollyInsideTheWorkspace) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
         const QRect workspace = area.viewport()->rect();
         for (size_t i = 0; i < c.sizes.size(); ++i) {
-            QMdiSubWindow* window = area.showChild(contentOf(c.sizes[i]), ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
+            QMdiSubWindow* window = openWindow(area, c.sizes[i]);
             QCoreApplication::processEvents();
             EXPECT_EQ(window->size(), c.sizes[i]) << i;
             EXPECT_EQ(window->pos(), QPoint(1, 1) * captionAndFrame(window) * c.steps[i]) << i;
@@ -318,15 +319,15 @@ TEST(MdiArea, TheFirstWindowInAnEmptyWorkspaceOpensAtTheTopLeft) {
     area.resize(400, 250);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    QMdiSubWindow* first = area.showChild(contentOf({200, 80}), ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
-    QMdiSubWindow* second = area.showChild(contentOf({200, 80}), ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
+    QMdiSubWindow* first = openWindow(area, {200, 80});
+    QMdiSubWindow* second = openWindow(area, {200, 80});
     const int step = captionAndFrame(second);
     EXPECT_EQ(second->pos(), QPoint(step, step));
     delete first;
-    QMdiSubWindow* third = area.showChild(contentOf({200, 80}), ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
+    QMdiSubWindow* third = openWindow(area, {200, 80});
     EXPECT_EQ(third->pos(), QPoint(2 * step, 2 * step));
     delete second;
     delete third;
-    QMdiSubWindow* fourth = area.showChild(contentOf({200, 80}), ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
+    QMdiSubWindow* fourth = openWindow(area, {200, 80});
     EXPECT_EQ(fourth->pos(), QPoint(0, 0));
 }
