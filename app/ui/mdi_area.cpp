@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/ui/default_place.h"
 #include "app/ui/form.h"
 #include "app/ui/guard.h"
 #include "app/ui/tile_layout.h"
@@ -59,6 +60,12 @@ int titleBarHeight(const QWidget* window) {
     return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &options, window);
 }
 
+// How far each new window opens down and right of the one before: its
+// caption and its frame, so the caption behind shows whole above it.
+int defaultPlaceStep(const QWidget* window) {
+    return titleBarHeight(window) + window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+}
+
 }  // namespace
 
 MdiArea::MdiArea(QWidget* parent) : QMdiArea(parent) {
@@ -89,6 +96,7 @@ QMdiSubWindow* MdiArea::addChild(QWidget* child) {
 
 QMdiSubWindow* MdiArea::showChild(QWidget* child, ChildBorder border, ChildExtent extent) {
     const QSize designed = child->size();
+    if (subWindowList().isEmpty()) defaultPlace_.reset();
     QMdiSubWindow* window = addChild(child);
     if (border == ChildBorder::SingleFixed) window->setWindowFlags(kSingleFixedFlags);
     child->show();
@@ -98,6 +106,11 @@ QMdiSubWindow* MdiArea::showChild(QWidget* child, ChildBorder border, ChildExten
     const QSize framed = extent == ChildExtent::WholeWindow ? designed : designed.grownBy(window->contentsMargins());
     window->resize(framed);
     if (border == ChildBorder::SingleFixed) new FixedFrame(window, framed);
+    // Qt's own placement would lay it beside the others, past the
+    // workspace's edge where they leave no room; a window already moved is
+    // left where it was put.
+    defaultPlace_ = NextDefaultPlace(defaultPlace_, framed, viewport()->size(), defaultPlaceStep(window));
+    window->move(*defaultPlace_);
     return window;
 }
 

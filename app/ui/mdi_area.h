@@ -6,6 +6,10 @@
 // may have changed: a sub-window activated, the focus moved, or a document
 // window destroyed (after it has left the list).
 //
+// A new document window opens at the next place of a cascade of new windows,
+// wholly inside the workspace wherever it fits there (`NextDefaultPlace`):
+// Qt's own placement put it beside the others, past the edge.
+//
 // The workspace shows scroll bars while a document window lies beyond one of
 // its edges, left and above included, and they reach every window; scrolling
 // moves the windows over a background that stays in place (the workspace
@@ -32,7 +36,9 @@
 #include <QImage>
 #include <QList>
 #include <QMdiArea>
+#include <QPoint>
 #include <functional>
+#include <optional>
 
 class QMdiSubWindow;
 
@@ -70,7 +76,8 @@ public:
     // Adds a document window; Qt makes its sub-window.
     QMdiSubWindow* addChild(QWidget* child);
     // Adds a document window with `border` and shows it at the size it was
-    // made with, measured as `extent` says.
+    // made with, measured as `extent` says, at the next place of the cascade
+    // of new windows (`NextDefaultPlace`) in the workspace as it shows.
     QMdiSubWindow* showChild(QWidget* child, ChildBorder border, ChildExtent extent = ChildExtent::Content);
     QList<QMdiSubWindow*> documentWindows() const;
     // Asks each document window's close query, front to back, until one
@@ -99,6 +106,10 @@ protected:
 private:
     void activeFormChanged();
     void activeFormChangedLater();
+
+    // Where the document window shown last opened; none while the
+    // workspace has been empty since.
+    std::optional<QPoint> defaultPlace_;
 };
 
 }  // namespace ui

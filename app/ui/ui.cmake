@@ -15,6 +15,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/notices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mdi_area.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tile_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/default_place.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_alerts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fit_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_name_bytes.cpp)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -208,6 +209,87 @@ TEST_F(MainFormTest, AWaveWindowOpensAt640By408FrameIncludedWithItsWholeRulerInT
     const QWidget* workspace = form->Workspace()->viewport();
     const QRect shown(ruler->mapTo(workspace, QPoint(0, 0)), ruler->size());
     EXPECT_TRUE(workspace->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in " << workspace->height();
+}
+
+namespace {
+
+// The offset of each new document window from the one before: a caption
+// and a frame.
+int captionAndFrame(const QMdiSubWindow* window) {
+    return TitleBarHeight(window) + window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+}
+
+QMdiSubWindow* frontWindow(const TMainForm& form) { return form.Workspace()->documentWindows().front(); }
+
+}  // namespace
+
+// Started with a MIDI file, then File > Open of a recording: the wave window
+// used to open beside the MIDI window, its caption buttons and its "Length:"
+// read-out past the workspace's right edge and scroll bars showing. It opens
+// at the next cascade place, which for its 408 pixels in the first-sized
+// workspace is the top left again.
+TEST_F(MainFormTest, AWaveWindowOpenedBesideAMidiWindowLiesWhollyInTheWorkspaceAtTheNextCascadePlace) {
+    GetGenData().Block.CompressedToTemp = 0;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTemporaryDir files;
+    form->OpenCommandLineFiles({layoutSongFile(files, "song.mid")});
+    QCoreApplication::processEvents();
+    const QMdiSubWindow* midi = frontWindow(*form);
+    EXPECT_EQ(midi->pos(), QPoint(0, 0));
+    chosenNames.push_back(toneFile(files, "song.wav"));
+    form->Item("FileOpenItem")->trigger();
+    ASSERT_EQ(GetShellFlags().WaveOpen, 1);
+    QCoreApplication::processEvents();
+    const QMdiSubWindow* wave = frontWindow(*form);
+    ASSERT_EQ(wave->widget(), GetShellFlags().WaveWindow);
+    const QRect workspace = form->Workspace()->viewport()->rect();
+    ASSERT_GT(captionAndFrame(wave) + wave->height(), workspace.height());
+    EXPECT_EQ(wave->pos(), QPoint(0, 0));
+    EXPECT_TRUE(workspace.contains(wave->geometry()))
+        << wave->x() << "," << wave->y() << " " << wave->width() << "x" << wave->height() << " in " << workspace.width()
+        << "x" << workspace.height();
+    EXPECT_FALSE(form->Workspace()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(form->Workspace()->verticalScrollBar()->isVisible());
+    const auto* length = GetShellFlags().WaveWindow->findChild<QWidget*>(QStringLiteral("Label3"));
+    ASSERT_NE(length, nullptr);
+    EXPECT_TRUE(workspace.contains(QRect(length->mapTo(form->Workspace()->viewport(), QPoint(0, 0)), length->size())));
+}
+
+// File > Open, one file after another, in the first-sized main window: each
+// new window a caption and a frame down and right of the one opened before
+// it, back at the top left where it would not lie wholly in the workspace.
+TEST_F(MainFormTest, FilesOpenedOneAfterAnotherCascadeInsideTheWorkspace) {
+    GetGenData().Block.CompressedToTemp = 0;
+    GetGenData().Block.AskCloseWave = 0;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTemporaryDir files;
+    const struct {
+        QString path;
+        int steps;  // its place, in steps down and right from the top left
+    } opens[] = {
+        {layoutSongFile(files, "m0.mid"), 0},
+        {layoutSongFile(files, "m1.mid"), 1},
+        {layoutGsFile(files, "g0.gs"), 2},
+        {toneFile(files, "tone.wav"), 0},
+        {layoutSongFile(files, "m2.mid"), 1},
+        {layoutGsFile(files, "g1.gs"), 2},
+        {toneFile(files, "tone2.wav"), 0},
+    };
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.path.toStdString());
+        chosenNames.push_back(open.path);
+        form->Item("FileOpenItem")->trigger();
+        QCoreApplication::processEvents();
+        const QMdiSubWindow* window = frontWindow(*form);
+        ASSERT_TRUE(window->widget()->windowTitle().contains(QFileInfo(open.path).fileName()));
+        EXPECT_EQ(window->pos(), QPoint(1, 1) * captionAndFrame(window) * open.steps)
+            << window->x() << "," << window->y();
+        const QRect workspace = form->Workspace()->viewport()->rect();
+        EXPECT_TRUE(workspace.contains(window->geometry()))
+            << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
+    }
 }
 
 namespace {

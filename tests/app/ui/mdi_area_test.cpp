@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <optional>
+#include <vector>
 
 #include "app/ui/form.h"
 #include "app/ui/mdi_area.h"
@@ -252,4 +255,79 @@ TEST(MdiArea, TileLeavesNoPixelsOfAWindowWhereItNoLongerLies) {
     ASSERT_TRUE(found);
     const QPoint spot = *found;
     EXPECT_EQ(shown.pixel(origin + spot), qRgb(255, 0, 0)) << spot.x() << "," << spot.y();
+}
+
+namespace {
+
+// Opens a sizeable document window made at `size`, frame and caption
+// included, as the program opens a file's.
+QMdiSubWindow* openWindow(ui::MdiArea& area, QSize size) {
+    auto* content = new QLabel("doc");
+    content->resize(size);
+    return area.showChild(content, ui::ChildBorder::Sizeable, ui::ChildExtent::WholeWindow);
+}
+
+// The offset of each new window from the one before: a caption and a frame.
+int captionAndFrame(const QMdiSubWindow* window) {
+    QStyleOptionTitleBar options;
+    options.initFrom(window);
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &options, window) +
+           window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+}
+
+}  // namespace
+
+// Each new window opens a caption and a frame down and right of the one
+// opened before it, wholly inside the workspace, and back at the top left
+// where it would reach past an edge; Qt's own placement laid it beside the
+// others, past the right edge where they left no room.
+TEST(MdiArea, OpensEachNewWindowAtTheNextCascadePlaceWhollyInsideTheWorkspace) {
+    const struct {
+        const char* what;
+        std::vector<QSize> sizes;
+        // Each window's place, in steps down and right from the top left.
+        std::vector<int> steps;
+    } cases[] = {
+        {"small windows step on down", std::vector<QSize>(4, QSize(200, 80)), {0, 1, 2, 3}},
+        {"a wide one that would reach past the right edge", {{200, 80}, {200, 80}, {380, 80}, {200, 80}}, {0, 1, 0, 1}},
+        {"a tall one that would reach past the bottom", {{200, 80}, {200, 80}, {200, 230}, {200, 80}}, {0, 1, 0, 1}},
+        {"one larger than the workspace", {{200, 80}, {500, 300}, {200, 80}}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::MdiArea area;
+        area.resize(400, 250);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        const QRect workspace = area.viewport()->rect();
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            QMdiSubWindow* window = openWindow(area, c.sizes[i]);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->size(), c.sizes[i]) << i;
+            EXPECT_EQ(window->pos(), QPoint(1, 1) * captionAndFrame(window) * c.steps[i]) << i;
+            if (c.sizes[i].width() <= workspace.width() && c.sizes[i].height() <= workspace.height()) {
+                EXPECT_TRUE(workspace.contains(window->geometry())) << i;
+            }
+        }
+    }
+}
+
+// Once every window has gone, the next one opens at the top left again;
+// while one stays, the cascade goes on from the last place.
+TEST(MdiArea, TheFirstWindowInAnEmptyWorkspaceOpensAtTheTopLeft) {
+    ui::MdiArea area;
+    area.resize(400, 250);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QMdiSubWindow* first = openWindow(area, {200, 80});
+    QMdiSubWindow* second = openWindow(area, {200, 80});
+    const int step = captionAndFrame(second);
+    EXPECT_EQ(second->pos(), QPoint(step, step));
+    delete first;
+    QMdiSubWindow* third = openWindow(area, {200, 80});
+    EXPECT_EQ(third->pos(), QPoint(2 * step, 2 * step));
+    delete second;
+    delete third;
+    QMdiSubWindow* fourth = openWindow(area, {200, 80});
+    EXPECT_EQ(fourth->pos(), QPoint(0, 0));
 }

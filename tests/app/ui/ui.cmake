@@ -10,6 +10,7 @@ kuvo_test(ui_test
     ${CMAKE_CURRENT_LIST_DIR}/notices_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mdi_area_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tile_layout_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/default_place_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fit_path_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_name_bytes_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
