@@ -11,3 +11,4 @@ kuvo_test(store_bound_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/store_bound_test.cp
 kuvo_test(algorithm_settings_store_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/algorithm_settings_store_test.cpp LIBS kuvo_store LABELS threads)
 kuvo_test(plugin_store_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_store_test.cpp LIBS kuvo_store LABELS threads)
 kuvo_test(hserialplus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hserialplus_test.cpp LIBS kuvo_store)
+kuvo_test(linked_store_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linked_store_test.cpp LIBS kuvo_store)
