@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/final_target.h"
 #include "engine/staged_file_steps.h"
 
 namespace {
@@ -31,8 +32,8 @@ std::string base_of(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// The permission bits of the regular file the content will replace. A link
-// standing at the name is replaced, not followed, so it lends no mode.
+// The permission bits of the regular file the content will replace (the
+// file a link names, never the link's own).
 std::optional<mode_t> mode_of_replaced_file(const char* name) {
     struct stat st {};
     if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -169,19 +170,24 @@ bool write_staged(const char* name, const std::function<bool(const char* path)>&
 
 bool write_staged(const char* name, const std::function<bool(const char* path)>& write,
                   const std::function<void(StagingStep, const char* folder)>& at_step) {
+    // A link at the name stays: the file it names is the one replaced, and
+    // the copy is staged beside that file, in its folder.
+    const std::optional<std::string> target = final_target_of(name);
+    if (!target) return false;
+    const std::string& file = *target;
     // Moving a new file over one that is write-protected would replace what
     // opening it for writing would refuse.
-    if (::access(name, W_OK) != 0 && errno != ENOENT) return false;
-    remove_leftovers_of(name);
+    if (::access(file.c_str(), W_OK) != 0 && errno != ENOENT) return false;
+    remove_leftovers_of(file);
     std::string folder;
-    const int lock = make_locked_folder(name, folder, at_step);
+    const int lock = make_locked_folder(file, folder, at_step);
     if (lock < 0) return false;
-    const std::string staging = folder + "/" + base_of(name);
+    const std::string staging = folder + "/" + base_of(file);
     // A private file stays private when it is rewritten: the copy takes the
     // mode of the file it replaces before it takes its place.
-    const std::optional<mode_t> mode = mode_of_replaced_file(name);
+    const std::optional<mode_t> mode = mode_of_replaced_file(file.c_str());
     const bool moved = write(staging.c_str()) && (!mode || ::chmod(staging.c_str(), *mode) == 0) &&
-                       flush_to_disk(staging.c_str(), O_RDONLY) && std::rename(staging.c_str(), name) == 0;
+                       flush_to_disk(staging.c_str(), O_RDONLY) && std::rename(staging.c_str(), file.c_str()) == 0;
     if (!moved) std::remove(staging.c_str());
     if (moved && at_step) at_step(StagingStep::copy_moved, folder.c_str());
     ::rmdir(folder.c_str());
@@ -189,6 +195,6 @@ bool write_staged(const char* name, const std::function<bool(const char* path)>&
     // The rename itself lives in the folder; without a flush of the folder a
     // crash could bring back the earlier file. The file is whole either way,
     // so a folder that cannot be flushed does not fail the write.
-    if (moved) flush_to_disk(folder_of(name).empty() ? "." : folder_of(name).c_str(), O_RDONLY | O_DIRECTORY);
+    if (moved) flush_to_disk(folder_of(file).empty() ? "." : folder_of(file).c_str(), O_RDONLY | O_DIRECTORY);
     return moved;
 }

@@ -10,6 +10,13 @@
 // have, and nobody else can place a link where the content is written. A
 // file the user may not write is refused as if it could not be created.
 //
+// A symbolic link at the name stays a link: the file it finally names
+// (final_target.h) is the one written, staged in that file's folder and
+// moved over it, as the plain write would write through the link. A
+// dangling link gets its file made where it points; a link whose folder is
+// missing, or one that may not be followed, fails the write and nothing
+// changes.
+//
 // A write holds a lock on its folder (flock) from just after it made the
 // folder until the folder is gone. A write that was stopped part way
 // (killed, or cut off by a file-size limit) leaves its folder behind, empty

@@ -3,9 +3,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <optional>
+#include <string>
 
 #include "app/shell/file_system_questions.h"
 #include "app/ui/file_name_bytes.h"
+#include "engine/final_target.h"
 
 const char* const kOpenDialogFilter =
     "WAV, MP3 & CDA files (*.wav, *.mp3, *.cda)|*.wav;*.mp3;*.cda|"
@@ -44,7 +47,11 @@ public:
 
 private:
     bool mayReplace(const QString& name) {
-        if (!NamesAnything(name) || NamesFolder(name)) return true;
+        if (NamesFolder(name)) return true;
+        // A save through a link replaces the file the link names; one that
+        // may not be followed replaces nothing, and the save says so.
+        const std::optional<std::string> replaced = final_target_of(FileNameBytes(name).toStdString());
+        if (!replaced || !NamesAnything(FileNameFromBytes(QByteArray::fromStdString(*replaced)))) return true;
         const QString shown = ShownFileName(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
         return QMessageBox::warning(this, windowTitle(),
                                     QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(shown),

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
+#include "engine/final_target.h"
 #include "engine/staged_file.h"
 #include "platform/file/whole_file.h"
 
@@ -77,8 +79,12 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
 }
 
 std::string StoreLock::acquire(const std::string& store_path, bool create) {
-    const std::string lock_path = store_path + ".lock";
     if (create && !make_folders(folder_of(store_path))) return store_failure_text("Can not create the folder of", store_path, errno);
+    // Beside the file a link at the name stands for, so programs that reach
+    // one store through different links share one lock.
+    const std::optional<std::string> target = final_target_of(store_path);
+    if (!target) return store_failure_text("Can not lock the program store", store_path, errno);
+    const std::string lock_path = *target + ".lock";
     const int fd = ::open(lock_path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return store_failure_text("Can not lock the program store", store_path, errno);
     for (int waited = 0;; waited += lock_poll_ms) {
@@ -116,8 +122,7 @@ std::string StoreFile::save(const RegistryImage& image) const {
     if (text.size() > store_file_limit)
         return "Can not write the program store " + path_ + ": it would be larger than a store can be (" +
                std::to_string(store_file_limit >> 20) + " MiB); the file is left as it was";
-    const std::string folder = folder_of(path_);
-    if (!make_folders(folder)) return store_failure_text("Can not create the folder of the program store", path_, errno);
+    if (!make_folders(folder_of(path_))) return store_failure_text("Can not create the folder of the program store", path_, errno);
     int error = 0;
     const bool saved = write_staged(path_.c_str(), [&](const char* staging) {
         const int fd = ::open(staging, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -135,10 +140,5 @@ std::string StoreFile::save(const RegistryImage& image) const {
         return ok;
     });
     if (!saved) return store_failure_text("Can not write the program store", path_, error ? error : errno ? errno : EIO);
-    // Make the rename itself last; a failure here leaves a whole file anyway.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return {};
 }

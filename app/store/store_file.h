@@ -4,7 +4,9 @@
 // The lock is flock on "<file>.lock" beside the file, held from reading to
 // writing, so two programs never interleave; whichever closes last wins. A
 // write is staged in the file's folder, synced and renamed over the file, so
-// the file is whole or unchanged. Texts of failures are the user's to read.
+// the file is whole or unchanged. A link at the store's name stays a link:
+// the file it names is the one read and replaced, and its lock lies beside
+// that file. Texts of failures are the user's to read.
 // One object per store file; GUI thread only.
 #pragma once
 
@@ -30,8 +32,9 @@ public:
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
-    // Exclusive lock on path + ".lock", creating the folder and the lock
-    // file when asked to; waits a few seconds at most. Empty text on success.
+    // Exclusive lock on ".lock" added to the file the path names (through a
+    // link), creating the path's folder and the lock file when asked to;
+    // waits a few seconds at most. Empty text on success.
     std::string acquire(const std::string& store_path, bool create);
     bool held() const { return fd_ >= 0; }
 

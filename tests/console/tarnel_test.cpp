@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/cd_image.h"
+#include "support/linked_names.h"
 #include "support/child_as_plain_user.h"
 #include "support/melody.h"
 #include "support/midi_notes.h"
@@ -479,6 +480,40 @@ TEST(Tarnel, RewrittenFilesKeepTheirMode) {
     for (const fs::path& file : {ini, mid})
         EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600)) << file;
 }
+
+// Every file a run writes, the settings file too, goes through a link
+// standing at its name: the link stays, and the file it names takes the
+// bytes a plain run writes, or, when the link may not be followed, the run
+// fails at its first output and no file it names changes.
+class TarnelLinkedName : public ::testing::TestWithParam<testsig::LinkedNameCase> {};
+
+TEST_P(TarnelLinkedName, WritesEveryFileThroughTheLinkAtItsName) {
+    const testsig::LinkedNameCase& c = GetParam();
+    testsig::TempDir dir;
+    const std::string earlier = "an earlier file\n";
+    const std::vector<uint8_t> earlier_bytes(earlier.begin(), earlier.end());
+    std::vector<testsig::LinkedName> names;
+    for (const char* name : {"tarnel.ini", "x.gs", "x.dat", "x.nt", "x.mid"})
+        names.emplace_back(c, dir.path(), name, earlier_bytes);
+    if (!names.front().made()) GTEST_SKIP() << "a link of another user's needs root";
+    const fs::path folder = names.front().folder();
+    place(folder, "x.wav");
+    const bool had_settings = fs::exists(names.front().target());
+
+    const auto result = run_tarnel(folder.string(), {"a", "x.wav"});
+
+    EXPECT_EQ(result.exit_code, c.written ? 0 : 2) << result.out;
+    for (const testsig::LinkedName& name : names) {
+        const std::string file = fs::path(name.name()).filename().string();
+        // The earlier line matches no key: it stays, and the keys follow it.
+        const std::string bytes =
+            file == "tarnel.ini" ? (had_settings ? earlier : "") + default_ini : Reference::get().file(file);
+        name.expect_after(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TarnelLinkedName, ::testing::ValuesIn(testsig::linked_name_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A named pipe where a file is expected holds no file: reading it must not
 // wait for a writer. An input pipe is an input that cannot be read; a pipe

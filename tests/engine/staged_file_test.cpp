@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/killed_write.h"
+#include "support/linked_names.h"
 #include "support/staging_leftover.h"
 #include "support/temp_dir.h"
 
@@ -124,24 +125,31 @@ TEST(StagedFile, ReplacementKeepsTheModeOfTheFileItReplaces) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-// A link at the name is replaced by the new file, not followed: it lends the
-// new file no mode and its target stays as it was.
-TEST(StagedFile, ALinkAtTheNameLendsNoMode) {
+// A link at the name stays a link: the file it finally names is replaced,
+// staged in that file's own folder, or made where a dangling link points; a
+// link that may not be followed fails the write and changes nothing.
+class StagedLinkedName : public ::testing::TestWithParam<testsig::LinkedNameCase> {};
+
+TEST_P(StagedLinkedName, IsWrittenThroughAndStaysALink) {
     testsig::TempDir dir;
-    const std::string target = dir.file("target");
-    testsig::write_bytes(target, earlier);
-    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-    const std::string name = dir.file("x.mid");
-    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
-    const mode_t mask = ::umask(022);
-    EXPECT_TRUE(write_staged(name.c_str(), writer_reporting(true)));
-    ::umask(mask);
-    struct stat st {};
-    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-    EXPECT_EQ(testsig::read_bytes(target), earlier);
+    const testsig::LinkedName linked(GetParam(), dir.path(), "x.mid", earlier);
+    if (!linked.made()) GTEST_SKIP() << "a link of another user's needs root";
+    std::string staging;
+    const bool written = write_staged(linked.name().c_str(), [&staging](const char* path) {
+        staging = path;
+        return writer_reporting(true)(path);
+    });
+    EXPECT_EQ(written, GetParam().written);
+    if (written) {
+        EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(staging).parent_path().parent_path(),
+                                                std::filesystem::path(linked.target()).parent_path()))
+            << staging;
+    }
+    linked.expect_after(written_bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, StagedLinkedName, ::testing::ValuesIn(testsig::linked_name_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Writes 64 KiB to path, more than the file-size limits below let through.
 bool write_big(const char* path) {

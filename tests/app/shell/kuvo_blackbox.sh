@@ -607,9 +607,47 @@ latin1_save_as_asks() {
   check "a program that kept its Latin-1 named file ends normally" exit_by_menu
 }
 
+# --- the store and a document kept elsewhere and linked in: Save as onto
+# the GS file opened through its link asks, Yes writes the window's data into
+# the file the link names, and Exit writes the store through its link; both
+# links stay links
+linked_store_and_document_write_through() {
+  local dir=$work/linked dialog box store
+  mkdir -p "$dir/config/Kestrelvandomires" "$dir/dotfiles" "$dir/dot" "$dir/files"
+  [ -f "$gsdir/tone.gs" ] && cp "$gsdir/tone.gs" "$dir/dot/take.gs" || { fail "a GS file to link is made"; return; }
+  ln -s ../dot/take.gs "$dir/files/take.gs"
+  ln -s ../../dotfiles/kuvo.reg "$dir/config/Kestrelvandomires/kuvo.reg"
+  XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$work/cache KUVO_DEVICES=virtual "$kuvo" "$dir/files/take.gs" 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_window KUVO 20) || { fail "the main window KUVO shows with a linked GS file named"; show_stderr; return; }
+  close_splash
+  # The file the link names changes under the open window; the save puts
+  # the window's data back.
+  printf 'changed' >"$dir/dot/take.gs"
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key s
+  if dialog=$(wait_window "Save As" 10); then
+    xdotool windowfocus "$dialog" 2>/dev/null; sleep 0.5; xdotool key Return
+    box=$(wait_window "Save As" 5 "$dialog")
+    check "Save as onto the linked GS file asks before replacing the file it names" [ -n "$box" ]
+    [ -n "$box" ] && { xdotool windowfocus "$box" 2>/dev/null; sleep 0.2; xdotool key y; gone_window "Save As" 5; }
+  else
+    fail "File > Save as shows the GS save dialog"
+  fi
+  # The window writes once the dialog has gone.
+  for _ in $(seq 50); do cmp -s "$dir/dot/take.gs" "$gsdir/tone.gs" && break; sleep 0.1; done
+  check "Yes keeps the document's link a link" [ -L "$dir/files/take.gs" ]
+  check "Yes writes the window's data into the file the link names" cmp -s "$dir/dot/take.gs" "$gsdir/tone.gs"
+  check "a program with a linked store ends normally" exit_by_menu
+  store=$dir/config/Kestrelvandomires/kuvo.reg
+  check "Exit keeps the store's link a link" [ -L "$store" ]
+  check "Exit writes the store into the file its link names" store_has "$dir/dotfiles/kuvo.reg" \
+    "Recent File 1=\"$dir/files/take.gs\""
+}
+
 unreachable_display_is_one_line
 latin1_name_opens
 latin1_save_as_asks
+linked_store_and_document_write_through
 marked_names_open_themselves
 refused_options_keep_temporary_files_in_the_cache
 damaged_place_opens_on_the_screen "huge" '"Left"=dword:00000000' '"Top"=dword:00000000' \

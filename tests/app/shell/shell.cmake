@@ -14,6 +14,7 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/workspace_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_reach_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_dialogs_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linked_save_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_system_questions_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recent_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names_test.cpp
