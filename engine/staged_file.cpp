@@ -175,6 +175,14 @@ bool write_staged(const char* name, const std::function<bool(const char* path)>&
     const std::optional<std::string> target = final_target_of(name);
     if (!target) return false;
     const std::string& file = *target;
+    // What a link names elsewhere is replaced only when it is a regular
+    // file: a copy renamed over a pipe or a device (a link to /dev/null)
+    // would replace that pipe or device itself, outside the user's folder.
+    struct stat named {};
+    if (file != name && ::lstat(file.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     // Moving a new file over one that is write-protected would replace what
     // opening it for writing would refuse.
     if (::access(file.c_str(), W_OK) != 0 && errno != ENOENT) return false;

@@ -14,8 +14,8 @@
 // (final_target.h) is the one written, staged in that file's folder and
 // moved over it, as the plain write would write through the link. A
 // dangling link gets its file made where it points; a link whose folder is
-// missing, or one that may not be followed, fails the write and nothing
-// changes.
+// missing, one that may not be followed, or one that names no regular file
+// (a pipe, a device), fails the write and nothing changes.
 //
 // A write holds a lock on its folder (flock) from just after it made the
 // folder until the folder is gone. A write that was stopped part way

@@ -151,6 +151,28 @@ TEST_P(StagedLinkedName, IsWrittenThroughAndStaysALink) {
 INSTANTIATE_TEST_SUITE_P(Links, StagedLinkedName, ::testing::ValuesIn(testsig::linked_name_cases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A link that names something other than a regular file (a pipe, a device
+// such as /dev/null) fails the write: renaming a copy over it would replace
+// the pipe or the device itself, in a folder that is not the user's.
+TEST(StagedFile, ALinkToWhatIsNoRegularFileFailsTheWriteAndReplacesNothing) {
+    testsig::TempDir dir;
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string name = dir.file("x.mid");
+    ASSERT_EQ(::symlink("pipe", name.c_str()), 0);
+
+    EXPECT_FALSE(write_staged(name.c_str(), writer_reporting(true)));
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"pipe", "x.mid"}));
+}
+
 // Writes 64 KiB to path, more than the file-size limits below let through.
 bool write_big(const char* path) {
     std::FILE* f = std::fopen(path, "wb");
