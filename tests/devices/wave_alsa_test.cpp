@@ -15,6 +15,8 @@
 #include "devices/wave_file_recorder.h"
 #include "devices/wave_player.h"
 #include "platform/wave/alsa_pcm.h"
+#include "platform/wave/wave_in.h"
+#include "platform/wave/wave_out.h"
 #include "support/alsa_config.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
@@ -107,6 +109,18 @@ TEST(WaveAlsa, WithoutASoundCardTheListStaysEmptyAndTheMapperOpensTheDefault) {
     EXPECT_EQ(AlsaPcmDeviceName({}, WAVE_MAPPER, device), MMSYSERR_NOERROR);
     EXPECT_EQ(device, "default");
     EXPECT_EQ(AlsaPcmDeviceName({}, 0, device), MMSYSERR_BADDEVICEID);
+
+    const WaveFormat format = PcmWaveFormat(44100, 2, 16);
+    AutoResetEvent done;
+    std::unique_ptr<IWaveOutDevice> out;
+    EXPECT_EQ(SystemWaveOut().Open(WAVE_MAPPER, format, done, out), MMSYSERR_NOERROR);
+    EXPECT_NE(out, nullptr);
+    EXPECT_EQ(SystemWaveOut().Open(0, format, done, out), MMSYSERR_BADDEVICEID);
+    ThreadMessageQueue queue;
+    std::unique_ptr<IWaveInDevice> in;
+    EXPECT_EQ(SystemWaveIn().Open(WAVE_MAPPER, format, queue, in), MMSYSERR_NOERROR);
+    EXPECT_NE(in, nullptr);
+    EXPECT_EQ(SystemWaveIn().Open(0, format, queue, in), MMSYSERR_BADDEVICEID);
 }
 
 // Formats the first try opens as they are (rates of 11025 Hz and more), so
