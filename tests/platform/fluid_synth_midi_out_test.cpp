@@ -45,9 +45,9 @@ double PowerAt(const std::vector<float>& samples, double frequency, double rate)
 }
 
 // Waits until the default's playback holds `bytes`; false after 30 s.
-bool WaitPlayed(const testsig::AlsaConfig& alsa, size_t bytes) {
-    for (int i = 0; i < 15000 && alsa.played().size() < bytes; ++i) std::this_thread::sleep_for(2ms);
-    return alsa.played().size() >= bytes;
+bool WaitPlayed(const testsig::AlsaConfig& alsa, uint64_t bytes) {
+    for (int i = 0; i < 15000 && alsa.played_size() < bytes; ++i) std::this_thread::sleep_for(2ms);
+    return alsa.played_size() >= bytes;
 }
 
 TEST(FluidSynthMidiOut, PlaysGeneralMidiFromTheInstalledSoundFont) {
@@ -98,22 +98,25 @@ TEST(FluidSynthMidiOut, WithoutAnAudioOutputOpeningFails) {
 
 // The synthesizer's stream on the default: silence, then the note, at its
 // pitch. 44100 Hz stereo 16-bit is the synthesizer's own output format.
+// The default takes the stream as fast as it is made, so the test reads it
+// only once the synthesizer is closed.
 TEST(FluidSynthMidiOut, SoundsTheNotesPlayedOnTheDefaultAudioOutput) {
     const std::string font = FindGeneralMidiSoundFont();
     if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
     testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
-    constexpr size_t kFrameBytes = 4;
+    constexpr uint64_t kFrameBytes = 4;
     constexpr double kRate = 44100;
     std::unique_ptr<FluidSynthMidiOut> synth;
     ASSERT_EQ(FluidSynthMidiOut::Create(font, true, synth), MMSYSERR_NOERROR);
     ASSERT_TRUE(WaitPlayed(alsa, 4410 * kFrameBytes));
-    const size_t before = alsa.played().size() / kFrameBytes;
-    EXPECT_LT(Rms(LeftChannel(alsa.played(), 0, before)), 1e-3);
-
+    const size_t before = size_t(alsa.played_size() / kFrameBytes);
     EXPECT_EQ(synth->ShortMsg(0x007F4590), MMSYSERR_NOERROR);  // A4, full velocity
     ASSERT_TRUE(WaitPlayed(alsa, (before + 2 * 44100) * kFrameBytes));
     EXPECT_EQ(synth->ShortMsg(0x00004580), MMSYSERR_NOERROR);
+    EXPECT_EQ(synth->Close(), MMSYSERR_NOERROR);
+
     const std::vector<uint8_t> played = alsa.played();
+    EXPECT_LT(Rms(LeftChannel(played, 0, before)), 1e-3);
     size_t onset = before;
     const std::vector<float> after = LeftChannel(played, before, 2 * 44100);
     while (onset - before < after.size() && std::fabs(after[onset - before]) < 0.01f) ++onset;
@@ -124,7 +127,6 @@ TEST(FluidSynthMidiOut, SoundsTheNotesPlayedOnTheDefaultAudioOutput) {
     const double a4 = PowerAt(note, 440, kRate);
     EXPECT_GT(a4, 10 * PowerAt(note, 392, kRate));
     EXPECT_GT(a4, 10 * PowerAt(note, 494, kRate));
-    EXPECT_EQ(synth->Close(), MMSYSERR_NOERROR);
 }
 
 }  // namespace

@@ -49,6 +49,12 @@ std::vector<uint8_t> AlsaConfig::played() const {
     return std::filesystem::exists(file) ? read_bytes(file) : std::vector<uint8_t>{};
 }
 
+uint64_t AlsaConfig::played_size() const {
+    std::error_code missing;
+    const uintmax_t size = std::filesystem::file_size(dir_.file("played.raw"), missing);
+    return missing ? 0 : size;
+}
+
 void AlsaConfig::feed(const std::vector<uint8_t>& bytes) const { write_bytes(dir_.file("fed.raw"), bytes); }
 
 }  // namespace testsig

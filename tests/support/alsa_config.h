@@ -35,6 +35,8 @@ public:
     std::string path() const { return dir_.file("asound.conf"); }
     // What the default's playback wrote since it last opened (empty before).
     std::vector<uint8_t> played() const;
+    // Its size in bytes, without reading it.
+    uint64_t played_size() const;
     // What the default's capture reads, from its next open on.
     void feed(const std::vector<uint8_t>& bytes) const;
 

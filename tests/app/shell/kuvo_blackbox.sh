@@ -642,6 +642,7 @@ EOF
     pid=$!
     main=$(wait_window KUVO 20) || { fail "the main window KUVO shows on ALSA's default"; show_stderr; kill "$pid"; wait "$pid"; return 1; }
     close_splash
+    return 0
   }
   on_alsa "$dir/wave" "$dir/tone.wav" || return
   # Play All is the wave window's one button in its colour, #2882AA.
