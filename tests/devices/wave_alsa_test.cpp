@@ -166,9 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaPlays,
                          ::testing::Values(PlayedFile{"44100-2-16.wav", 44100, 2, 16},
                                            PlayedFile{"22050-1-8.wav", 22050, 1, 8},
                                            PlayedFile{"11025-2-8.wav", 11025, 2, 8}),
-                         [](const auto& info) { return "At" + std::to_string(info.param.rate) + "Hz" +
-                                                       std::to_string(info.param.channels) + "x" +
-                                                       std::to_string(info.param.bits); });
+                         [](const auto& info) {
+                             return "At" + std::to_string(info.param.rate) + "Hz" +
+                                    std::to_string(info.param.channels) + "x" + std::to_string(info.param.bits);
+                         });
 
 TEST(WaveAlsa, TheMapperRecordsTheSamplesTheDefaultCaptures) {
     testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);

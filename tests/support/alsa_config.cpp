@@ -38,10 +38,8 @@ AlsaConfig::AlsaConfig(AlsaDefault kind) {
 }
 
 AlsaConfig::~AlsaConfig() {
-    if (previous_)
-        ::setenv(kVariable, previous_->c_str(), 1);
-    else
-        ::unsetenv(kVariable);
+    if (previous_) ::setenv(kVariable, previous_->c_str(), 1);
+    else ::unsetenv(kVariable);
 }
 
 std::vector<uint8_t> AlsaConfig::played() const {

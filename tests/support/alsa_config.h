@@ -6,9 +6,9 @@
 // AlsaDefault::file_plugin makes ALSA's `default` the `file` plugin over
 // `null`, as a machine without a card whose default reaches a sound server:
 // what is played on it lands raw in played(), as the device took it, and a
-// capture reads the bytes fed() before it opened, then leaves its buffers
-// as they were. Neither direction keeps time: both run as fast as they are
-// driven. AlsaDefault::unopenable gives a `default` that no open reaches, as
+// capture reads the bytes given to feed() before it opened, then leaves its
+// buffers as they were. Neither direction keeps time: both run as fast as they
+// are driven. AlsaDefault::unopenable gives a `default` that no open reaches, as
 // a machine without a card and without a server. Make it before the first
 // ALSA call of the test, on the test's own thread.
 #pragma once
@@ -31,8 +31,6 @@ public:
     AlsaConfig(const AlsaConfig&) = delete;
     AlsaConfig& operator=(const AlsaConfig&) = delete;
 
-    // The configuration file itself.
-    std::string path() const { return dir_.file("asound.conf"); }
     // What the default's playback wrote since it last opened (empty before).
     std::vector<uint8_t> played() const;
     // Its size in bytes, without reading it.
@@ -41,6 +39,8 @@ public:
     void feed(const std::vector<uint8_t>& bytes) const;
 
 private:
+    std::string path() const { return dir_.file("asound.conf"); }
+
     TempDir dir_;
     std::optional<std::string> previous_;
 };
