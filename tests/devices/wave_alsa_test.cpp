@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -170,6 +173,34 @@ INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaPlays,
                              return "At" + std::to_string(info.param.rate) + "Hz" +
                                     std::to_string(info.param.channels) + "x" + std::to_string(info.param.bits);
                          });
+
+// The user's own ALSA files name a default that cannot open; the test's
+// configuration is read in their place, so the mapper still plays.
+TEST(WaveAlsa, TheTestsConfigurationIsReadInPlaceOfTheUsersFiles) {
+    testsig::TempDir home;
+    std::filesystem::create_directories(home.path() / ".config" / "alsa");
+    for (const char* name : {".asoundrc", ".config/alsa/asoundrc"})
+        std::ofstream(home.file(name)) << "pcm.!default { type hw; card 31 }\n";
+    const std::string userHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* userConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string userConfigHome = userConfig ? userConfig : "";
+    ASSERT_EQ(::setenv("HOME", home.path().c_str(), 1), 0);
+    ::unsetenv("XDG_CONFIG_HOME");
+    testsig::TempDir dir;
+    const std::string path = dir.file("22050-1-16.wav");
+    const std::vector<uint8_t> wav = testsig::pcm16_wav(testsig::ramp(2205), 1, 22050);
+    testsig::write_bytes(path, wav);
+    {
+        testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
+        TWavePlayer player;
+        ASSERT_TRUE(player.Open(path.c_str()));
+        EXPECT_TRUE(player.Play()) << player.GetErrorText();
+        EXPECT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+        EXPECT_EQ(alsa.played(), DataOf(wav));
+    }
+    ::setenv("HOME", userHome.c_str(), 1);
+    if (userConfig) ::setenv("XDG_CONFIG_HOME", userConfigHome.c_str(), 1);
+}
 
 TEST(WaveAlsa, TheMapperRecordsTheSamplesTheDefaultCaptures) {
     testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
