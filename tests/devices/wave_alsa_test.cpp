@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -174,6 +175,27 @@ INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaPlays,
                                     std::to_string(info.param.channels) + "x" + std::to_string(info.param.bits);
                          });
 
+// An environment variable set (or, given null, unset) while the object
+// lives, and as it was afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* was = std::getenv(name)) previous_ = was;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (previous_) ::setenv(name_, previous_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
 // The user's own ALSA files name a default that cannot open; the test's
 // configuration is read in their place, so the mapper still plays.
 TEST(WaveAlsa, TheTestsConfigurationIsReadInPlaceOfTheUsersFiles) {
@@ -181,25 +203,18 @@ TEST(WaveAlsa, TheTestsConfigurationIsReadInPlaceOfTheUsersFiles) {
     std::filesystem::create_directories(home.path() / ".config" / "alsa");
     for (const char* name : {".asoundrc", ".config/alsa/asoundrc"})
         std::ofstream(home.file(name)) << "pcm.!default { type hw; card 31 }\n";
-    const std::string userHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* userConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string userConfigHome = userConfig ? userConfig : "";
-    ASSERT_EQ(::setenv("HOME", home.path().c_str(), 1), 0);
-    ::unsetenv("XDG_CONFIG_HOME");
+    const ScopedVariable userHome("HOME", home.path().c_str());
+    const ScopedVariable userConfig("XDG_CONFIG_HOME", nullptr);
     testsig::TempDir dir;
     const std::string path = dir.file("22050-1-16.wav");
     const std::vector<uint8_t> wav = testsig::pcm16_wav(testsig::ramp(2205), 1, 22050);
     testsig::write_bytes(path, wav);
-    {
-        testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
-        TWavePlayer player;
-        ASSERT_TRUE(player.Open(path.c_str()));
-        EXPECT_TRUE(player.Play()) << player.GetErrorText();
-        EXPECT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
-        EXPECT_EQ(alsa.played(), DataOf(wav));
-    }
-    ::setenv("HOME", userHome.c_str(), 1);
-    if (userConfig) ::setenv("XDG_CONFIG_HOME", userConfigHome.c_str(), 1);
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
+    TWavePlayer player;
+    ASSERT_TRUE(player.Open(path.c_str()));
+    ASSERT_TRUE(player.Play()) << player.GetErrorText();
+    ASSERT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+    EXPECT_EQ(alsa.played(), DataOf(wav));
 }
 
 TEST(WaveAlsa, TheMapperRecordsTheSamplesTheDefaultCaptures) {
