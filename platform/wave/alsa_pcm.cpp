@@ -42,8 +42,9 @@ std::vector<AlsaPcmEntry> AlsaPcmDevices(snd_pcm_stream_t stream) {
 }
 
 MMRESULT AlsaPcmDeviceName(const std::vector<AlsaPcmEntry>& entries, int32_t deviceId, std::string& device) {
+    // The default may play where no card is listed: a sound server or a
+    // plugin stands behind it. Whether it opens is for the open to say.
     if (deviceId == WAVE_MAPPER) {
-        if (entries.empty()) return MMSYSERR_BADDEVICEID;
         device = "default";
         return MMSYSERR_NOERROR;
     }

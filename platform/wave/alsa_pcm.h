@@ -1,7 +1,7 @@
 // ALSA PCM devices as the wave output and input list, open and run them:
 // every PCM device of every sound card, in card order, named "card: device"
 // and opened through the plug layer, which converts to what the card plays.
-// The mapper opens ALSA's default device, and only while some card exists.
+// The mapper opens ALSA's default device, with a card or without one.
 // alsa-lib's own error printing is silenced before the first ALSA call.
 //
 // An open PCM is held by an AlsaPcmHandle from the open on, and an open
@@ -31,8 +31,8 @@ struct AlsaPcmEntry {
 
 std::vector<AlsaPcmEntry> AlsaPcmDevices(snd_pcm_stream_t stream);
 
-// The ALSA name for deviceId of `entries` (WAVE_MAPPER: the default), or
-// MMSYSERR_BADDEVICEID.
+// The ALSA name for deviceId of `entries` (WAVE_MAPPER: the default, even
+// when `entries` is empty), or MMSYSERR_BADDEVICEID.
 MMRESULT AlsaPcmDeviceName(const std::vector<AlsaPcmEntry>& entries, int32_t deviceId, std::string& device);
 
 // Opens `device` non-blocking with exactly this PCM format, interleaved;

@@ -1,27 +1,79 @@
-// The wave player and recorder on the system's ALSA devices. CI machines
-// have no sound card: the lists then hold only the mapper and every open
-// fails with the no-driver result.
+// The wave player and recorder on the system's ALSA devices, under an ALSA
+// configuration of the test's own. The devices listed are the machine's
+// cards (CI machines have none); the mapper is ALSA's default, which plays
+// and records there too when it opens, as through a sound server.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "devices/wave_file_recorder.h"
 #include "devices/wave_player.h"
 #include "platform/wave/alsa_pcm.h"
+#include "platform/wave/wave_in.h"
+#include "platform/wave/wave_out.h"
+#include "support/alsa_config.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 bool HasSoundCard() {
     int card = -1;
     return snd_card_next(&card) >= 0 && card >= 0;
 }
 
-TEST(WaveAlsa, WithoutASoundCardThePlayerListsOnlyTheMapperAndCannotOpen) {
+// Waits for `done`, checking every few milliseconds; false after `limit`.
+template <typename Done>
+bool WaitFor(Done done, std::chrono::milliseconds limit = 30s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// The samples of a PCM WAV image made by testsig: its data chunk, after a
+// 44-byte header, without the pad byte of an odd size.
+std::vector<uint8_t> DataOf(const std::vector<uint8_t>& wav) {
+    const uint32_t size = uint32_t(wav[40] | wav[41] << 8 | wav[42] << 16 | wav[43] << 24);
+    return {wav.begin() + 44, wav.begin() + 44 + size};
+}
+
+// Everything the recorder hands over, kept in order.
+class KeptBuffers final : public IWaveProcessor {
+public:
+    void Process(const void* data, uint32_t bytes) override {
+        const auto* begin = static_cast<const uint8_t*>(data);
+        std::lock_guard lock(mutex_);
+        bytes_.insert(bytes_.end(), begin, begin + bytes);
+    }
+    std::vector<uint8_t> Bytes() {
+        std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<uint8_t> bytes_;
+};
+
+TEST(WaveAlsa, WithoutASoundCardOrADefaultThePlayerListsOnlyTheMapperAndCannotOpen) {
     if (HasSoundCard()) GTEST_SKIP() << "this machine has a sound card";
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::unopenable);
     testsig::TempDir dir;
     const std::string path = dir.file("44100-1-16.wav");
     testsig::write_bytes(path, testsig::pcm16_wav(testsig::sine(440, 0.2, 44100), 1, 44100));
@@ -36,14 +88,153 @@ TEST(WaveAlsa, WithoutASoundCardThePlayerListsOnlyTheMapperAndCannotOpen) {
     EXPECT_EQ(player.GetState(), TWavePlayer::Stopped);
 }
 
-TEST(WaveAlsa, WithoutASoundCardTheRecorderListsOnlyTheMapperAndCannotOpen) {
+TEST(WaveAlsa, WithoutASoundCardOrADefaultTheRecorderListsOnlyTheMapperAndCannotOpen) {
     if (HasSoundCard()) GTEST_SKIP() << "this machine has a sound card";
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::unopenable);
     TWaveFileRecorder recorder;
     EXPECT_EQ(recorder.Recorder().GetDeviceCount(), 0u);
     EXPECT_STREQ(recorder.Recorder().GetDeviceName(0), "Wave Mapper");
     EXPECT_FALSE(recorder.StartDevice(44100, 2, 16));
     EXPECT_EQ(recorder.Recorder().GetErrorCode(), MMSYSERR_NODRIVER);
     EXPECT_STREQ(recorder.GetErrorText(), MultimediaResultText(MMSYSERR_NODRIVER));
+}
+
+// The list stays the cards; only the mapper reaches the default.
+TEST(WaveAlsa, WithoutASoundCardTheListStaysEmptyAndTheMapperOpensTheDefault) {
+    if (HasSoundCard()) GTEST_SKIP() << "this machine has a sound card";
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
+    TWavePlayer player;
+    EXPECT_EQ(player.GetDeviceCount(), 0u);
+    EXPECT_EQ(player.GetDeviceName(1), nullptr);
+    TWaveRecorder recorder(100);
+    EXPECT_EQ(recorder.GetDeviceCount(), 0u);
+    EXPECT_EQ(recorder.GetDeviceName(1), nullptr);
+    std::string device;
+    EXPECT_EQ(AlsaPcmDeviceName({}, WAVE_MAPPER, device), MMSYSERR_NOERROR);
+    EXPECT_EQ(device, "default");
+    EXPECT_EQ(AlsaPcmDeviceName({}, 0, device), MMSYSERR_BADDEVICEID);
+
+    const WaveFormat format = PcmWaveFormat(44100, 2, 16);
+    AutoResetEvent done;
+    std::unique_ptr<IWaveOutDevice> out;
+    EXPECT_EQ(SystemWaveOut().Open(WAVE_MAPPER, format, done, out), MMSYSERR_NOERROR);
+    EXPECT_NE(out, nullptr);
+    EXPECT_EQ(SystemWaveOut().Open(0, format, done, out), MMSYSERR_BADDEVICEID);
+    ThreadMessageQueue queue;
+    std::unique_ptr<IWaveInDevice> in;
+    EXPECT_EQ(SystemWaveIn().Open(WAVE_MAPPER, format, queue, in), MMSYSERR_NOERROR);
+    EXPECT_NE(in, nullptr);
+    EXPECT_EQ(SystemWaveIn().Open(0, format, queue, in), MMSYSERR_BADDEVICEID);
+}
+
+// Formats the first try opens as they are (rates of 11025 Hz and more), so
+// the default receives the file's own bytes.
+struct PlayedFile {
+    const char* name;
+    int rate;
+    int channels;
+    int bits;
+};
+
+void PrintTo(const PlayedFile& file, std::ostream* out) { *out << file.name; }
+
+class WaveAlsaPlays : public ::testing::TestWithParam<PlayedFile> {};
+
+TEST_P(WaveAlsaPlays, TheMapperPlaysTheFilesSamplesOnTheDefaultByteForByte) {
+    const PlayedFile& file = GetParam();
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
+    testsig::TempDir dir;
+    const std::string path = dir.file(file.name);
+    // 1.3 s: more than the eight buffers hold, and a last buffer part filled.
+    const size_t frames = size_t(file.rate) * 13 / 10;
+    const testsig::Samples samples = testsig::channel_pattern(frames, file.channels);
+    std::vector<uint8_t> wav;
+    if (file.bits == 16) {
+        wav = testsig::pcm16_wav(samples, file.channels, file.rate);
+    } else {
+        std::vector<uint8_t> bytes;
+        for (int16_t s : samples) bytes.push_back(uint8_t(uint16_t(s) >> 4));
+        wav = testsig::pcm8_wav(bytes, file.channels, file.rate);
+    }
+    testsig::write_bytes(path, wav);
+
+    TWavePlayer player;
+    ASSERT_TRUE(player.Open(path.c_str()));
+    ASSERT_TRUE(player.Play()) << player.GetErrorText();
+    ASSERT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+    EXPECT_EQ(player.GetErrorText(), nullptr);
+    EXPECT_EQ(alsa.played(), DataOf(wav));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaPlays,
+                         ::testing::Values(PlayedFile{"44100-2-16.wav", 44100, 2, 16},
+                                           PlayedFile{"22050-1-8.wav", 22050, 1, 8},
+                                           PlayedFile{"11025-2-8.wav", 11025, 2, 8}),
+                         [](const auto& info) {
+                             return "At" + std::to_string(info.param.rate) + "Hz" +
+                                    std::to_string(info.param.channels) + "x" + std::to_string(info.param.bits);
+                         });
+
+// An environment variable set (or, given null, unset) while the object
+// lives, and as it was afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* was = std::getenv(name)) previous_ = was;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (previous_) ::setenv(name_, previous_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+// The user's own ALSA files name a default that cannot open; the test's
+// configuration is read in their place, so the mapper still plays.
+TEST(WaveAlsa, TheTestsConfigurationIsReadInPlaceOfTheUsersFiles) {
+    testsig::TempDir home;
+    std::filesystem::create_directories(home.path() / ".config" / "alsa");
+    for (const char* name : {".asoundrc", ".config/alsa/asoundrc"})
+        std::ofstream(home.file(name)) << "pcm.!default { type hw; card 31 }\n";
+    const ScopedVariable userHome("HOME", home.path().c_str());
+    const ScopedVariable userConfig("XDG_CONFIG_HOME", nullptr);
+    testsig::TempDir dir;
+    const std::string path = dir.file("22050-1-16.wav");
+    const std::vector<uint8_t> wav = testsig::pcm16_wav(testsig::ramp(2205), 1, 22050);
+    testsig::write_bytes(path, wav);
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
+    TWavePlayer player;
+    ASSERT_TRUE(player.Open(path.c_str()));
+    ASSERT_TRUE(player.Play()) << player.GetErrorText();
+    ASSERT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+    EXPECT_EQ(alsa.played(), DataOf(wav));
+}
+
+TEST(WaveAlsa, TheMapperRecordsTheSamplesTheDefaultCaptures) {
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
+    // 0.35 s at 22050 Hz stereo: three buffers and a half.
+    const testsig::Samples samples = testsig::channel_pattern(7717, 2);
+    const std::vector<uint8_t> fed = DataOf(testsig::pcm16_wav(samples, 2, 22050));
+    alsa.feed(fed);
+    KeptBuffers kept;
+    TWaveRecorder recorder(100);
+    recorder.SetFormat(22050, 2, 16, &kept);
+    ASSERT_TRUE(recorder.Start()) << recorder.GetErrorText();
+    // The default gives what was fed as fast as it is read, then nothing
+    // new: the recording's start is the samples fed, whole.
+    ASSERT_TRUE(WaitFor([&] { return kept.Bytes().size() >= fed.size(); }));
+    recorder.Stop();
+    const std::vector<uint8_t> recorded = kept.Bytes();
+    ASSERT_GE(recorded.size(), fed.size());
+    EXPECT_EQ(std::vector<uint8_t>(recorded.begin(), recorded.begin() + std::ptrdiff_t(fed.size())), fed);
+    EXPECT_EQ(recorder.GetErrorText(), nullptr);
 }
 
 TEST(WaveAlsa, FormatsOutsidePcmOfEightOrSixteenBitsAreRefusedBeforeOpening) {

@@ -1,21 +1,53 @@
 // The software synthesizer rendered by hand: its messages reach the
-// General MIDI soundfont and its reset ends the notes.
+// General MIDI soundfont and its reset ends the notes. On ALSA's default,
+// under an ALSA configuration of the test's own, it sounds the notes played.
 #include "platform/midi/fluid_synth_midi_out.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/midi/alsa_midi_out.h"
+#include "support/alsa_config.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 double Rms(const std::vector<float>& samples) {
     double sum = 0;
     for (float s : samples) sum += double(s) * s;
     return std::sqrt(sum / double(samples.size()));
+}
+
+// The left channel of interleaved 16-bit stereo bytes from frame `first` on.
+std::vector<float> LeftChannel(const std::vector<uint8_t>& bytes, size_t first, size_t frames) {
+    std::vector<float> left;
+    for (size_t f = first; f < first + frames && (f + 1) * 4 <= bytes.size(); ++f)
+        left.push_back(float(int16_t(uint16_t(bytes[f * 4] | bytes[f * 4 + 1] << 8))) / 32768.0f);
+    return left;
+}
+
+// The power of `frequency` in `samples` at `rate` (Goertzel).
+double PowerAt(const std::vector<float>& samples, double frequency, double rate) {
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0;
+    for (float x : samples) {
+        const double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+// Waits until the default's playback holds `bytes`; false after 30 s.
+bool WaitPlayed(const testsig::AlsaConfig& alsa, uint64_t bytes) {
+    for (int i = 0; i < 15000 && alsa.played_size() < bytes; ++i) std::this_thread::sleep_for(2ms);
+    return alsa.played_size() >= bytes;
 }
 
 TEST(FluidSynthMidiOut, PlaysGeneralMidiFromTheInstalledSoundFont) {
@@ -54,6 +86,7 @@ TEST(FluidSynthMidiOut, MissingSoundFontIsNoDriver) {
 }
 
 TEST(FluidSynthMidiOut, WithoutAnAudioOutputOpeningFails) {
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::unopenable);
     if (AlsaHasAudioOutput()) GTEST_SKIP() << "this machine has an audio output";
     const std::string font = FindGeneralMidiSoundFont();
     if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
@@ -61,6 +94,39 @@ TEST(FluidSynthMidiOut, WithoutAnAudioOutputOpeningFails) {
     std::unique_ptr<FluidSynthMidiOut> synth;
     EXPECT_EQ(FluidSynthMidiOut::Create(font, true, synth), MMSYSERR_NODRIVER);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The synthesizer's stream on the default: silence, then the note, at its
+// pitch. 44100 Hz stereo 16-bit is the synthesizer's own output format.
+// The default takes the stream as fast as it is made, so the test reads it
+// only once the synthesizer is closed.
+TEST(FluidSynthMidiOut, SoundsTheNotesPlayedOnTheDefaultAudioOutput) {
+    const std::string font = FindGeneralMidiSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
+    constexpr uint64_t kFrameBytes = 4;
+    constexpr double kRate = 44100;
+    std::unique_ptr<FluidSynthMidiOut> synth;
+    ASSERT_EQ(FluidSynthMidiOut::Create(font, true, synth), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitPlayed(alsa, 4410 * kFrameBytes));
+    const size_t before = size_t(alsa.played_size() / kFrameBytes);
+    EXPECT_EQ(synth->ShortMsg(0x007F4590), MMSYSERR_NOERROR);  // A4, full velocity
+    ASSERT_TRUE(WaitPlayed(alsa, (before + 2 * 44100) * kFrameBytes));
+    EXPECT_EQ(synth->ShortMsg(0x00004580), MMSYSERR_NOERROR);
+    EXPECT_EQ(synth->Close(), MMSYSERR_NOERROR);
+
+    const std::vector<uint8_t> played = alsa.played();
+    EXPECT_LT(Rms(LeftChannel(played, 0, before)), 1e-3);
+    size_t onset = before;
+    const std::vector<float> after = LeftChannel(played, before, 2 * 44100);
+    while (onset - before < after.size() && std::fabs(after[onset - before]) < 0.01f) ++onset;
+    ASSERT_LT(onset - before, after.size()) << "no note in what the synthesizer played";
+    // 0.2 s from 50 ms after the onset, past the attack.
+    const std::vector<float> note = LeftChannel(played, onset + 2205, 8820);
+    EXPECT_GT(Rms(note), 1e-2);
+    const double a4 = PowerAt(note, 440, kRate);
+    EXPECT_GT(a4, 10 * PowerAt(note, 392, kRate));
+    EXPECT_GT(a4, 10 * PowerAt(note, 494, kRate));
 }
 
 }  // namespace

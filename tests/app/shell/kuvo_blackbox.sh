@@ -166,13 +166,15 @@ fi
 # keeps it, No deletes it, Yes saves it with the recorder's save dialog.
 recording=$work/recording
 mkdir -p "$recording"
-record_and_done() { # records 1.5 s and presses Done; prints the temporary recording
+record_and_done() { # record_and_done [CACHE [SECONDS]]: records (1.5 s) and presses Done;
+  # prints the temporary recording, found in CACHE (the usual one when not given)
+  local cache=${1:-$work/cache} seconds=${2:-1.5}
   click_into "$main"
   xdotool key alt+f; sleep 0.3; xdotool key r
   local recorder
   recorder=$(wait_window "Wave Recorder" 10) || return 1
   xdotool windowfocus "$recorder" 2>/dev/null; sleep 0.3
-  xdotool key r; sleep 1.5; xdotool key r; sleep 0.3
+  xdotool key r; sleep "$seconds"; xdotool key r; sleep 0.3
   eval "$(xdotool getwindowgeometry --shell "$recorder")"
   # Done is the middle one of the three buttons along the bottom.
   xdotool mousemove --window "$recorder" $((WIDTH / 2)) $((HEIGHT - 23)) click 1
@@ -180,7 +182,7 @@ record_and_done() { # records 1.5 s and presses Done; prints the temporary recor
   # sight: a recording that Done took is a kept "w_Rec" file and no
   # message box.
   sleep 1
-  find "$work/cache" -name 'w_Rec*.wav' | head -1
+  find "$cache" -name 'w_Rec*.wav' | head -1
 }
 answer_unsaved_file() { # answer_unsaved_file KEY: answers the one "Unsaved File" box
   local box
@@ -644,6 +646,96 @@ linked_store_and_document_write_through() {
     "Recent File 1=\"$dir/files/take.gs\""
 }
 
+# --- on ALSA with KUVO_DEVICES unset, as on a machine without a sound card
+# whose default reaches a sound server: an ALSA configuration of the test's
+# own (ALSA_CONFIG_PATH names it, so neither the system's files nor the
+# user's ~/.asoundrc are read) whose default is the file plugin over null.
+# Play All writes the wave's samples there, a recording starts and Done
+# opens it, and a MIDI window plays on the software synthesizer, which
+# sounds there. That default keeps no time: it takes and gives frames as
+# fast as they come, so the recording is kept short.
+alsa_default_plays_and_records() {
+  local dir=$work/alsa config played waited=0 file size glyph
+  config=$dir/asound.conf
+  played=$dir/played.raw
+  mkdir -p "$dir"
+  cat >"$config" <<EOF
+pcm.!default {
+  type asym
+  playback.pcm { type file; slave.pcm { type null }; format "raw"; file "$played" }
+  capture.pcm { type file; slave.pcm { type null }; format "raw"; file "/dev/null"; infile "$dir/fed.raw" }
+}
+EOF
+  sox -n -r 22050 -c 1 -b 16 "$dir/fed.wav" synth 0.2 sine 330 && sox "$dir/fed.wav" -t raw "$dir/fed.raw" &&
+    sox -n -r 22050 -c 1 -b 16 "$dir/tone.wav" synth 0.5 sine 440 && sox "$dir/tone.wav" -t raw "$dir/tone.raw" ||
+    { fail "sox makes the tones for ALSA's default"; return; }
+  # aplay fills its last period with silence: the tone is what its output begins with.
+  check "ALSA's own player plays the tone on the test's default" bash -c "ALSA_CONFIG_PATH='$config' aplay -q -D default '$dir/tone.wav' &&
+    cmp -s -n $(stat -c %s "$dir/tone.raw") '$played' '$dir/tone.raw' && [ \$(stat -c %s '$played') -ge $(stat -c %s "$dir/tone.raw") ]"
+  rm -f "$played"
+  on_alsa() { # on_alsa CONFIG_HOME FILE: kuvo on the test's default, with its main window
+    mkdir -p "$1"
+    ALSA_CONFIG_PATH=$config XDG_CONFIG_HOME=$1 XDG_CACHE_HOME=$dir/cache env -u KUVO_DEVICES "$kuvo" "$2" 2>"$work/stderr" &
+    pid=$!
+    main=$(wait_window KUVO 20) || { fail "the main window KUVO shows on ALSA's default"; show_stderr; kill "$pid"; wait "$pid"; return 1; }
+    close_splash
+    return 0
+  }
+  on_alsa "$dir/wave" "$dir/tone.wav" || return
+  # Play All is the wave window's one button in its colour, #2882AA.
+  glyph=$(import -window "$main" -depth 8 txt:- 2>/dev/null | python3 -c "
+import re, sys
+hits = [tuple(map(int, m.groups())) for m in re.finditer(r'^(\d+),(\d+): .*#2882AA', sys.stdin.read(), re.M)]
+if hits and max(x for x, _ in hits) - min(x for x, _ in hits) < 40:
+    print(sum(x for x, _ in hits) // len(hits), sum(y for _, y in hits) // len(hits))")
+  if [ -n "$glyph" ]; then
+    xdotool mousemove --window "$main" "${glyph% *}" "${glyph#* }" click 1
+    while [ "$(stat -c %s "$played" 2>/dev/null || echo 0)" -lt "$(stat -c %s "$dir/tone.raw")" ] && [ $waited -lt 100 ]; do
+      sleep 0.1; waited=$((waited + 1))
+    done
+    sleep 0.5
+    check "Play All on ALSA's default plays without an error" \
+      bash -c "! xdotool search --onlyvisible --name '^File Playback Error\$' >/dev/null"
+    check "Play All on ALSA's default writes the wave's samples there, byte for byte" cmp -s "$played" "$dir/tone.raw"
+  else
+    fail "the wave window shows its Play All button"
+  fi
+  # One wave window at a time: the played one goes before the recording opens.
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key c; sleep 0.5
+  file=$(record_and_done "$dir/cache" 0.2)
+  size=$(stat -c %s "$file" 2>/dev/null || echo 0)
+  check "a recording on ALSA's default is kept as a temporary WAV file" test -n "$file" -a "$size" -gt 44
+  check "Done opens the recording from ALSA's default without a message" \
+    bash -c "! xdotool search --onlyvisible --name '^(Wave Recorder|Error)\$' >/dev/null"
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key x
+  check "Exit after recording on ALSA's default asks Unsaved File; No answers" answer_unsaved_file n
+  waited=0
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid"; fail "the program on ALSA's default ends"; else
+    wait "$pid"; check "a program that played and recorded on ALSA's default ends normally" [ $? -eq 0 ]; fi
+
+  [ -f "$gsdir/tone.mid" ] || { fail "a MIDI file to play on ALSA's default is there"; return; }
+  on_alsa "$dir/midi" "$gsdir/tone.mid" || return
+  click_into "$main"; xdotool key space
+  played_sound() { # the synthesizer's 16-bit stereo output holds a second and a loud sample
+    python3 - "$played" <<'PY'
+import array, sys
+samples = array.array("h")
+try:
+    samples.frombytes(open(sys.argv[1], "rb").read())
+except (OSError, ValueError):
+    sys.exit(1)
+sys.exit(0 if len(samples) >= 2 * 44100 and max(map(abs, samples)) > 1000 else 1)
+PY
+  }
+  waited=0
+  until played_sound || [ $waited -ge 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  check "a MIDI window plays on ALSA's default through the software synthesizer" played_sound
+  check "the MIDI window plays without an error" \
+    bash -c "! xdotool search --onlyvisible --name '^Error Playing MIDI\$' >/dev/null"
+  check "a program that played MIDI on ALSA's default ends normally" exit_by_menu
+}
+
 unreachable_display_is_one_line
 latin1_name_opens
 latin1_save_as_asks
@@ -657,6 +749,7 @@ damaged_place_opens_on_the_screen "far off" '"Left"=dword:ffff8ad0' '"Top"=dword
 damaged_place_opens_on_the_screen "past the integer range" '"Left"=dword:7fffff00' '"Top"=dword:00000000' \
   '"Width"=dword:00000200' '"Height"=dword:00000180' '"State"=dword:00000000'
 damaged_recent_entry_leaves_the_others
+alsa_default_plays_and_records
 
 echo "$failures failure(s)"
 [ $failures -eq 0 ]

@@ -1,0 +1,48 @@
+// An ALSA configuration of the test's own in place of the machine's and the
+// user's, while the object lives: ALSA_CONFIG_PATH names a file in a fresh
+// directory, so alsa-lib reads neither the system's files nor ~/.asoundrc.
+// The previous value comes back when the object goes.
+//
+// AlsaDefault::file_plugin makes ALSA's `default` the `file` plugin over
+// `null`, as a machine without a card whose default reaches a sound server:
+// what is played on it lands raw in played(), as the device took it, and a
+// capture reads the bytes given to feed() before it opened, then leaves its
+// buffers as they were. Neither direction keeps time: both run as fast as they
+// are driven. AlsaDefault::unopenable gives a `default` that no open reaches, as
+// a machine without a card and without a server. Make it before the first
+// ALSA call of the test, on the test's own thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace testsig {
+
+enum class AlsaDefault { file_plugin, unopenable };
+
+class AlsaConfig {
+public:
+    explicit AlsaConfig(AlsaDefault kind);
+    ~AlsaConfig();
+    AlsaConfig(const AlsaConfig&) = delete;
+    AlsaConfig& operator=(const AlsaConfig&) = delete;
+
+    // What the default's playback wrote since it last opened (empty before).
+    std::vector<uint8_t> played() const;
+    // Its size in bytes, without reading it.
+    uint64_t played_size() const;
+    // What the default's capture reads, from its next open on.
+    void feed(const std::vector<uint8_t>& bytes) const;
+
+private:
+    std::string path() const { return dir_.file("asound.conf"); }
+
+    TempDir dir_;
+    std::optional<std::string> previous_;
+};
+
+}  // namespace testsig
