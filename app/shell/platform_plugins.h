@@ -1,0 +1,15 @@
+// The platforms Qt can load, found where Qt looks for them before the
+// application object exists: the folder of QT_QPA_PLATFORM_PLUGIN_PATH, the
+// "platforms" folder under each entry of QT_PLUGIN_PATH and under Qt's own
+// plugin folder. Each plugin file names its platforms in its metadata, which
+// is read without loading the plugin. Any thread; nothing is kept.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+// The folders in the order Qt searches them; either value may be null.
+std::vector<std::string> PlatformPluginFolders(const char* platformPluginPath, const char* pluginPath);
+// The platform names, in lower case, that the plugins in `folders` provide.
+std::set<std::string> PlatformPluginNames(const std::vector<std::string>& folders);
