@@ -135,6 +135,14 @@ void Canvas::stretchDraw(const QRect& target, const QImage& picture) {
     painter.drawImage(target, picture);
 }
 
+QPixmap SharpPixmap(const QImage& picture, qreal ratio) {
+    if (ratio == 1) return QPixmap::fromImage(picture);
+    QImage device(picture.size() * ratio, QImage::Format_RGB32);
+    device.setDevicePixelRatio(ratio);
+    Canvas(device).stretchDraw(QRect(QPoint(0, 0), picture.size()), picture);
+    return QPixmap::fromImage(device);
+}
+
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void PaintBox::paintEvent(QPaintEvent*) {

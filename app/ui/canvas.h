@@ -20,6 +20,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
@@ -80,6 +81,11 @@ private:
     QPoint position_;
     QFont font_;
 };
+
+// `picture` enlarged without smoothing to `ratio` device pixels a pixel, as
+// a stretched picture is drawn on a canvas, for a label that would otherwise
+// smooth it; at ratio 1 the picture itself.
+QPixmap SharpPixmap(const QImage& picture, qreal ratio);
 
 class PaintBox : public QWidget {
 public:
