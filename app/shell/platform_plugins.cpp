@@ -14,6 +14,20 @@ constexpr auto kPlatformInterface = "org.qt-project.Qt.QPA.QPlatformIntegrationF
 
 }  // namespace
 
+PlatformArguments PlatformArgumentsOf(int argc, const char* const* argv) {
+    PlatformArguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i] || argv[i][0] != '-') continue;
+        const std::string option = argv[i][1] == '-' ? argv[i] + 1 : argv[i];
+        if (option == "-platform" && i + 1 < argc && argv[i + 1]) {
+            arguments.platform = argv[++i];
+        } else if (option == "-platformpluginpath" && i + 1 < argc && argv[i + 1]) {
+            arguments.pluginPath = argv[++i];
+        }
+    }
+    return arguments;
+}
+
 std::vector<std::string> PlatformPluginFolders(const char* platformPluginPath, const char* pluginPath) {
     std::vector<std::string> folders;
     if (platformPluginPath && *platformPluginPath) folders.emplace_back(platformPluginPath);

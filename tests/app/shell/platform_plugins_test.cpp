@@ -33,3 +33,19 @@ TEST(PlatformPlugins, AreNamedByTheirOwnMetadataAndNotByTheirFileNames) {
     EXPECT_EQ(installed.count("xcb"), 1u);
     EXPECT_EQ(installed.count("offscreen"), 1u);
 }
+
+TEST(PlatformPlugins, TheCommandLinesChoicesAreTakenAsQtTakesThem) {
+    const auto of = [](std::vector<const char*> argv) {
+        return PlatformArgumentsOf(static_cast<int>(argv.size()), argv.data());
+    };
+    const auto none = of({"kuvo", "song.wav"});
+    EXPECT_FALSE(none.platform);
+    EXPECT_FALSE(none.pluginPath);
+    EXPECT_EQ(of({"kuvo", "-platform", "offscreen", "song.wav"}).platform, "offscreen");
+    EXPECT_EQ(of({"kuvo", "--platform", "wayland;xcb"}).platform, "wayland;xcb");
+    EXPECT_EQ(of({"kuvo", "-platform", "xcb", "-platform", "wayland"}).platform, "wayland");
+    EXPECT_FALSE(of({"kuvo", "-platform"}).platform);
+    EXPECT_FALSE(of({"kuvo", "platform", "xcb"}).platform);
+    EXPECT_FALSE(of({"-platform", "xcb"}).platform);  // the program's own name is no option
+    EXPECT_EQ(of({"kuvo", "-platformpluginpath", "/opt/qpa"}).pluginPath, "/opt/qpa");
+}
