@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,7 +19,11 @@ Canvas::Canvas(QImage& image)
       ratio_(image.devicePixelRatio()),
       size_(ratio_ == 1 ? image.size() : image.deviceIndependentSize().toSize()) {}
 
-int Canvas::deviceEdge(double position) const { return static_cast<int>(std::floor(position * ratio_ + 0.5)); }
+int Canvas::deviceEdge(double position) const {
+    // Far outside any picture an edge is as good as the ends of int.
+    const double edge = std::floor(position * ratio_ + 0.5);
+    return static_cast<int>(std::clamp(edge, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 
 void Canvas::plot(int x, int y) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
