@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/shell/about_box.h"
@@ -27,6 +28,7 @@
 #include "app/shell/main_form.h"
 #include "app/shell/options_dialog.h"
 #include "app/shell/pictures.h"
+#include "app/shell/platform_plugins.h"
 #include "app/shell/program_devices.h"
 #include "app/shell/settings_dialog.h"
 #include "app/windows/shell_flags.h"
@@ -57,7 +59,17 @@ void startMixer() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string noDisplay = NoDisplayReason([](const char* name) { return std::getenv(name); });
+    // Qt takes the command line's choices over the environment's.
+    const PlatformArguments arguments = PlatformArgumentsOf(argc, argv);
+    const std::set<std::string> platforms = PlatformPluginNames(PlatformPluginFolders(
+        arguments.pluginPath ? arguments.pluginPath->c_str() : std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"),
+        std::getenv("QT_PLUGIN_PATH")));
+    const std::string noDisplay = NoDisplayReason(
+        [&](const char* name) -> const char* {
+            if (arguments.platform && std::string(name) == "QT_QPA_PLATFORM") return arguments.platform->c_str();
+            return std::getenv(name);
+        },
+        [&](const std::string& platform) { return platforms.count(platform) > 0; });
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;

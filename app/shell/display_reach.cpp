@@ -6,7 +6,10 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,19 +44,83 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// The platform names of a QT_QPA_PLATFORM value, in lower case as Qt takes
+// them: entries split at ';', each name ending at its first ':' (the
+// platform's own arguments follow it).
+std::vector<std::string> platformNames(const std::string& chosen) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= chosen.size()) {
+        const size_t end = std::min(chosen.find(';', start), chosen.size());
+        const std::string entry = chosen.substr(start, end - start);
+        const size_t nameStart = entry.find_first_not_of(':');
+        if (nameStart != std::string::npos) {
+            std::string name = entry.substr(nameStart, entry.find(':', nameStart) - nameStart);
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
 }  // namespace
 
-std::string NoDisplayReason(const EnvironmentLookup& environment) {
+std::string NoDisplayReason(const EnvironmentLookup& environment, const PlatformAvailable& available) {
     const auto value = [&](const char* name) {
         const char* found = environment(name);
         return std::string(found ? found : "");
     };
-    if (!value("QT_QPA_PLATFORM").empty()) return {};
     const std::string x = value("DISPLAY");
     const std::string wayland = value("WAYLAND_DISPLAY");
-    if (x.empty() && wayland.empty()) return "kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)";
-    if (!x.empty() && xDisplayAnswers(x)) return {};
-    if (!wayland.empty() && waylandDisplayAnswers(wayland, environment("XDG_RUNTIME_DIR"))) return {};
-    const std::string names = x.empty() ? wayland : wayland.empty() ? x : x + " or " + wayland;
-    return oneLine("kuvo: cannot reach the display " + names);
+    const std::string chosen = value("QT_QPA_PLATFORM");
+    std::vector<std::string> platforms;
+    if (!chosen.empty()) {
+        platforms = platformNames(chosen);
+        if (platforms.empty()) return oneLine("kuvo: QT_QPA_PLATFORM names no platform (" + chosen + ")");
+    } else {
+        if (x.empty() && wayland.empty())
+            return "kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)";
+        // Qt tries Wayland first; the order here only orders the message.
+        if (!x.empty()) platforms.emplace_back("xcb");
+        if (!wayland.empty() || value("XDG_SESSION_TYPE") == "wayland") platforms.emplace_back("wayland");
+    }
+    const std::string waylandName = wayland.empty() ? "wayland-0" : wayland;
+    // Every fault in the order met; the displays that did not answer share
+    // one entry, at the place of the first of them.
+    std::vector<std::string> faults;
+    std::vector<std::string> unreachable;
+    size_t unreachableAt = 0;
+    const auto cannotReach = [&](const std::string& name) {
+        if (unreachable.empty()) unreachableAt = faults.size();
+        if (std::find(unreachable.begin(), unreachable.end(), name) == unreachable.end()) unreachable.push_back(name);
+    };
+    for (const std::string& platform : platforms) {
+        const bool isX = platform == "xcb";
+        const bool isWayland = platform.rfind("wayland", 0) == 0;
+        if (!available(platform)) {
+            const std::string display = isX ? x : isWayland ? waylandName : "";
+            faults.push_back("no Qt platform plugin \"" + platform + "\"" +
+                             (display.empty() ? "" : " for the display " + display));
+        } else if (isX && x.empty()) {
+            faults.emplace_back("no X display for \"xcb\" (DISPLAY is not set)");
+        } else if (isX) {
+            if (xDisplayAnswers(x)) return {};
+            cannotReach(x);
+        } else if (isWayland) {
+            if (waylandDisplayAnswers(waylandName, environment("XDG_RUNTIME_DIR"))) return {};
+            cannotReach(waylandName);
+        } else {
+            return {};
+        }
+    }
+    if (!unreachable.empty()) {
+        std::string names = unreachable.front();
+        for (size_t i = 1; i < unreachable.size(); ++i) names += " or " + unreachable[i];
+        faults.insert(faults.begin() + static_cast<std::ptrdiff_t>(unreachableAt), "cannot reach the display " + names);
+    }
+    std::string line = "kuvo:";
+    for (size_t i = 0; i < faults.size(); ++i) line += (i == 0 ? " " : "; ") + faults[i];
+    return oneLine(line);
 }

@@ -181,7 +181,7 @@ void TEquaForm::MoveMark(int band) {
 
 void TEquaForm::Publish() {
     EQArea->update();
-    if (smallPicture_) smallPicture_->setPixmap(QPixmap::fromImage(small_));
+    if (smallPicture_) smallPicture_->setPixmap(ui::SharpPixmap(small_, smallPicture_->devicePixelRatio()));
 }
 
 void TEquaForm::EQAreaMouseDown(Qt::MouseButtons buttons, int x, int y) {

@@ -6,11 +6,21 @@
 //   drawing the same line twice restores the picture;
 // - rectangles take right and bottom as the first pixels outside;
 // - stretching copies pixels without smoothing.
-// A PaintBox keeps such a picture the size of the widget and draws on it
-// only in paintEvent, through its OnPaint handler. GUI thread.
+// A canvas counts in the picture's device-independent pixels. Over a picture
+// of device pixel ratio r > 1 each of its pixels is the block of device
+// pixels whose centres lie in it (the blocks QPainter fills): fills, pixels
+// and pictures cover whole blocks, text is drawn at the device pixels, and a
+// line is one pixel wide along its true course from the centre of its first
+// pixel towards the centre of its end pixel, in steps of one device pixel;
+// each device pixel of a line is drawn once, and a horizontal or vertical
+// line covers just the blocks of the pixels it covers at ratio 1.
+// A PaintBox keeps such a picture the size of the widget at the screen's
+// device pixel ratio and draws on it only in paintEvent, through its OnPaint
+// handler. GUI thread.
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
@@ -31,6 +41,7 @@ enum class PenMode { Copy, Xor };
 
 class Canvas {
 public:
+    // Over the whole of `image`, at its device pixel ratio.
     explicit Canvas(QImage& image);
 
     void setPenColour(Colour colour) { pen_ = colour; }
@@ -50,13 +61,20 @@ public:
     void draw(int x, int y, const QImage& picture);
     void stretchDraw(const QRect& target, const QImage& picture);
 
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
+    // In the canvas's own pixels, as every coordinate it takes.
+    int width() const { return size_.width(); }
+    int height() const { return size_.height(); }
+    qreal devicePixelRatio() const { return ratio_; }
 
 private:
     void plot(int x, int y);
+    // The first device pixel of the canvas pixel `position`, in either axis.
+    int deviceEdge(double position) const;
+    void deviceLine(QPoint from, QPoint to);
 
     QImage& image_;
+    const qreal ratio_;
+    const QSize size_;
     Colour pen_ = 0;
     Colour brush_ = 0x00ffffff;
     PenMode mode_ = PenMode::Copy;
@@ -64,11 +82,16 @@ private:
     QFont font_;
 };
 
+// `picture` enlarged without smoothing to `ratio` device pixels a pixel, as
+// a stretched picture is drawn on a canvas, for a label that would otherwise
+// smooth it; at ratio 1 the picture itself.
+QPixmap SharpPixmap(const QImage& picture, qreal ratio);
+
 class PaintBox : public QWidget {
 public:
     explicit PaintBox(QWidget* parent = nullptr);
     std::function<void(Canvas&)> onPaint;
-    // The picture as last painted.
+    // The picture as last painted, in device pixels.
     const QImage& picture() const { return image_; }
 
 protected:

@@ -249,10 +249,12 @@ void TWaveChild::ShowPlayPos() {
 
 void TWaveChild::PaintBox1Paint(ui::Canvas& canvas) {
     const QSize size(canvas.width(), canvas.height());
-    if (size != paintedSize_) {
+    if (size != paintedSize_ || canvas.devicePixelRatio() != paintedRatio_) {
         // A new picture is blank: nothing of the old lines is on it, and the
-        // waveform comes back after the timer's pause.
+        // waveform comes back after the timer's pause. A move to a screen of
+        // another scale makes a new picture too.
         paintedSize_ = size;
+        paintedRatio_ = canvas.devicePixelRatio();
         paintPending_ = true;
         drawnSelEnd_ = -1;
         shownPlayMark_ = -1;

@@ -154,6 +154,7 @@ private:
     int32_t tickCount_ = 0;
     int32_t lastPaintTick_ = -11;
     QSize paintedSize_;
+    qreal paintedRatio_ = 0;
 
     // What the lines should show, and what is on screen now (-1: none).
     int32_t playMark_ = -1;

@@ -93,6 +93,11 @@ PY
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kuvo" 2>&1 >/dev/null); rc=$?
 check "without a display kuvo exits 1" [ $rc -eq 1 ]
 check "without a display kuvo prints one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 -a -n "$out" ]
+out=$(env QT_QPA_PLATFORM=nosuch "$kuvo" 2>&1 >/dev/null); rc=$?
+check "with a platform Qt has no plugin for kuvo exits 1" [ $rc -eq 1 ]
+check "with a platform Qt has no plugin for kuvo prints one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 -a -n "$out" ]
+out=$("$kuvo" -platform nosuch 2>&1 >/dev/null); rc=$?
+check "with a platform on its command line that Qt has no plugin for kuvo exits 1" [ $rc -eq 1 ]
 
 # --- a first start with an empty configuration folder
 config=$work/first

@@ -10,6 +10,11 @@ kuvo_test(equa_form_test
     ${CMAKE_CURRENT_LIST_DIR}/equa_curve_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/equa_form_test.cpp
   LIBS kuvo_tools Qt6::Test)
+kuvo_test(equa_form_scaled_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../ui/scaled_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/equa_form_scaled_test.cpp
+  LIBS kuvo_tools Qt6::Test)
 
 # The recorder window over the virtual wave input, with its read-outs and
 # level bars; the recorder captures on a thread of its own.

@@ -16,3 +16,10 @@ kuvo_test(ui_test
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/user_alerts_test.cpp
   LIBS kuvo_ui Qt6::Test)
+
+# The painted areas on a screen that Qt scales by two.
+kuvo_test(ui_scaled_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/scaled_test_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/paint_box_scaled_test.cpp
+  LIBS kuvo_ui Qt6::Test)
