@@ -16,26 +16,7 @@ cleanup() {
 trap cleanup EXIT
 failures=0
 
-check() { # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
-wait_window() { # waits up to $2 seconds for a visible window named $1; prints its id
-  local id
-  for _ in $(seq $(($2 * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone_window() { # waits up to $2 seconds for no visible window named $1
-  for _ in $(seq $(($2 * 10))); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/../support/window_steps.sh"
 windows_shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 open_menu() { # open_menu KEY: opens a menu of the main window by KEY, once its pop-up shows
   local before

@@ -9,31 +9,8 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 pid=""
 
-fail() { echo "FAIL: $* ($SECONDS s)"; failures=$((failures + 1)); }
-pass() { echo "ok: $* ($SECONDS s)"; }
-check() { # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
+. "$(dirname "$0")/../../support/window_steps.sh"
 
-# waits up to $2 seconds for a visible window named $1 (xdotool compares names
-# without case) other than the window $3; prints its id
-wait_window() {
-  local name=$1 seconds=${2:-10} other=${3:-none} id
-  for _ in $(seq $((seconds * 10))); do
-    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | grep -vx -- "$other" | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone_window() { # waits up to $2 seconds for no visible window named $1
-  for _ in $(seq $(($2 * 10))); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
 click_into() { # focuses a window by clicking inside it
   xdotool mousemove --window "$1" "${2:-400}" "${3:-300}" click 1
   sleep 0.3
