@@ -19,6 +19,13 @@ if(KUVO_MOLD AND KUVO_MOLD_PROGRAM)
     add_link_options(-Wl,-z,norelro)
     set(kuvo_program_link_options -fuse-ld=bfd -Wl,-z,relro)
   endif()
+  # The mold of Debian 12 (1.x) was seen to hang for good in a link under a
+  # loaded machine, its main thread spinning while its workers waited. On one
+  # thread it does not share work, and it still links a test in a fifth of
+  # the system linker's time.
+  if(kuvo_mold_version VERSION_LESS 2.0.0)
+    add_link_options(-Wl,--no-threads)
+  endif()
 endif()
 
 # kuvo_program(NAME): a program that is installed and run by users; it keeps
