@@ -22,9 +22,10 @@ if(KUVO_MOLD AND KUVO_MOLD_PROGRAM)
   # The mold of Debian 12 (1.x) was seen to hang for good in a link under a
   # loaded machine, its main thread spinning while its workers waited. On one
   # thread it does not share work, and it still links a test in a fifth of
-  # the system linker's time.
+  # the system linker's time. The programs that the system linker links
+  # (KUVO_SYSTEM_LINKER) are not given the option, which it does not know.
   if(kuvo_mold_version VERSION_LESS 2.0.0)
-    add_link_options(-Wl,--no-threads)
+    add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:KUVO_SYSTEM_LINKER>>>:-Wl,--no-threads>")
   endif()
 endif()
 
@@ -32,4 +33,7 @@ endif()
 # every protection the system linker gives.
 function(kuvo_program name)
   target_link_options(${name} PRIVATE ${kuvo_program_link_options})
+  if(kuvo_program_link_options)
+    set_target_properties(${name} PROPERTIES KUVO_SYSTEM_LINKER ON)
+  endif()
 endfunction()
