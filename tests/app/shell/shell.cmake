@@ -40,6 +40,17 @@ if(XVFB AND XDOTOOL AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
     ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
 endif()
 
+# The built program where Qt finds its platform or display in ways of its
+# own (a bundle's folder, a qt.conf, a Wayland session's usual socket).
+set(QT_XCB_PLUGIN ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms/libqxcb.so)
+if(XVFB AND XDOTOOL AND EXISTS ${QT_XCB_PLUGIN} AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
+  add_test(NAME kuvo_start_setups
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb 1024x768x24 ${CMAKE_CURRENT_LIST_DIR}/kuvo_start_setups.sh
+      $<TARGET_FILE:kuvo> ${QT_XCB_PLUGIN})
+  set_tests_properties(kuvo_start_setups PROPERTIES TIMEOUT 300 LABELS blackbox
+    ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
+endif()
+
 # The menu keys after a click on the splash, under a window manager.
 find_program(OPENBOX openbox)
 if(XVFB AND XDOTOOL AND OPENBOX AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
