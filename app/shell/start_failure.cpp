@@ -7,9 +7,10 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 

@@ -65,15 +65,15 @@ TEST(StartFailure, QtsMessagesGoOutUnchangedAndInTheirOrderOnceQtHasStarted) {
         std::thread([] { qWarning("from another thread"); }).join();
         qCInfo(lcStartTest) << "third";
         EXPECT_EQ(receivedSoFar(), (std::vector<Received>{{QtDebugMsg, "kuvo.start.test", "at once"},
-                                                           {QtWarningMsg, "default", "from another thread"}}));
+                                                          {QtWarningMsg, "default", "from another thread"}}));
     }
     qWarning("after");
     EXPECT_EQ(receivedSoFar(), (std::vector<Received>{{QtDebugMsg, "kuvo.start.test", "at once"},
-                                                       {QtWarningMsg, "default", "from another thread"},
-                                                       {QtWarningMsg, "default", "first"},
-                                                       {QtCriticalMsg, "kuvo.start.test", "second"},
-                                                       {QtInfoMsg, "kuvo.start.test", "third"},
-                                                       {QtWarningMsg, "default", "after"}}));
+                                                      {QtWarningMsg, "default", "from another thread"},
+                                                      {QtWarningMsg, "default", "first"},
+                                                      {QtCriticalMsg, "kuvo.start.test", "second"},
+                                                      {QtInfoMsg, "kuvo.start.test", "third"},
+                                                      {QtWarningMsg, "default", "after"}}));
 }
 
 // The line is the last of the process (the test program's own Qt may have
