@@ -110,12 +110,14 @@ starts_on_x "a qt.conf with no platform and QT_PLUGIN_PATH with one" \
 
 # --- a bundle: the platform plugin in the program's own folder, with Qt's
 # own plugin folder hidden in a mount namespace of the test's own
+mkdir -p "$work/hidden" "$work/bundle/platforms" "$work/bundle-bare/platforms"
 hide=""
-if unshare -m true 2>/dev/null; then hide="unshare -m"; elif unshare -rm true 2>/dev/null; then hide="unshare -rm"; fi
+for way in "unshare -m" "unshare -rm"; do
+  $way sh -c 'mount --bind "$1" "$2"' hidden "$work/hidden" "$qt_plugins" 2>/dev/null && { hide=$way; break; }
+done
 if [ -z "$hide" ]; then
   echo "skip: the bundle layout, since no mount namespace of its own may be made here"
 else
-  mkdir -p "$work/hidden" "$work/bundle/platforms" "$work/bundle-bare/platforms"
   hidden() { # hidden COMMAND...: COMMAND with Qt's own plugin folder empty
     exec $hide sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' hidden "$work/hidden" "$qt_plugins" "$@"
   }
