@@ -52,8 +52,9 @@ public:
     void Play();
     void Pause();
     void Stop();
-    // Leaves the window paused at 0 with the device open, ready to resume.
-    void PrepareSyncPlay();
+    // Leaves the window paused at 0 with the device open, ready to resume;
+    // false when it could not start (its failure has been shown).
+    bool PrepareSyncPlay();
 
     hmid& Data() { return *data_; }
     NotifyWindow WindowId() const { return id_.id; }
