@@ -7,7 +7,9 @@
 // nothing behind. It learns the length of the music once, with a private
 // sequencer. Only while it owns the shared player does it move, stop, pause
 // or resume it; notices that arrive after the player went elsewhere, or
-// after a new playback began, change nothing. Positions are milliseconds.
+// after a new playback began, change nothing. A play that ended because
+// its device failed is told once, in the device's words, with the window
+// already stopped. Positions are milliseconds.
 // Saving is staged: a failed write leaves any earlier file whole. GUI
 // thread only.
 #pragma once
