@@ -400,10 +400,11 @@ void TWaveChild::PausePlaying() {
     UpdateButtons();
 }
 
-void TWaveChild::PrepareSyncPlay() {
+bool TWaveChild::PrepareSyncPlay() {
     StopPlaying();
     PlaySelection();
     PausePlaying();
+    return paused_;
 }
 
 bool TWaveChild::onKeyPreview(QKeyEvent* key) {

@@ -74,8 +74,9 @@ public:
     void PlayAll();
     void PausePlaying();
     void StopPlaying();
-    // Loads the selection and leaves it paused at its start.
-    void PrepareSyncPlay();
+    // Loads the selection and leaves it paused at its start; false when it
+    // could not start (its failure has been shown).
+    bool PrepareSyncPlay();
     // 0: "Wave Mapper", i: device i - 1. Throws the player's text when the
     // device cannot be selected; nothing when it is already in use.
     void SetOutputDevice(int32_t index);

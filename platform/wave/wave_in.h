@@ -10,12 +10,21 @@
 // comes after all of them. Close refuses with WAVERR_STILLPLAYING while
 // buffers are added; destroying an open device releases it without asking.
 //
+// A device fails for good when what captures behind it goes away and no
+// recovery brings it back (a sound server that dies, a headset unplugged).
+// It notices that within about a second while it runs, and then gives back
+// every buffer it held as Reset does, the one it was filling with the bytes
+// captured so far, so nothing captured is lost; from then on AddBuffer and
+// Start answer MMSYSERR_NODRIVER and take nothing, and FailureText() says
+// what failed. Only a new open captures again.
+//
 // A system object may be asked from any thread; a device may be called from
 // any thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/multimedia/multimedia_result.h"
 #include "platform/wave/thread_message_queue.h"
@@ -31,6 +40,9 @@ public:
     virtual MMRESULT Start() = 0;
     virtual MMRESULT Reset() = 0;
     virtual MMRESULT Close() = 0;
+    // Empty while the device works; once it has failed for good, the
+    // system's own text of the failure (never empty then).
+    virtual std::string FailureText() = 0;
     virtual ~IWaveInDevice() = default;
 };
 

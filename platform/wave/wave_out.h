@@ -11,12 +11,21 @@
 // the last Reset. Close refuses with WAVERR_STILLPLAYING while buffers are
 // queued; destroying an open device releases it without asking.
 //
+// A device fails for good when what plays behind it goes away and no
+// recovery brings it back (a sound server that dies, a headset unplugged).
+// It notices that within about a second while it plays, and then every
+// buffer it held is done and the event is set, as after Reset; from then on
+// Write and Restart answer MMSYSERR_NODRIVER and queue nothing, GetPosition
+// answers the last position, and FailureText() says what failed. Only a new
+// open plays again.
+//
 // A system object may be asked from any thread; a device may be called from
 // any thread (its own thread signals the event).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/wave/auto_reset_event.h"
 #include "platform/multimedia/multimedia_result.h"
@@ -35,6 +44,9 @@ public:
     // `time.type` asks for a type; the answer says which one it gives.
     virtual MMRESULT GetPosition(MMTime& time) = 0;
     virtual MMRESULT Close() = 0;
+    // Empty while the device works; once it has failed for good, the
+    // system's own text of the failure (never empty then).
+    virtual std::string FailureText() = 0;
     virtual ~IWaveOutDevice() = default;
 };
 
