@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/multimedia/multimedia_result.h"
 #include "platform/wave/thread_message_queue.h"
@@ -31,6 +32,11 @@ public:
     virtual MMRESULT Start() = 0;
     virtual MMRESULT Reset() = 0;
     virtual MMRESULT Close() = 0;
+    // The system's own text of a failure for good (the sound server died,
+    // the card went), empty while the device works. A failed device has
+    // posted every buffer it held, with the bytes recorded so far; AddBuffer
+    // and Start answer MMSYSERR_NODRIVER and queue nothing.
+    virtual std::string FailureText() { return {}; }
     virtual ~IWaveInDevice() = default;
 };
 

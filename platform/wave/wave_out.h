@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/wave/auto_reset_event.h"
 #include "platform/multimedia/multimedia_result.h"
@@ -35,6 +36,11 @@ public:
     // `time.type` asks for a type; the answer says which one it gives.
     virtual MMRESULT GetPosition(MMTime& time) = 0;
     virtual MMRESULT Close() = 0;
+    // The system's own text of a failure for good (the sound server died,
+    // the card went), empty while the device works. A failed device has
+    // marked every buffer done and set the event; Write and Restart answer
+    // MMSYSERR_NODRIVER and queue nothing.
+    virtual std::string FailureText() { return {}; }
     virtual ~IWaveOutDevice() = default;
 };
 
