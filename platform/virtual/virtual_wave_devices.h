@@ -143,6 +143,9 @@ public:
         return MMSYSERR_NOERROR;
     }
 
+    // A virtual device never fails for good.
+    std::string FailureText() override { return {}; }
+
 protected:
     // `self`: the device being made, as the open list names it.
     VirtualWaveDevice(std::shared_ptr<VirtualWaveShared<Device>> core, Device* self)

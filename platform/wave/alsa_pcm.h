@@ -102,6 +102,11 @@ public:
         return MMSYSERR_NOERROR;
     }
 
+    std::string FailureText() override {
+        std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
     // Hands `make()` (a unique_ptr to the device) to `device` once its
     // thread runs; MMSYSERR_NOMEM when it cannot be made or its thread
     // cannot start, and then its PCM is closed already.
@@ -146,6 +151,8 @@ protected:
     AlsaPcmHandle pcm_;
     const WaveFormat format_;
     bool quit_ = false;
+    // The system's text of the failure once the PCM has failed for good.
+    std::string failure_;
 
 private:
     void Work() {

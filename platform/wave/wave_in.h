@@ -10,6 +10,14 @@
 // comes after all of them. Close refuses with WAVERR_STILLPLAYING while
 // buffers are added; destroying an open device releases it without asking.
 //
+// A device fails for good when what captures behind it goes away and no
+// recovery brings it back (a sound server that dies, a headset unplugged).
+// It notices that within about a second while it runs, and then gives back
+// every buffer it held as Reset does, the one it was filling with the bytes
+// captured so far, so nothing captured is lost; from then on AddBuffer and
+// Start answer MMSYSERR_NODRIVER and take nothing, and FailureText() says
+// what failed. Only a new open captures again.
+//
 // A system object may be asked from any thread; a device may be called from
 // any thread.
 #pragma once
@@ -32,11 +40,9 @@ public:
     virtual MMRESULT Start() = 0;
     virtual MMRESULT Reset() = 0;
     virtual MMRESULT Close() = 0;
-    // The system's own text of a failure for good (the sound server died,
-    // the card went), empty while the device works. A failed device has
-    // posted every buffer it held, with the bytes recorded so far; AddBuffer
-    // and Start answer MMSYSERR_NODRIVER and queue nothing.
-    virtual std::string FailureText() { return {}; }
+    // Empty while the device works; once it has failed for good, the
+    // system's own text of the failure (never empty then).
+    virtual std::string FailureText() = 0;
     virtual ~IWaveInDevice() = default;
 };
 

@@ -11,6 +11,14 @@
 // the last Reset. Close refuses with WAVERR_STILLPLAYING while buffers are
 // queued; destroying an open device releases it without asking.
 //
+// A device fails for good when what plays behind it goes away and no
+// recovery brings it back (a sound server that dies, a headset unplugged).
+// It notices that within about a second while it plays, and then every
+// buffer it held is done and the event is set, as after Reset; from then on
+// Write and Restart answer MMSYSERR_NODRIVER and queue nothing, GetPosition
+// answers the last position, and FailureText() says what failed. Only a new
+// open plays again.
+//
 // A system object may be asked from any thread; a device may be called from
 // any thread (its own thread signals the event).
 #pragma once
@@ -36,11 +44,9 @@ public:
     // `time.type` asks for a type; the answer says which one it gives.
     virtual MMRESULT GetPosition(MMTime& time) = 0;
     virtual MMRESULT Close() = 0;
-    // The system's own text of a failure for good (the sound server died,
-    // the card went), empty while the device works. A failed device has
-    // marked every buffer done and set the event; Write and Restart answer
-    // MMSYSERR_NODRIVER and queue nothing.
-    virtual std::string FailureText() { return {}; }
+    // Empty while the device works; once it has failed for good, the
+    // system's own text of the failure (never empty then).
+    virtual std::string FailureText() = 0;
     virtual ~IWaveOutDevice() = default;
 };
 

@@ -9,8 +9,6 @@ namespace testsig {
 
 namespace {
 
-constexpr char kVariable[] = "ALSA_CONFIG_PATH";
-
 // Playback and capture are separate `file` plugins: one that captures also
 // writes what it read to its own output, which must not be the playback's.
 std::string FilePluginDefault(const TempDir& dir) {
@@ -28,18 +26,47 @@ std::string FilePluginDefault(const TempDir& dir) {
 // A card that no machine of the test has (no card at all, or fewer than 32).
 std::string UnopenableDefault() { return "pcm.!default { type hw; card 31 }\n"; }
 
+std::string SoundServerDefault(const std::string& socket) {
+    const std::string server = "server \"unix:" + socket + "\"";
+    return "pcm.!default { type pulse; " + server + " }\nctl.!default { type pulse; " + server + " }\n";
+}
+
 }  // namespace
 
-AlsaConfig::AlsaConfig(AlsaDefault kind) {
-    if (const char* value = std::getenv(kVariable)) previous_ = value;
-    std::ofstream(path()) << (kind == AlsaDefault::file_plugin ? FilePluginDefault(dir_) : UnopenableDefault());
+AlsaConfig::AlsaConfig(AlsaDefault kind, const std::string& socket) {
+    std::ofstream config(path());
+    switch (kind) {
+    case AlsaDefault::file_plugin:
+        config << FilePluginDefault(dir_);
+        break;
+    case AlsaDefault::unopenable:
+        config << UnopenableDefault();
+        break;
+    case AlsaDefault::sound_server:
+        if (socket.empty()) throw std::invalid_argument("a sound server's default needs its socket");
+        config << SoundServerDefault(socket);
+        std::ofstream(dir_.file("client.conf")) << "autospawn = no\n";
+        set("PULSE_CLIENTCONFIG", dir_.file("client.conf"));
+        set("PULSE_COOKIE", dir_.file("cookie"));
+        break;
+    }
+    config.close();
     write_bytes(dir_.file("fed.raw"), {});
-    if (::setenv(kVariable, path().c_str(), 1) != 0) throw std::runtime_error("setenv failed");
+    set("ALSA_CONFIG_PATH", path());
 }
 
 AlsaConfig::~AlsaConfig() {
-    if (previous_) ::setenv(kVariable, previous_->c_str(), 1);
-    else ::unsetenv(kVariable);
+    for (auto it = previous_.rbegin(); it != previous_.rend(); ++it) {
+        if (it->second) ::setenv(it->first, it->second->c_str(), 1);
+        else ::unsetenv(it->first);
+    }
+}
+
+void AlsaConfig::set(const char* name, const std::string& value) {
+    std::optional<std::string> was;
+    if (const char* current = std::getenv(name)) was = current;
+    previous_.emplace_back(name, std::move(was));
+    if (::setenv(name, value.c_str(), 1) != 0) throw std::runtime_error("setenv failed");
 }
 
 std::vector<uint8_t> AlsaConfig::played() const {

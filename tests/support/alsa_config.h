@@ -1,7 +1,8 @@
 // An ALSA configuration of the test's own in place of the machine's and the
 // user's, while the object lives: ALSA_CONFIG_PATH names a file in a fresh
 // directory, so alsa-lib reads neither the system's files nor ~/.asoundrc.
-// The previous value comes back when the object goes.
+// The previous values of the variables it sets come back when the object
+// goes.
 //
 // AlsaDefault::file_plugin makes ALSA's `default` the `file` plugin over
 // `null`, as a machine without a card whose default reaches a sound server:
@@ -9,24 +10,30 @@
 // capture reads the bytes given to feed() before it opened, then leaves its
 // buffers as they were. Neither direction keeps time: both run as fast as they
 // are driven. AlsaDefault::unopenable gives a `default` that no open reaches, as
-// a machine without a card and without a server. Make it before the first
-// ALSA call of the test, on the test's own thread.
+// a machine without a card and without a server. AlsaDefault::sound_server
+// makes `default` (pcm and ctl) the PulseAudio plugin on the server at the
+// socket given, which keeps time (see timed_sound_server.h); the plugin's
+// client reads its cookie and its configuration (no autospawn) from the
+// test's directory, never the user's. Make it before the first ALSA call of
+// the test, on the test's own thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
 
 namespace testsig {
 
-enum class AlsaDefault { file_plugin, unopenable };
+enum class AlsaDefault { file_plugin, unopenable, sound_server };
 
 class AlsaConfig {
 public:
-    explicit AlsaConfig(AlsaDefault kind);
+    // `socket`: the server's socket, for AlsaDefault::sound_server only.
+    explicit AlsaConfig(AlsaDefault kind, const std::string& socket = {});
     ~AlsaConfig();
     AlsaConfig(const AlsaConfig&) = delete;
     AlsaConfig& operator=(const AlsaConfig&) = delete;
@@ -40,9 +47,11 @@ public:
 
 private:
     std::string path() const { return dir_.file("asound.conf"); }
+    // Sets `name` to `value` until the object goes.
+    void set(const char* name, const std::string& value);
 
     TempDir dir_;
-    std::optional<std::string> previous_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> previous_;
 };
 
 }  // namespace testsig

@@ -7,3 +7,5 @@ if(TARGET checks_in_child_test)
   target_compile_definitions(checks_in_child_test PRIVATE CHECKS_IN_CHILD_PROBE="$<TARGET_FILE:checks_in_child_probe>")
   add_dependencies(checks_in_child_test checks_in_child_probe)
 endif()
+# The timed sound server that the device tests play through, heard through itself.
+kuvo_test(timed_sound_server_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/timed_sound_server_test.cpp)

@@ -1,0 +1,251 @@
+#include "support/timed_sound_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace testsig {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A daemon comes up in about a second; a capture delivers within two.
+constexpr auto kStartLimit = 10s;
+constexpr auto kCaptureLimit = 10s;
+constexpr auto kReapLimit = 5s;
+constexpr auto kPoll = 20ms;
+
+// True once something accepts a connection on the unix socket at `path`.
+bool answers(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// Reaps `pid` if it has ended; true when it has (or is no child of ours).
+bool reaped(pid_t pid) {
+    int status = 0;
+    const pid_t got = ::waitpid(pid, &status, WNOHANG);
+    return got == pid || (got < 0 && errno == ECHILD);
+}
+
+uint64_t file_size(const std::string& path) {
+    std::error_code missing;
+    const uintmax_t size = std::filesystem::file_size(path, missing);
+    return missing ? 0 : size;
+}
+
+}  // namespace
+
+Sounding sounding(const Samples& samples, int rate, double level) {
+    const size_t window = std::max<size_t>(1, size_t(rate) / 200);
+    Sounding found;
+    bool any = false;
+    for (size_t at = 0; at + window <= samples.size(); at += window) {
+        double power = 0;
+        for (size_t i = at; i < at + window; ++i) power += double(samples[i]) * samples[i];
+        if (power / double(window) <= level * level) continue;
+        if (!any) found.first = at;
+        any = true;
+        found.end = at + window;
+    }
+    return found;
+}
+
+void end_process_group(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    for (const auto until = Clock::now() + kReapLimit; !reaped(pid) && Clock::now() < until;)
+        std::this_thread::sleep_for(kPoll);
+    pid = 0;
+}
+
+TimedSoundServer::TimedSoundServer() {
+    for (const char* folder : {"home", "runtime", "config", "state"})
+        std::filesystem::create_directories(dir_.path() / folder);
+    ::chmod(dir_.file("runtime").c_str(), 0700);
+    std::ofstream(dir_.file("client.conf")) << "autospawn = no\n";
+    start();
+}
+
+TimedSoundServer::~TimedSoundServer() {
+    end_process_group(capture_);
+    end_process_group(daemon_);
+}
+
+std::vector<std::string> TimedSoundServer::environment(bool client) const {
+    std::vector<std::string> variables = {
+        "HOME=" + dir_.file("home"),
+        "XDG_RUNTIME_DIR=" + dir_.file("runtime"),
+        "XDG_CONFIG_HOME=" + dir_.file("config"),
+        "PULSE_RUNTIME_PATH=" + dir_.file("runtime"),
+        "PULSE_STATE_PATH=" + dir_.file("state"),
+        "PULSE_COOKIE=" + dir_.file("cookie"),
+        "PULSE_CLIENTCONFIG=" + dir_.file("client.conf"),
+        "LANG=C",
+    };
+    if (const char* path = std::getenv("PATH")) variables.push_back(std::string("PATH=") + path);
+    if (client) variables.push_back("PULSE_SERVER=" + address());
+    return variables;
+}
+
+pid_t TimedSoundServer::spawn(const std::vector<std::string>& argv, const std::string& out, bool client) {
+    const std::vector<std::string> variables = environment(client);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& variable : variables) env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+
+    const std::string log = dir_.file("server.log");
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? log.c_str() : out.c_str(),
+                                     O_WRONLY | O_CREAT | (out.empty() ? O_APPEND : O_TRUNC), 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    // A group of its own, so that whatever it starts ends with it.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) {
+        whyNot_ = "cannot start " + argv[0] + ": " + std::strerror(failed);
+        return 0;
+    }
+    return pid;
+}
+
+std::string TimedSoundServer::log_tail() const {
+    std::ifstream in(dir_.file("server.log"));
+    std::string line;
+    std::string last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last.empty() ? "" : " (" + last + ")";
+}
+
+bool TimedSoundServer::start() {
+    end_process_group(daemon_);
+    whyNot_.clear();
+    // sun_path holds 108 bytes with the terminating zero.
+    if (socket().size() >= sizeof(sockaddr_un::sun_path)) {
+        whyNot_ = "the server's socket path is too long: " + socket();
+        return false;
+    }
+    std::filesystem::remove(socket());
+    const std::string sink = "module-null-sink sink_name=out rate=" + std::to_string(kSinkRate) +
+                             " channels=" + std::to_string(kSinkChannels);
+    const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket();
+    const pid_t pid = spawn({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-n",
+                             "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr", "--load=" + sink,
+                             "--load=" + protocol},
+                            "", false);
+    if (pid == 0) {
+        whyNot_ = "no timed sound server: " + whyNot_;
+        return false;
+    }
+    for (const auto until = Clock::now() + kStartLimit; Clock::now() < until;) {
+        if (answers(socket())) {
+            daemon_ = pid;
+            return true;
+        }
+        if (reaped(pid)) {
+            whyNot_ = "no timed sound server: pulseaudio ended at its start" + log_tail();
+            return false;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    pid_t late = pid;
+    end_process_group(late);
+    whyNot_ = "no timed sound server: pulseaudio did not answer within 10 s" + log_tail();
+    return false;
+}
+
+void TimedSoundServer::kill() { end_process_group(daemon_); }
+
+bool TimedSoundServer::start_capture(int rate) {
+    stop_capture();
+    captureFile_ = dir_.file("captured-" + std::to_string(++captures_) + ".raw");
+    capture_ = spawn({"parec", "-d", "out.monitor", "--latency-msec=20", "--raw", "--format=s16le",
+                      "--rate=" + std::to_string(rate), "--channels=1"},
+                     captureFile_, true);
+    if (capture_ == 0) return false;
+    for (const auto until = Clock::now() + kCaptureLimit; Clock::now() < until;) {
+        if (file_size(captureFile_) > 0) return true;
+        if (reaped(capture_)) {
+            capture_ = 0;
+            whyNot_ = "the capture ended before it delivered" + log_tail();
+            return false;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    stop_capture();
+    whyNot_ = "the capture delivered nothing within 10 s";
+    return false;
+}
+
+Samples TimedSoundServer::captured() const {
+    if (captureFile_.empty()) return {};
+    std::ifstream in(captureFile_, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Samples samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+void TimedSoundServer::stop_capture() { end_process_group(capture_); }
+
+bool TimedSoundServer::play(const std::string& path, std::chrono::milliseconds limit) {
+    pid_t player = spawn({"paplay", path}, "", true);
+    if (player == 0) return false;
+    for (const auto until = Clock::now() + limit; Clock::now() < until;) {
+        int status = 0;
+        const pid_t got = ::waitpid(player, &status, WNOHANG);
+        if (got == player) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (got < 0) return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    end_process_group(player);
+    return false;
+}
+
+void TimedSoundTest::SetUp() {
+    server_.emplace();
+    if (!server_->running()) {
+        const std::string why = server_->why_not();
+        server_.reset();
+        if (std::getenv("CI")) FAIL() << why << " (CI must have one)";
+        GTEST_SKIP() << why;
+    }
+    alsa_.emplace(AlsaDefault::sound_server, server_->socket());
+}
+
+}  // namespace testsig
