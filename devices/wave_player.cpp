@@ -212,8 +212,7 @@ uint32_t TWavePlayer::GetPosition() {
 }
 
 uint32_t TWavePlayer::GetPositionLocked() {
-    // A failed device's clock may have started again from 0.
-    if (reposition_ || !device_ || DeviceFailed()) return position_;
+    if (reposition_ || !device_) return position_;
     const uint32_t device = GetDevicePosition();
     if (state_ != Playing) return position_;
     position_ = device;
@@ -370,9 +369,9 @@ void TWavePlayer::Recover() {
         EndByFailure(failure, refusal);
         return;
     }
-    // A stalled device still knows how far it played; a failed one is past
-    // asking, and the last position read while it worked stands.
-    const uint32_t at = failure.empty() ? GetDevicePosition() : position_;
+    // A stalled device knows how far it played, and a failed one how far it
+    // had played when it failed.
+    const uint32_t at = GetDevicePosition();
     // Every buffer is done once the device is reset (a failed device has
     // done them itself); what is not played goes to the new device.
     ResetDevice();

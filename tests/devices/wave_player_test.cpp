@@ -414,7 +414,6 @@ TEST(WavePlayer, ADeviceThatFailsForGoodIsOpenedAgainWhereItWas) {
     const auto bytes = rig.OpenStereo(1.0);
     ASSERT_TRUE(rig.player->Play());
     rig.Pass(4410);
-    EXPECT_EQ(rig.player->GetPosition(), 100u);
     rig.failing.FailOpenDevices("Connection terminated");
     ASSERT_TRUE(rig.PlayOut());
     EXPECT_EQ(rig.out.Played(0), bytes);

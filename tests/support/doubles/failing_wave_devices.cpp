@@ -6,7 +6,7 @@ namespace {
 
 // What both directions' devices do alike: the inner device, the failure and
 // the place in their system's list of open devices.
-template <typename Interface, typename System>
+template <typename Interface, typename System, typename Self>
 class FailingDevice : public Interface {
 public:
     FailingDevice(System& system, std::unique_ptr<Interface> inner) : system_(system), inner_(std::move(inner)) {}
@@ -24,6 +24,7 @@ public:
     void Fail(const std::string& text) {
         std::lock_guard lock(mutex_);
         failure_ = text;
+        static_cast<Self*>(this)->KeepPosition();
         inner_->Reset();
     }
 
@@ -61,7 +62,7 @@ MMRESULT OpenFailing(System& system, std::mutex& mutex, std::vector<Device*>& op
 }  // namespace
 
 class FailingWaveOutDevice final
-    : public FailingDevice<IWaveOutDevice, FailingWaveOutSystem> {
+    : public FailingDevice<IWaveOutDevice, FailingWaveOutSystem, FailingWaveOutDevice> {
 public:
     using Interface = IWaveOutDevice;
     using FailingDevice::FailingDevice;
@@ -79,12 +80,34 @@ public:
     MMRESULT Restart() override {
         return Working([](IWaveOutDevice& inner) { return inner.Restart(); });
     }
+    // A failed device answers the position it had when it failed.
     MMRESULT GetPosition(MMTime& time) override {
-        return Working([&](IWaveOutDevice& inner) { return inner.GetPosition(time); });
+        {
+            std::lock_guard lock(positionGuard_);
+            if (kept_) {
+                time = last_;
+                return lastResult_;
+            }
+        }
+        return inner_->GetPosition(time);
     }
+
+    // With the failure's lock held, before the inner device is reset.
+    void KeepPosition() {
+        std::lock_guard lock(positionGuard_);
+        last_.type = TIME_BYTES;
+        lastResult_ = inner_->GetPosition(last_);
+        kept_ = true;
+    }
+
+private:
+    std::mutex positionGuard_;
+    bool kept_ = false;
+    MMTime last_;
+    MMRESULT lastResult_ = MMSYSERR_NOERROR;
 };
 
-class FailingWaveInDevice final : public FailingDevice<IWaveInDevice, FailingWaveInSystem> {
+class FailingWaveInDevice final : public FailingDevice<IWaveInDevice, FailingWaveInSystem, FailingWaveInDevice> {
 public:
     using Interface = IWaveInDevice;
     using FailingDevice::FailingDevice;
@@ -99,6 +122,8 @@ public:
     MMRESULT Start() override {
         return Working([](IWaveInDevice& inner) { return inner.Start(); });
     }
+
+    void KeepPosition() {}
 };
 
 MMRESULT FailingWaveOutSystem::Open(int32_t deviceId, const WaveFormat& format, AutoResetEvent& done,
