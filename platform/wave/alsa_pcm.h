@@ -12,10 +12,13 @@
 
 #include <alsa/asoundlib.h>
 
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -72,10 +75,16 @@ private:
 
 // What an open wave device does alike in both directions (Interface is
 // IWaveOutDevice or IWaveInDevice): the PCM, the lock and wake-up that its
-// thread shares with the callers, the header bookkeeping, Close, and the
-// end of the thread before the PCM closes. The direction gives the
-// thread's work, Run, and says whether buffers are still on the device.
-// The direction's destructor calls Release before its own members go.
+// thread shares with the callers, the header bookkeeping, Close, the
+// recovery after an error of the PCM and the failure for good, and the end
+// of the thread before the PCM closes. The direction gives the thread's
+// work, Run, and says whether buffers are still on the device. The
+// direction's destructor calls Release before its own members go.
+//
+// A PCM has failed for good when it reports that it is gone, or when no
+// snd_pcm_recover has brought it back for kRecoveryLimit: a sound server
+// that died leaves its clients' PCMs failing every recovery with EIO, and
+// none of them works again, even once a server is back.
 template <typename Interface>
 class AlsaPcmDevice : public Interface {
 public:
@@ -126,7 +135,36 @@ public:
     }
 
 protected:
+    static constexpr std::chrono::milliseconds kRecoveryLimit{500};
+    // How long the thread waits before it tries a PCM that did not recover
+    // again.
+    static constexpr std::chrono::milliseconds kRetryWait{20};
+
     AlsaPcmDevice(AlsaPcmHandle pcm, const WaveFormat& format) : pcm_(std::move(pcm)), format_(format) {}
+
+    enum class Recovery { recovered, retry, failed };
+    // On the thread, with the lock held, after `error` from the PCM: tries
+    // to recover it. `failed` once it has failed for good, and then
+    // failure_ holds the system's text of the failure; `retry` after a
+    // wait of kRetryWait while it may still come back.
+    Recovery Recover(std::unique_lock<std::mutex>& lock, int error) {
+        snd_pcm_t* const pcm = pcm_.get();
+        const bool gone = error == -ENODEV || snd_pcm_state(pcm) == SND_PCM_STATE_DISCONNECTED;
+        const int result = gone ? error : snd_pcm_recover(pcm, error, 1);
+        if (result >= 0) {
+            failingSince_.reset();
+            return Recovery::recovered;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!failingSince_) failingSince_ = now;
+        if (gone || now - *failingSince_ >= kRecoveryLimit) {
+            failure_ = snd_strerror(result);
+            return Recovery::failed;
+        }
+        wake_.wait_for(lock, kRetryWait, [&] { return quit_; });
+        return Recovery::retry;
+    }
+    bool Failed() const { return !failure_.empty(); }
 
     // Ends the thread, then closes the PCM; a released device answers
     // MMSYSERR_INVALHANDLE.
@@ -153,6 +191,8 @@ protected:
     bool quit_ = false;
     // The system's text of the failure once the PCM has failed for good.
     std::string failure_;
+    // Since when recoveries have failed, while they do.
+    std::optional<std::chrono::steady_clock::time_point> failingSince_;
 
 private:
     void Work() {

@@ -1,7 +1,6 @@
 #include "platform/wave/alsa_wave_in.h"
 
 #include <deque>
-#include <thread>
 
 namespace {
 
@@ -20,6 +19,7 @@ public:
         if (!WaveHeaderBook::Prepared(header)) return WAVERR_UNPREPARED;
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
+        if (Failed()) return MMSYSERR_NODRIVER;
         header.bytesRecorded = 0;
         WaveHeaderBook::Queue(header);
         added_.push_back(&header);
@@ -30,6 +30,7 @@ public:
     MMRESULT Start() override {
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
+        if (Failed()) return MMSYSERR_NODRIVER;
         if (snd_pcm_start(pcm_.get()) < 0) return MMSYSERR_ERROR;
         started_ = true;
         wake_.notify_all();
@@ -40,8 +41,10 @@ public:
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
         started_ = false;
-        snd_pcm_drop(pcm_.get());
-        snd_pcm_prepare(pcm_.get());
+        if (!Failed()) {
+            snd_pcm_drop(pcm_.get());
+            snd_pcm_prepare(pcm_.get());
+        }
         while (!added_.empty()) GiveBack();
         return MMSYSERR_NOERROR;
     }
@@ -60,32 +63,40 @@ private:
     }
 
     // Reads captured frames into the oldest buffer, waiting for them outside
-    // the lock.
+    // the lock. Once the PCM has failed for good, every buffer goes back
+    // with what it holds, and the thread stops.
     void Run(std::unique_lock<std::mutex>& lock) override {
         snd_pcm_t* const pcm = pcm_.get();
         while (!quit_) {
-            if (!started_ || added_.empty()) {
-                wake_.wait(lock, [&] { return quit_ || (started_ && !added_.empty()); });
+            if (Failed() || !started_ || added_.empty()) {
+                wake_.wait(lock, [&] { return quit_ || (!Failed() && started_ && !added_.empty()); });
                 continue;
             }
             WaveHeader& front = *added_.front();
             const uint32_t frames = (front.bufferLength - offset_) / format_.blockAlign;
             const snd_pcm_sframes_t read =
                 frames ? snd_pcm_readi(pcm, front.data + offset_, frames) : snd_pcm_sframes_t{0};
-            if (read > 0) {
-                offset_ += uint32_t(read) * format_.blockAlign;
-            } else if (read == -EAGAIN || (read < 0 && snd_pcm_recover(pcm, int(read), 1) >= 0)) {
-                if (read != -EAGAIN) snd_pcm_start(pcm);
+            if (read == -EAGAIN) {
                 lock.unlock();
                 snd_pcm_wait(pcm, kPollMs);
                 lock.lock();
                 continue;
-            } else if (read < 0) {
-                lock.unlock();
-                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-                lock.lock();
+            }
+            if (read < 0) {
+                switch (Recover(lock, int(read))) {
+                case Recovery::recovered:
+                    if (started_) snd_pcm_start(pcm);
+                    break;
+                case Recovery::retry:
+                    break;
+                case Recovery::failed:
+                    started_ = false;
+                    while (!added_.empty()) GiveBack();
+                    break;
+                }
                 continue;
             }
+            offset_ += uint32_t(read) * format_.blockAlign;
             if (frames == 0 || front.bufferLength - offset_ < format_.blockAlign) GiveBack();
         }
     }

@@ -1,8 +1,11 @@
 // The system's wave output on Linux: ALSA PCM playback devices (see
 // platform/wave/alsa_pcm.h). Each open device has a thread of its own that feeds
 // the queued buffers into the card's ring; a buffer is done once all of it
-// is in the ring. The position is what was fed less the card's own delay,
-// so it follows what is heard. The list is read again by each GetNumDevs.
+// has been played: once the frames fed less the card's own delay reach its
+// end, or the ring has run empty after it. When nothing more is queued the
+// thread starts the card itself, so a queue shorter than the ring plays
+// too. The position is what was fed less the card's own delay, so it
+// follows what is heard. The list is read again by each GetNumDevs.
 // Thread-safe.
 #pragma once
 
