@@ -17,3 +17,9 @@ kuvo_test(wave_alsa_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_alsa_test.cpp
   LIBS kuvo_devices
   LABELS threads)
+# The player and the recorder through ALSA's default on a sound server of
+# the test's own that keeps time.
+kuvo_test(wave_timed_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_timed_test.cpp
+  LIBS kuvo_devices
+  LABELS threads)
