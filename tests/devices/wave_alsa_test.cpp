@@ -1,11 +1,15 @@
 // The wave player and recorder on the system's ALSA devices, under an ALSA
 // configuration of the test's own. The devices listed are the machine's
 // cards (CI machines have none); the mapper is ALSA's default, which plays
-// and records there too when it opens, as through a sound server.
+// and records there too when it opens, as through a sound server: the
+// `file` plugin, which keeps no time and shows the bytes, or a sound server
+// of the test's own that keeps time, as on a desktop, heard through its
+// sink's capture.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -24,6 +28,7 @@
 #include "support/alsa_config.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
+#include "support/timed_sound_server.h"
 #include "support/wav_image.h"
 
 namespace {
@@ -255,6 +260,120 @@ TEST(WaveAlsa, ADeviceThatCannotBeMadeAnswersNoMemoryAndIsNotHandedOut) {
         []() -> std::unique_ptr<AlsaPcmDevice<IWaveOutDevice>> { throw std::bad_alloc(); }, device);
     EXPECT_EQ(result, MMSYSERR_NOMEM);
     EXPECT_EQ(device, nullptr);
+}
+
+// A 1 kHz tone of `seconds` as a WAV file of the given format at `path`.
+void WriteTone(const std::string& path, double seconds, int rate, int channels, int bits) {
+    const testsig::Samples mono = testsig::sine(1000, seconds, rate, 16000);
+    testsig::Samples samples;
+    for (int16_t s : mono) samples.insert(samples.end(), size_t(channels), s);
+    if (bits == 16) {
+        testsig::write_bytes(path, testsig::pcm16_wav(samples, channels, rate));
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    for (int16_t s : samples) bytes.push_back(uint8_t((s >> 8) + 128));
+    testsig::write_bytes(path, testsig::pcm8_wav(bytes, channels, rate));
+}
+
+using testsig::TimedSoundServer;
+constexpr int kSinkRate = TimedSoundServer::kSinkRate;
+// The server resamples, and a tone's first and last 5 ms windows may each
+// fall either side of the sounding threshold (measured: within 13 ms); a
+// playback cut short, as by the 200 ms that a device's ring still held,
+// lies far outside.
+constexpr double kToleranceSeconds = 0.03;
+// What the capture still delivers after a sound ended.
+constexpr auto kCaptureLag = 300ms;
+
+double SoundingSeconds(const testsig::Samples& samples) {
+    return double(testsig::sounding(samples, kSinkRate).frames()) / kSinkRate;
+}
+
+class WaveAlsaOnATimedServer : public testsig::TimedSoundTest {
+protected:
+    // Plays until the player stops by itself, lets the capture catch up and
+    // ends it; how long the capture sounded, in seconds.
+    double PlayedSeconds(TWavePlayer& player) {
+        EXPECT_TRUE(server().start_capture()) << server().why_not();
+        EXPECT_TRUE(player.Play()) << player.GetErrorText();
+        EXPECT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+        EXPECT_EQ(player.GetErrorText(), nullptr);
+        std::this_thread::sleep_for(kCaptureLag);
+        server().stop_capture();
+        return SoundingSeconds(server().captured());
+    }
+
+    testsig::TempDir dir_;
+};
+
+class WaveAlsaHeardWhole : public WaveAlsaOnATimedServer, public ::testing::WithParamInterface<PlayedFile> {};
+
+TEST_P(WaveAlsaHeardWhole, PlayAllIsHeardToItsLastSample) {
+    const PlayedFile& file = GetParam();
+    const std::string path = dir_.file(file.name);
+    WriteTone(path, 1.0, file.rate, file.channels, file.bits);
+    TWavePlayer player;
+    ASSERT_TRUE(player.Open(path.c_str()));
+    EXPECT_NEAR(PlayedSeconds(player), 1.0, kToleranceSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaHeardWhole,
+                         ::testing::Values(PlayedFile{"22050-1-16.wav", 22050, 1, 16},
+                                           PlayedFile{"44100-2-16.wav", 44100, 2, 16},
+                                           PlayedFile{"11025-1-8.wav", 11025, 1, 8}),
+                         [](const auto& info) {
+                             return "At" + std::to_string(info.param.rate) + "Hz" +
+                                    std::to_string(info.param.channels) + "x" + std::to_string(info.param.bits);
+                         });
+
+// Shorter than the device's ring.
+TEST_F(WaveAlsaOnATimedServer, ASelectionOf100msIsHeardWhole) {
+    const std::string path = dir_.file("22050-1-16.wav");
+    WriteTone(path, 1.0, 22050, 1, 16);
+    TWavePlayer player;
+    ASSERT_TRUE(player.Open(path.c_str()));
+    player.SetRangeStart(300);
+    player.SetRangeEnd(400);
+    EXPECT_NEAR(PlayedSeconds(player), 0.1, kToleranceSeconds);
+}
+
+TEST_F(WaveAlsaOnATimedServer, StopSilencesThePlayAtOnce) {
+    const std::string path = dir_.file("44100-1-16.wav");
+    WriteTone(path, 3.0, 44100, 1, 16);
+    TWavePlayer player;
+    ASSERT_TRUE(player.Open(path.c_str()));
+    ASSERT_TRUE(server().start_capture()) << server().why_not();
+    ASSERT_TRUE(player.Play()) << player.GetErrorText();
+    ASSERT_TRUE(WaitFor([&] { return SoundingSeconds(server().captured()) > 0.5; }));
+    player.Stop(true);
+    // What the capture holds when Stop returns: after it, only what the
+    // capture still delivers of the time before, well below 100 ms.
+    const size_t atStop = server().captured().size();
+    EXPECT_EQ(player.GetState(), TWavePlayer::Stopped);
+    std::this_thread::sleep_for(kCaptureLag);
+    server().stop_capture();
+    EXPECT_LT(testsig::sounding(server().captured(), kSinkRate).end, atStop + size_t(kSinkRate) / 10);
+}
+
+TEST_F(WaveAlsaOnATimedServer, ARecordingHoldsWhatWasPlayedIntoTheServerWhileItRan) {
+    const std::string path = dir_.file("22050-1-16.wav");
+    WriteTone(path, 0.5, 22050, 1, 16);
+    KeptBuffers kept;
+    TWaveRecorder recorder(100);
+    recorder.SetFormat(kSinkRate, 1, 16, &kept);
+    ASSERT_TRUE(recorder.Start()) << recorder.GetErrorText();
+    // The server's default source is its sink's monitor; the recording runs
+    // once its first buffer has come.
+    ASSERT_TRUE(WaitFor([&] { return !kept.Bytes().empty(); }));
+    ASSERT_TRUE(server().play(path));
+    std::this_thread::sleep_for(kCaptureLag);
+    recorder.Stop();
+    EXPECT_EQ(recorder.GetErrorText(), nullptr);
+    const std::vector<uint8_t> bytes = kept.Bytes();
+    testsig::Samples recorded(bytes.size() / 2);
+    std::memcpy(recorded.data(), bytes.data(), recorded.size() * 2);
+    EXPECT_NEAR(SoundingSeconds(recorded), 0.5, kToleranceSeconds);
 }
 
 }  // namespace
