@@ -332,6 +332,11 @@ bool TWavePlayer::MainStep(Lock& lock) {
 }
 
 TWavePlayer::Drain TWavePlayer::DrainStep(Lock& lock) {
+    // A failed device has done its buffers without playing them.
+    if (DeviceFailed()) {
+        Recover();
+        return endedByFailure_ ? Drain::End : Drain::Refill;
+    }
     if (!IsBufferQueued()) return Drain::End;
     if (reposition_) return Drain::Refill;
     const Wake wake = WaitForDevice(lock);
@@ -389,6 +394,8 @@ void TWavePlayer::Recover() {
         EndByFailure(failure, opened);
         return;
     }
+    // Paused while the worker read: the new device waits for Play too.
+    if (state_ == Paused) device_->Pause();
     reopened_ = true;
     reposition_ = true;
     position_ = bufferBase_ = at;
