@@ -18,6 +18,15 @@
 #include <sstream>
 #include <thread>
 
+// The PulseAudio client library that ALSA's plugin runs in the test hands
+// its objects between its own thread and the caller's through atomics of
+// its own code, which is not instrumented, so ThreadSanitizer sees races
+// within it that are none. Only reports with a frame in that library are
+// left out; the sanitizer reads this when the program starts.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() { return "race:libpulsecommon\nrace:libpulse.so\n"; }
+#endif
+
 namespace testsig {
 
 namespace {
