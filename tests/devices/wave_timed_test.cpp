@@ -12,7 +12,6 @@
 #include "audio/wave_reader.h"
 #include "devices/wave_file_recorder.h"
 #include "devices/wave_player.h"
-#include "support/pulse_races.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
 #include "support/timed_sound_server.h"
