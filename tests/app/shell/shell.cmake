@@ -20,6 +20,7 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/recent_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_file_names_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/options_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/modal_windows_test.cpp
   LIBS kuvo_shell kuvo_platform_virtual kuvo_test_doubles Qt6::Test)
 if(TARGET shell_test)
   target_compile_definitions(shell_test PRIVATE KUVO_HELP_DIR="${PROJECT_SOURCE_DIR}/app/help/help")

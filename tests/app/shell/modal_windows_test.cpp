@@ -1,0 +1,179 @@
+// Every modal window of the program stands in front of the equalizer shown
+// on top: the main window makes the equalizer leave the top layer while one
+// shows, and puts it back after.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <latch>
+#include <memory>
+#include <vector>
+
+#include "app/shell/about_box.h"
+#include "app/shell/help_window.h"
+#include "app/shell/options_dialog.h"
+#include "app/shell/settings_dialog.h"
+#include "app/shell/version.h"
+#include "app/shell/wav_reload_dialog.h"
+#include "app/store/kuvo_reg.h"
+#include "app/store/plugin_store.h"
+#include "app/tasks/long_operation_form.h"
+#include "app/windows/gen_mdi_child.h"
+#include "main_form_fixture.h"
+
+namespace {
+
+bool nativeOnTop(const QWidget& window) {
+    return window.windowHandle() && window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// Runs `modal`, which returns once its window has closed; once a modal
+// window shows, calls `whileUp` with it, then `close`.
+void whileShowing(const std::function<void()>& modal, const std::function<void(QWidget&)>& whileUp,
+                  const std::function<void(QWidget&)>& close) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown) {
+            QTimer::singleShot(1, qApp, *poll);
+            return;
+        }
+        whileUp(*shown);
+        close(*shown);
+    };
+    QTimer::singleShot(0, qApp, *poll);
+    modal();
+    *poll = nullptr;
+}
+
+void rejectIt(QWidget& modal) { static_cast<QDialog&>(modal).reject(); }
+
+// A long task that works until the test lets it end.
+class HeldTask final : public TLongTask {
+public:
+    void Execute() override { release.wait(); }
+    std::latch release{1};
+};
+
+using WhileUp = std::function<void(QWidget&)>;
+
+class ModalWindowsTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        form->show();
+        equalizer->SetOnTop(true);
+        equalizer->show();
+    }
+
+    struct Kind {
+        const char* name;
+        std::function<void(const WhileUp&)> run;
+    };
+    std::vector<Kind> kinds() {
+        QWidget* main = form.get();
+        return {
+            {"Recognition Settings",
+             [main](const WhileUp& whileUp) {
+                 TSettings settings(SettingsDialogServices{GetAlgorithmData(), GetGenData(), TheKuvoReg, {}}, main);
+                 whileShowing([&] { settings.showModal(); }, whileUp, rejectIt);
+             }},
+            {"General Options",
+             [this, main](const WhileUp& whileUp) {
+                 TOptions options(OptionsDialogServices{GetGenData(), plugins, waveOut, devices.midiOut, waveIn,
+                                                        [] { return 0; }, nullptr, nullptr},
+                                  main);
+                 whileShowing([&] { options.showModal(); }, whileUp, rejectIt);
+             }},
+            {"About",
+             [main](const WhileUp& whileUp) {
+                 std::unique_ptr<TAboutBox> about(ui::create<TAboutBox>(QString::fromLatin1(kFileVersion), main));
+                 whileShowing([&] { about->showModal(); }, whileUp, rejectIt);
+             }},
+            {"the WAV reload question",
+             [main](const WhileUp& whileUp) {
+                 std::unique_ptr<TWavReloadDialog> reload(ui::create<TWavReloadDialog>(main));
+                 whileShowing([&] { reload->showModal(); }, whileUp, rejectIt);
+             }},
+            {"a message box",
+             [main](const WhileUp& whileUp) {
+                 whileShowing([&] { ModalYesNoCancel(main, "Confirm", "Save changes?"); }, whileUp, rejectIt);
+             }},
+            {"File > Open",
+             [main](const WhileUp& whileUp) {
+                 whileShowing([&] { RunFileDialog(main, OpenDialogRequest(QString())); }, whileUp, rejectIt);
+             }},
+            {"Save as",
+             [main](const WhileUp& whileUp) {
+                 whileShowing([&] { RunFileDialog(main, SaveMIDIDlgRequest(QStringLiteral("song.mid"))); }, whileUp,
+                              rejectIt);
+             }},
+            {"the progress window",
+             [main](const WhileUp& whileUp) {
+                 TiLongOperationForm progress(main);
+                 HeldTask task;
+                 whileShowing([&] { progress.run(task, QStringLiteral("Processing..."), QStringLiteral("song.wav")); },
+                              whileUp, [&](QWidget&) { task.release.count_down(); });
+             }},
+            {"the recorder",
+             [this](const WhileUp& whileUp) { whileShowing([&] { recorder->exec(); }, whileUp, rejectIt); }},
+        };
+    }
+
+    TKuvoReg reg{(config.path() + "/plugins.reg").toStdString()};
+    TPluginDataWriter plugins{reg};
+};
+
+TEST_F(ModalWindowsTest, EveryModalWindowOfTheProgramStandsInFrontOfTheEqualizerShownOnTop) {
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_TRUE(nativeOnTop(*equalizer));
+        const QRect place = equalizer->geometry();
+        bool seen = false;
+        kind.run([&](QWidget& modal) {
+            seen = true;
+            EXPECT_TRUE(modal.isModal());
+            EXPECT_FALSE(nativeOnTop(*equalizer));
+            // What the window stores of itself says on top all the while.
+            EXPECT_TRUE(equalizer->OnTop());
+            EXPECT_TRUE(equalizer->isVisible());
+        });
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(nativeOnTop(*equalizer));
+        EXPECT_TRUE(equalizer->OnTop());
+        EXPECT_TRUE(equalizer->isVisible());
+        EXPECT_EQ(equalizer->geometry(), place);
+    }
+}
+
+// The help window shown from the equalizer shares its layer, and leaves it
+// with the equalizer while a modal window shows.
+TEST_F(ModalWindowsTest, TheHelpWindowShownFromTheEqualizerGivesWayToAModalWindowToo) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    equalizer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == equalizer.get(); }));
+    help.ShowContext(equalizer_help_context);
+    ASSERT_TRUE(nativeOnTop(help));
+    bool helpOnTop = true;
+    whileShowing([&] { ModalYesNoCancel(form.get(), "Confirm", "Save changes?"); },
+                 [&](QWidget&) { helpOnTop = nativeOnTop(help); }, rejectIt);
+    EXPECT_FALSE(helpOnTop);
+    EXPECT_TRUE(nativeOnTop(help));
+}
+
+// A window the user did not want on top stays where it is.
+TEST_F(ModalWindowsTest, TheEqualizerNotOnTopStaysOutOfTheTopLayer) {
+    equalizer->SetOnTop(false);
+    bool onTop = true;
+    whileShowing([&] { ModalYesNoCancel(form.get(), "Confirm", "Save changes?"); },
+                 [&](QWidget&) { onTop = nativeOnTop(*equalizer); }, rejectIt);
+    EXPECT_FALSE(onTop);
+    EXPECT_FALSE(nativeOnTop(*equalizer));
+    EXPECT_FALSE(equalizer->OnTop());
+}
+
+}  // namespace
