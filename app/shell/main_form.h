@@ -35,7 +35,7 @@
 #include "app/shell/shell_settings.h"
 #include "app/ui/form.h"
 #include "app/ui/hints.h"
-#include "app/ui/on_top_yields.h"
+#include "app/ui/modal_windows_in_front.h"
 #include "app/ui/notices.h"
 #include "app/ui/user_alerts.h"
 #include "app/windows/gen_mdi_child.h"
@@ -183,8 +183,8 @@ private:
     QLabel* statusLabel_ = nullptr;
     // The hints of every window of the program go to the status line.
     std::unique_ptr<ui::ApplicationHint> applicationHint_;
-    // The windows that stay on top give way to every modal window.
-    ui::OnTopYields onTopYields_;
+    // Every modal window of the program in front, with the keyboard.
+    ui::ModalWindowsInFront modalWindowsInFront_;
     QLabel* smallEQImage_ = nullptr;
     QImage backGndImage_;
     QTimer timer1_;

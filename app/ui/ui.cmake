@@ -10,7 +10,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hints.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/on_top_yields.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/modal_windows_in_front.cpp
   ${CMAKE_CURRENT_LIST_DIR}/radio_group.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notices.cpp

@@ -61,6 +61,16 @@ if(XVFB AND XDOTOOL AND OPENBOX AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL
     ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
 endif()
 
+# Each kind of modal window in front of the Equalizer on top, with the
+# keyboard, read from the window manager's stacking order.
+find_program(XPROP xprop)
+if(XVFB AND XDOTOOL AND OPENBOX AND XPROP AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
+  add_test(NAME kuvo_modal_windows
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb --openbox 1280x900x24 ${CMAKE_CURRENT_LIST_DIR}/kuvo_modal_windows.sh $<TARGET_FILE:kuvo>)
+  set_tests_properties(kuvo_modal_windows PROPERTIES TIMEOUT 120 LABELS blackbox
+    ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
+endif()
+
 # The main window with recordings; Go ! is compared with the built tarnel.
 kuvo_test(main_form_audio_test
   SOURCES

@@ -15,7 +15,7 @@ kuvo_test(ui_test
     ${CMAKE_CURRENT_LIST_DIR}/file_name_bytes_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/user_alerts_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/on_top_yields_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/modal_windows_in_front_test.cpp
   LIBS kuvo_ui Qt6::Test)
 
 # The painted areas on a screen that Qt scales by two.

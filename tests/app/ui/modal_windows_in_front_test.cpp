@@ -1,4 +1,4 @@
-#include "app/ui/on_top_yields.h"
+#include "app/ui/modal_windows_in_front.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -93,21 +94,21 @@ const std::vector<ModalKind> kModalKinds{
 
 // A main window and a tool window over it that stays on top, as the
 // equalizer does.
-class OnTopYieldsTest : public ::testing::Test {
+class ModalWindowsInFrontTest : public ::testing::Test {
 protected:
-    OnTopYieldsTest() {
+    ModalWindowsInFrontTest() {
         main.setGeometry(100, 100, 800, 600);
         main.show();
         tool.setGeometry(200, 200, 400, 300);
         tool.show();
     }
 
-    std::unique_ptr<ui::OnTopYields> yields = std::make_unique<ui::OnTopYields>();
+    std::unique_ptr<ui::ModalWindowsInFront> inFront = std::make_unique<ui::ModalWindowsInFront>();
     QWidget main;
     QWidget tool{&main, Qt::Tool | Qt::WindowStaysOnTopHint};
 };
 
-TEST_F(OnTopYieldsTest, AWindowOnTopLeavesItsLayerWhileAModalWindowShowsAndComesBackAfter) {
+TEST_F(ModalWindowsInFrontTest, AWindowOnTopLeavesItsLayerWhileAModalWindowShowsAndComesBackAfter) {
     for (const ModalKind& kind : kModalKinds) {
         SCOPED_TRACE(kind.name);
         ASSERT_TRUE(nativeOnTop(tool));
@@ -131,7 +132,7 @@ TEST_F(OnTopYieldsTest, AWindowOnTopLeavesItsLayerWhileAModalWindowShowsAndComes
 
 // The window on top has left its layer when the modal window's showing
 // reaches the window itself, before the window system shows it.
-TEST_F(OnTopYieldsTest, TheWindowOnTopHasYieldedBeforeTheModalWindowMaps) {
+TEST_F(ModalWindowsInFrontTest, TheWindowOnTopHasYieldedBeforeTheModalWindowMaps) {
     class Probe final : public QDialog {
     public:
         using QDialog::QDialog;
@@ -158,7 +159,7 @@ TEST_F(OnTopYieldsTest, TheWindowOnTopHasYieldedBeforeTheModalWindowMaps) {
 
 // A message box over a file dialog: the windows on top come back only once
 // the last modal window has gone.
-TEST_F(OnTopYieldsTest, NestedModalWindowsKeepTheWindowsOnTopOutOfTheirLayerUntilTheLastHasGone) {
+TEST_F(ModalWindowsInFrontTest, NestedModalWindowsKeepTheWindowsOnTopOutOfTheirLayerUntilTheLastHasGone) {
     QFileDialog dialog(&main, "Save As");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     bool yieldedUnderTheBox = false;
@@ -180,7 +181,7 @@ TEST_F(OnTopYieldsTest, NestedModalWindowsKeepTheWindowsOnTopOutOfTheirLayerUnti
 
 // Shown while a modal window asks, the window on top opens out of its layer;
 // one hidden meanwhile is on top again when it next shows.
-TEST_F(OnTopYieldsTest, AWindowOnTopShownOrHiddenWhileAModalWindowShowsFollowsIt) {
+TEST_F(ModalWindowsInFrontTest, AWindowOnTopShownOrHiddenWhileAModalWindowShowsFollowsIt) {
     QWidget later(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
     QDialog dialog(&main);
     bool laterOnTop = true;
@@ -200,7 +201,7 @@ TEST_F(OnTopYieldsTest, AWindowOnTopShownOrHiddenWhileAModalWindowShowsFollowsIt
 
 // Only the windows on top by the program's wish leave the layer: a plain
 // window stays as it is, and a modal window on top keeps its own layer.
-TEST_F(OnTopYieldsTest, OnlyTheWindowsOnTopThatAreNotModalLeaveTheLayer) {
+TEST_F(ModalWindowsInFrontTest, OnlyTheWindowsOnTopThatAreNotModalLeaveTheLayer) {
     QWidget plain(&main, Qt::Tool);
     plain.show();
     QDialog dialog(&main, Qt::Dialog | Qt::WindowStaysOnTopHint);
@@ -219,7 +220,7 @@ TEST_F(OnTopYieldsTest, OnlyTheWindowsOnTopThatAreNotModalLeaveTheLayer) {
 }
 
 // A modal window destroyed while it shows counts as gone.
-TEST_F(OnTopYieldsTest, AModalWindowDestroyedWhileItShowsLetsTheWindowsOnTopBack) {
+TEST_F(ModalWindowsInFrontTest, AModalWindowDestroyedWhileItShowsLetsTheWindowsOnTopBack) {
     auto* progress = new QWidget(&main, Qt::Dialog);
     progress->setWindowModality(Qt::ApplicationModal);
     progress->show();
@@ -229,13 +230,50 @@ TEST_F(OnTopYieldsTest, AModalWindowDestroyedWhileItShowsLetsTheWindowsOnTopBack
 }
 
 // Without the program's watch, every window is on top as it asked.
-TEST_F(OnTopYieldsTest, TheWindowsOnTopAreBackWhenTheWatchEnds) {
+TEST_F(ModalWindowsInFrontTest, TheWindowsOnTopAreBackWhenTheWatchEnds) {
     QWidget progress(&main, Qt::Dialog);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.show();
     ASSERT_FALSE(nativeOnTop(tool));
-    yields.reset();
+    inFront.reset();
     EXPECT_TRUE(nativeOnTop(tool));
+}
+
+}  // namespace
+
+namespace {
+
+// A click on a window the modal window blocks may activate it all the same:
+// the activation goes on to the modal window, which keeps the keyboard. A
+// window the modal window does not block (one shown over it, as help asked
+// from the dialog) keeps its activation.
+TEST_F(ModalWindowsInFrontTest, AWindowTheModalWindowBlocksHandsItsActivationOnToTheModalWindow) {
+    ui::Dialog dialog(&main);
+    QWidget overTheDialog(nullptr, Qt::Window);
+    QWidget* activeAfterMain = nullptr;
+    QWidget* activeAfterTool = nullptr;
+    QWidget* activeAfterOverTheDialog = nullptr;
+    const auto activate = [](QWidget& window) {
+        window.activateWindow();
+        QTest::qWait(50);
+        return QApplication::activeWindow();
+    };
+    whileShowing(
+        [&] { dialog.showModal(); },
+        [&](QWidget& modal) {
+            activeAfterMain = activate(main);
+            activeAfterTool = activate(tool);
+            overTheDialog.winId();
+            overTheDialog.windowHandle()->setTransientParent(modal.windowHandle());
+            overTheDialog.show();
+            activeAfterOverTheDialog = activate(overTheDialog);
+        },
+        rejectIt);
+    EXPECT_EQ(activeAfterMain, &dialog);
+    EXPECT_EQ(activeAfterTool, &dialog);
+    EXPECT_EQ(activeAfterOverTheDialog, &overTheDialog);
+    // Without a modal window the program's windows take activation as ever.
+    EXPECT_EQ(activate(main), &main);
 }
 
 }  // namespace
