@@ -165,6 +165,28 @@ TEST_F(ModalWindowsTest, TheHelpWindowShownFromTheEqualizerGivesWayToAModalWindo
     EXPECT_TRUE(nativeOnTop(help));
 }
 
+// Help asked from a dialog is read while the dialog waits: the help window,
+// shown before from the main window the dialog blocks, keeps the keyboard
+// once it shows over the dialog.
+TEST_F(ModalWindowsTest, HelpAskedFromADialogKeepsTheKeyboardThoughItWasBlockedBefore) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
+    help.ShowContents();
+    TSettings settings(SettingsDialogServices{GetAlgorithmData(), GetGenData(), TheKuvoReg, {}}, form.get());
+    QWidget* activeWithHelp = nullptr;
+    whileShowing([&] { settings.showModal(); },
+                 [&](QWidget& modal) {
+                     modal.activateWindow();
+                     QTest::qWait(50);
+                     help.ShowContext(10660);
+                     QTest::qWait(50);
+                     activeWithHelp = QApplication::activeWindow();
+                 },
+                 rejectIt);
+    EXPECT_EQ(activeWithHelp, &help);
+}
+
 // A window the user did not want on top stays where it is.
 TEST_F(ModalWindowsTest, TheEqualizerNotOnTopStaysOutOfTheTopLayer) {
     equalizer->SetOnTop(false);
