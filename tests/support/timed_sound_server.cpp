@@ -100,7 +100,7 @@ TimedSoundServer::TimedSoundServer() {
 }
 
 TimedSoundServer::~TimedSoundServer() {
-    end_process_group(capture_);
+    end_process_group(monitor_);
     end_process_group(daemon_);
 }
 
@@ -162,6 +162,7 @@ std::string TimedSoundServer::log_tail() const {
 }
 
 bool TimedSoundServer::start() {
+    end_process_group(monitor_);
     end_process_group(daemon_);
     whyNot_.clear();
     // sun_path holds 108 bytes with the terminating zero.
@@ -184,7 +185,10 @@ bool TimedSoundServer::start() {
     for (const auto until = Clock::now() + kStartLimit; Clock::now() < until;) {
         if (answers(socket())) {
             daemon_ = pid;
-            return true;
+            if (listen()) return true;
+            end_process_group(daemon_);
+            whyNot_ = "no timed sound server: " + whyNot_;
+            return false;
         }
         if (reaped(pid)) {
             whyNot_ = "no timed sound server: pulseaudio ended at its start" + log_tail();
@@ -198,39 +202,60 @@ bool TimedSoundServer::start() {
     return false;
 }
 
-void TimedSoundServer::kill() { end_process_group(daemon_); }
+void TimedSoundServer::kill() {
+    end_process_group(daemon_);
+    end_process_group(monitor_);
+}
 
-bool TimedSoundServer::start_capture(int rate) {
-    stop_capture();
-    captureFile_ = dir_.file("captured-" + std::to_string(++captures_) + ".raw");
-    capture_ = spawn({"parec", "-d", "out.monitor", "--latency-msec=20", "--raw", "--format=s16le",
-                      "--rate=" + std::to_string(rate), "--channels=1"},
-                     captureFile_, true);
-    if (capture_ == 0) return false;
+bool TimedSoundServer::listen() {
+    monitorFile_ = dir_.file("monitor-" + std::to_string(++starts_) + ".raw");
+    captureStart_ = 0;
+    captureEnd_.reset();
+    monitor_ = spawn({"parec", "-d", "out.monitor", "--latency-msec=20", "--raw", "--format=s16le",
+                      "--rate=" + std::to_string(kSinkRate), "--channels=" + std::to_string(kSinkChannels)},
+                     monitorFile_, true);
+    if (monitor_ == 0) return false;
     for (const auto until = Clock::now() + kCaptureLimit; Clock::now() < until;) {
-        if (file_size(captureFile_) > 0) return true;
-        if (reaped(capture_)) {
-            capture_ = 0;
-            whyNot_ = "the capture ended before it delivered" + log_tail();
+        if (file_size(monitorFile_) > 0) return true;
+        if (reaped(monitor_)) {
+            monitor_ = 0;
+            whyNot_ = "its monitor's capture ended before it delivered" + log_tail();
             return false;
         }
         std::this_thread::sleep_for(kPoll);
     }
-    stop_capture();
-    whyNot_ = "the capture delivered nothing within 10 s";
+    end_process_group(monitor_);
+    whyNot_ = "its monitor's capture delivered nothing within 10 s";
     return false;
 }
 
+uint64_t TimedSoundServer::heard_bytes() const { return file_size(monitorFile_) / 2 * 2; }
+
+bool TimedSoundServer::start_capture() {
+    if (!running()) {
+        whyNot_ = "the server does not run";
+        return false;
+    }
+    captureStart_ = heard_bytes();
+    captureEnd_.reset();
+    return true;
+}
+
 Samples TimedSoundServer::captured() const {
-    if (captureFile_.empty()) return {};
-    std::ifstream in(captureFile_, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Samples samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (monitorFile_.empty()) return {};
+    const uint64_t end = captureEnd_ ? *captureEnd_ : heard_bytes();
+    if (end <= captureStart_) return {};
+    std::ifstream in(monitorFile_, std::ios::binary);
+    in.seekg(std::streamoff(captureStart_));
+    Samples samples(size_t(end - captureStart_) / 2);
+    in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
+    samples.resize(size_t(in.gcount()) / 2);
     return samples;
 }
 
-void TimedSoundServer::stop_capture() { end_process_group(capture_); }
+void TimedSoundServer::stop_capture() {
+    if (!captureEnd_) captureEnd_ = heard_bytes();
+}
 
 bool TimedSoundServer::play(const std::string& path, std::chrono::milliseconds limit) {
     pid_t player = spawn({"paplay", path}, "", true);
