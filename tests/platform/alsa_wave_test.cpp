@@ -158,7 +158,12 @@ TEST_F(AlsaWaveOutOnATimedServer, ADeviceWhoseServerDiesFailsGivesItsBuffersBack
     EXPECT_EQ(device_->FailureText(), "");
     server().kill();
 
-    ASSERT_TRUE(WaitFor([&] { return buffers.AllDone(); }));
+    // Asking the position meanwhile, as a player does.
+    ASSERT_TRUE(WaitFor([&] {
+        MMTime asked{TIME_SAMPLES, 0};
+        device_->GetPosition(asked);
+        return buffers.AllDone();
+    }));
     ASSERT_TRUE(WaitFor([&] { return !device_->FailureText().empty(); }));
     MMTime before{TIME_SAMPLES, 0};
     EXPECT_EQ(device_->GetPosition(before), MMSYSERR_NOERROR);
@@ -170,7 +175,9 @@ TEST_F(AlsaWaveOutOnATimedServer, ADeviceWhoseServerDiesFailsGivesItsBuffersBack
     MMTime after{TIME_SAMPLES, 0};
     EXPECT_EQ(device_->GetPosition(after), MMSYSERR_NOERROR);
     EXPECT_EQ(after.value, before.value);
-    EXPECT_LT(before.value, uint64_t(kRate) * 3);
+    // The position stays what was heard until the server died, not what the
+    // device had been given.
+    EXPECT_NEAR(Seconds(before.value), HeardSeconds(), 0.05);
     EXPECT_EQ(device_->Close(), MMSYSERR_NOERROR);
     device_.reset();
 
