@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -147,6 +148,35 @@ TEST_F(AlsaWaveOutOnATimedServer, AResetSilencesThePlayAtOnce) {
     const testsig::Sounding heard = testsig::sounding(server().captured(), kRate);
     EXPECT_LT(heard.end, atReset + size_t(kRate) / 10);
     EXPECT_LT(Seconds(heard.frames()), 2.0);
+}
+
+// How long `samples` sound in all, in 5 ms windows (see testsig::sounding).
+double SoundingWindowsSeconds(const testsig::Samples& samples) {
+    const size_t window = kRate / 200;
+    size_t sounding = 0;
+    for (size_t at = 0; at + window <= samples.size(); at += window) {
+        const testsig::Samples part(samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + window));
+        if (testsig::sounding(part, kRate).end > 0) sounding += window;
+    }
+    return Seconds(sounding);
+}
+
+TEST_F(AlsaWaveOutOnATimedServer, APausedPlayHoldsAndGoesOnWhereItWas) {
+    Buffers buffers({0.25, 0.25, 0.25, 0.25});
+    Open();
+    ASSERT_TRUE(server().start_capture()) << server().why_not();
+    WriteAll(buffers);
+    ASSERT_TRUE(WaitFor([&] { return testsig::sounding(server().captured(), kRate).frames() > size_t(kRate) * 3 / 10; }));
+    EXPECT_EQ(device_->Pause(), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(buffers.AllDone());
+    EXPECT_EQ(device_->Restart(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor([&] { return buffers.AllDone(); }));
+    ResetCloseAndHear();
+    const testsig::Samples heard = server().captured();
+    // Every sample heard once, with the pause between.
+    EXPECT_NEAR(SoundingWindowsSeconds(heard), 1.0, kToleranceSeconds);
+    EXPECT_GT(Seconds(testsig::sounding(heard, kRate).frames()), 1.4);
 }
 
 TEST_F(AlsaWaveOutOnATimedServer, ADeviceWhoseServerDiesFailsGivesItsBuffersBackAndRefusesMore) {
