@@ -16,7 +16,9 @@
 //
 // The server starts with the object and stops with it, with every program
 // it started (each in a process group of its own, ended by SIGKILL and
-// reaped), however the test ends. Every wait is bounded. kill() ends the
+// reaped); a test process that dies without its destructors (a sanitizer's
+// halt, a crash) takes them with it, since each is started with a
+// parent-death signal. Every wait is bounded. kill() ends the
 // daemon as a user's server that dies; start() brings one up again on the
 // same socket. One object per test, used from the test's own thread.
 //
@@ -88,9 +90,10 @@ public:
     bool play(const std::string& path, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
-    // Starts `argv` in a process group of its own with the server's
-    // environment, output to `out` (appended to the log when empty),
-    // errors to the log; the child's pid, or 0 (and why_not()) on failure.
+    // Starts `argv` (found on the PATH) in a process group of its own, to be
+    // killed when this thread ends, with the server's environment, output
+    // to `out` (appended to the log when empty), errors to the log; the
+    // child's pid, or 0 (and why_not()) on failure.
     pid_t spawn(const std::vector<std::string>& argv, const std::string& out, bool client);
     std::vector<std::string> environment(bool client) const;
     std::string log_tail() const;
