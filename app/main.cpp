@@ -11,10 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "app/shell/about_box.h"
@@ -28,9 +26,9 @@
 #include "app/shell/main_form.h"
 #include "app/shell/options_dialog.h"
 #include "app/shell/pictures.h"
-#include "app/shell/platform_plugins.h"
 #include "app/shell/program_devices.h"
 #include "app/shell/settings_dialog.h"
+#include "app/shell/start_failure.h"
 #include "app/windows/shell_flags.h"
 #include "app/shell/version.h"
 #include "app/shell/wav_reload_dialog.h"
@@ -59,22 +57,14 @@ void startMixer() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Qt takes the command line's choices over the environment's.
+    // Qt takes the command line's choices over the environment's, and takes
+    // them out of argv while it makes the application object.
     const PlatformArguments arguments = PlatformArgumentsOf(argc, argv);
-    const std::set<std::string> platforms = PlatformPluginNames(PlatformPluginFolders(
-        arguments.pluginPath ? arguments.pluginPath->c_str() : std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"),
-        std::getenv("QT_PLUGIN_PATH")));
-    const std::string noDisplay = NoDisplayReason(
-        [&](const char* name) -> const char* {
-            if (arguments.platform && std::string(name) == "QT_QPA_PLATFORM") return arguments.platform->c_str();
-            return std::getenv(name);
-        },
-        [&](const std::string& platform) { return platforms.count(platform) > 0; });
-    if (!noDisplay.empty()) {
-        std::fprintf(stderr, "%s\n", noDisplay.c_str());
-        return 1;
-    }
+    auto startCatch = std::make_unique<QtStartCatch>([&] {
+        return NoDisplayReason(QtEnvironment(arguments, [](const char* name) { return std::getenv(name); }));
+    });
     QApplication application(argc, argv);
+    startCatch.reset();
     QApplication::setApplicationName(QStringLiteral("Kuvo"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Every window, document windows included, shows the program's own logo.

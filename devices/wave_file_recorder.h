@@ -62,6 +62,10 @@ public:
     uint32_t GetSelectedDevice() const { return recorder_.GetSelectedDevice(); }
 
     State GetState() const { return state_; }
+    // The device failed for good and captures no more: what failed, until
+    // the next start or stop of the device; null otherwise. The file holds
+    // everything captured before; Stop closes it.
+    const char* DeviceFailure() const { return recorder_.GetFailureText(); }
     const char* GetErrorText() const { return errorText_.load(); }
     // Bytes of samples in the file, read while the worker writes.
     uint32_t DataBytes();

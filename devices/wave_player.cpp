@@ -8,6 +8,8 @@ namespace {
 
 constexpr char kInvalidState[] = "Invalid state.";
 constexpr char kMapperName[] = "Wave Mapper";
+// A device that played nothing, opened again, and again played nothing.
+constexpr char kDeviceStopped[] = "The sound device stopped playing.";
 
 }  // namespace
 
@@ -52,6 +54,7 @@ void TWavePlayer::Close() {
     length_ = 0;
     position_ = bufferBase_ = rangeStart_ = rangeEnd_ = rangeEndFrames_ = 0;
     state_ = None;
+    endedByFailure_ = false;
     error_.Clear();
 }
 
@@ -78,6 +81,8 @@ bool TWavePlayer::PauseLocked(Lock& lock) {
     }
     state_ = Paused;
     stop_ = true;
+    refusal_ = MMSYSERR_NOERROR;
+    reopened_ = endedByFailure_ = false;
     event_.Reset();
 
     const MMRESULT opened = OpenDevice();
@@ -238,6 +243,21 @@ uint32_t TWavePlayer::GetRangeEnd() {
     return rangeEnd_;
 }
 
+uint32_t TWavePlayer::GetErrorCode() {
+    Lock lock(guard_);
+    return error_.Code();
+}
+
+const char* TWavePlayer::GetErrorText() {
+    Lock lock(guard_);
+    return error_.Text();
+}
+
+bool TWavePlayer::EndedByFailure() {
+    Lock lock(guard_);
+    return endedByFailure_;
+}
+
 void TWavePlayer::SetNotify(NotifyWindow window, uint32_t message) {
     Lock lock(guard_);
     notifyWindow_ = window;
@@ -269,7 +289,7 @@ void TWavePlayer::ThreadProc() {
     Lock lock(guard_);
     resumed_.wait(lock, [&] { return stop_ || state_ != Paused; });
     bool draining = false;
-    while (!stop_) {
+    while (!stop_ && !endedByFailure_) {
         if (!draining) {
             draining = MainStep(lock);
             continue;
@@ -293,29 +313,38 @@ bool TWavePlayer::MainStep(Lock& lock) {
         reposition_ = false;
         if (FillBuffers(lock)) return true;
     }
+    if (refusal_ != MMSYSERR_NOERROR) {
+        Recover();
+        return false;
+    }
     // Even with nothing queued (every write refused) the worker waits, so a
     // refusing device is retried once per stall time instead of spun on.
     const Wake wake = WaitForDevice(lock);
     if (wake == Wake::WasPaused || stop_) return false;
-    if (wake == Wake::TimedOut) {
-        RestartAfterStall();
+    if (wake == Wake::TimedOut || DeviceFailed()) {
+        Recover();
         return false;
     }
-    ReleaseDoneBuffers();
+    if (ReleaseDoneBuffers() > 0) reopened_ = false;
     if (reposition_) return false;
     position_ = GetDevicePosition();
     return FillBuffers(lock);
 }
 
 TWavePlayer::Drain TWavePlayer::DrainStep(Lock& lock) {
+    // A failed device has done its buffers without playing them.
+    if (DeviceFailed()) {
+        Recover();
+        return endedByFailure_ ? Drain::End : Drain::Refill;
+    }
     if (!IsBufferQueued()) return Drain::End;
     if (reposition_) return Drain::Refill;
     const Wake wake = WaitForDevice(lock);
     if (wake == Wake::WasPaused) return Drain::Stay;
     if (stop_) return Drain::End;
-    if (wake == Wake::TimedOut) {
-        RestartAfterStall();
-        return Drain::Refill;
+    if (wake == Wake::TimedOut || DeviceFailed()) {
+        Recover();
+        return endedByFailure_ ? Drain::End : Drain::Refill;
     }
     if (reposition_) return Drain::Refill;
     position_ = GetDevicePosition();
@@ -335,20 +364,65 @@ TWavePlayer::Wake TWavePlayer::WaitForDevice(Lock& lock) {
     return signalled ? Wake::Done : Wake::TimedOut;
 }
 
-void TWavePlayer::RestartAfterStall() {
+bool TWavePlayer::DeviceFailed() const { return device_ && !device_->FailureText().empty(); }
+
+void TWavePlayer::Recover() {
+    const MMRESULT refusal = refusal_;
+    refusal_ = MMSYSERR_NOERROR;
+    const std::string failure = device_ ? device_->FailureText() : std::string();
+    if (reopened_) {
+        EndByFailure(failure, refusal);
+        return;
+    }
+    // A stalled device knows how far it played, and a failed one how far it
+    // had played when it failed.
+    const uint32_t at = GetDevicePosition();
+    // Every buffer is done once the device is reset (a failed device has
+    // done them itself); what is not played goes to the new device.
+    ResetDevice();
+    device_->Close();
+    device_.reset();
+    for (uint32_t i = 0; i < kBufferCount; ++i) {
+        queued_[i] = false;
+        headers_[i].flags = 0;
+    }
+    event_.Reset();
+    const MMRESULT opened =
+        system_.Open(devices_.Selected(), PcmWaveFormat(outputRate_, outputChannels_, outputBits_), event_, device_);
+    if (opened != MMSYSERR_NOERROR) {
+        device_.reset();
+        EndByFailure(failure, opened);
+        return;
+    }
+    // Paused while the worker read: the new device waits for Play too.
+    if (state_ == Paused) device_->Pause();
+    reopened_ = true;
     reposition_ = true;
-    position_ = bufferBase_ = GetDevicePosition();
+    position_ = bufferBase_ = at;
+}
+
+void TWavePlayer::EndByFailure(const std::string& text, MMRESULT code) {
+    endedByFailure_ = true;
+    error_.Clear();
+    if (!text.empty()) {
+        failureText_ = text;
+        error_.Fail(failureText_.c_str());
+    } else if (code != MMSYSERR_NOERROR) {
+        error_.SetCode(code);
+    } else {
+        error_.Fail(kDeviceStopped);
+    }
 }
 
 void TWavePlayer::EndOfWorker() {
     state_ = Stopped;
     if (device_) {
         ResetDevice();
-        buffers_.reset();
-        for (WaveHeader& header : headers_) ClearWaveHeader(header);
         device_->Close();
         device_.reset();
     }
+    buffers_.reset();
+    for (WaveHeader& header : headers_) ClearWaveHeader(header);
     std::fill(std::begin(queued_), std::end(queued_), false);
     event_.Reset();
     reader_->Unprepare();
@@ -395,10 +469,12 @@ bool TWavePlayer::FillBuffers(Lock& lock) {
             continue;
         }
         if (read == 0) return true;
-        if (!QueueBuffer(header, read)) {
+        const MMRESULT queued = QueueBuffer(header, read);
+        if (queued != MMSYSERR_NOERROR) {
             // Read again next time rather than skip what the device refused.
             seekPending_ = true;
             seekFrame_ = first;
+            if (queued == MMSYSERR_NODRIVER || DeviceFailed()) refusal_ = queued;
             return false;
         }
         queued_[i] = true;
@@ -423,23 +499,29 @@ uint32_t TWavePlayer::ReadUnlocked(Lock& lock, uint8_t* data, uint32_t rangeEndF
     return read;
 }
 
-bool TWavePlayer::QueueBuffer(WaveHeader& header, uint32_t frames) {
+MMRESULT TWavePlayer::QueueBuffer(WaveHeader& header, uint32_t frames) {
     header.bufferLength = frames * outputBlockAlign_;
     header.bytesRecorded = 0;
     header.flags = 0;
     header.loops = 0;
-    return device_->PrepareHeader(header) == MMSYSERR_NOERROR && device_->Write(header) == MMSYSERR_NOERROR;
+    const MMRESULT prepared = device_->PrepareHeader(header);
+    return prepared != MMSYSERR_NOERROR ? prepared : device_->Write(header);
 }
 
-void TWavePlayer::ReleaseDoneBuffers() {
+uint32_t TWavePlayer::ReleaseDoneBuffers() {
+    uint32_t done = 0;
     for (uint32_t i = 0; i < kBufferCount; ++i) {
         WaveHeader& header = headers_[i];
-        if (header.flags.load() & WHDR_DONE) queued_[i] = false;
+        if (queued_[i] && (header.flags.load() & WHDR_DONE)) {
+            queued_[i] = false;
+            ++done;
+        }
         if (!queued_[i] && (header.flags.load() & WHDR_PREPARED)) {
             device_->UnprepareHeader(header);
             header.flags = 0;
         }
     }
+    return done;
 }
 
 void TWavePlayer::ResetDevice() {

@@ -17,6 +17,14 @@
 // idle throughout the paused state and is always joined by the owner. No
 // operation throws; the last failure is kept as a text or a device result
 // code.
+//
+// A device that stalls (finishes no buffer within the stall time) or fails
+// (says so, or refuses a write as a device without a driver) is closed and
+// opened again, and play goes on from the last position heard. When that
+// open fails, or the new device is in trouble again before it has played a
+// buffer, the playback ends as at the end of its range (stopped, the end
+// notice posted), EndedByFailure holds and the error text names what
+// failed: the system's text where it gave one.
 #pragma once
 
 #include <atomic>
@@ -24,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "audio/wave_reader.h"
@@ -39,7 +48,8 @@ public:
 
     static constexpr uint32_t kBufferCount = 8;
     static constexpr uint32_t kBufferMs = 250;
-    // A device that finishes no buffer for this long is restarted where it is.
+    // A device that finishes no buffer for this long is opened again where
+    // it is.
     static constexpr uint32_t kStallMs = 2000;
 
     // The system's wave output and notice queue.
@@ -66,10 +76,13 @@ public:
     uint32_t GetDeviceCount() const { return devices_.Count(); }
     // 0: the mapper; i: device i - 1.
     bool SelectDevice(uint32_t index);
-    uint32_t GetErrorCode() { return error_.Code(); }
+    uint32_t GetErrorCode();
     // The error text, the device's text of the error code, or null. Valid
     // until the next call on this player.
-    const char* GetErrorText() { return error_.Text(); }
+    const char* GetErrorText();
+    // The last playback ended because its device failed for good; cleared
+    // by the next start and by Close.
+    bool EndedByFailure();
 
     State GetState() const { return state_.load(); }
     // The file's length in ms, rounded up.
@@ -102,15 +115,20 @@ private:
     void EndOfWorker();
     enum class Wake { Done, TimedOut, WasPaused };
     Wake WaitForDevice(Lock& lock);
-    void RestartAfterStall();
+    // The device stalled or failed: opened again at the last position, or
+    // the playback ends by failure.
+    void Recover();
+    void EndByFailure(const std::string& text, MMRESULT code);
+    bool DeviceFailed() const;
     uint32_t GetDevicePosition();
     // Reads and queues every free buffer; true when the range end is reached.
     bool FillBuffers(Lock& lock);
     // Reads the next buffer into `data` with the lock let go; `first` is the
     // output frame it starts at.
     uint32_t ReadUnlocked(Lock& lock, uint8_t* data, uint32_t rangeEndFrames, uint32_t& first);
-    bool QueueBuffer(WaveHeader& header, uint32_t frames);
-    void ReleaseDoneBuffers();
+    MMRESULT QueueBuffer(WaveHeader& header, uint32_t frames);
+    // Returns how many buffers it found done.
+    uint32_t ReleaseDoneBuffers();
     void ResetDevice();
     bool IsBufferQueued() const;
 
@@ -132,6 +150,12 @@ private:
     uint32_t notifyMessage_ = 0;
     bool stop_ = false;
     bool reposition_ = false;
+    // What a failed device answered a write: recover before waiting on it.
+    MMRESULT refusal_ = MMSYSERR_NOERROR;
+    // The device was opened again and has not played a buffer since.
+    bool reopened_ = false;
+    bool endedByFailure_ = false;
+    std::string failureText_;
     uint32_t bufferBase_ = 0;
     uint32_t rangeStart_ = 0;
     uint32_t rangeEnd_ = 0;

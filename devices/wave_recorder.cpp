@@ -43,6 +43,7 @@ bool TWaveRecorder::Start() {
 
     stop_ = true;
     endedByItself_ = false;
+    failed_ = false;
     released_ = false;
     messages_.Clear();
     try {
@@ -123,6 +124,7 @@ void TWaveRecorder::Stop() {
     messages_.Post(WM_QUIT, 0, 0);
     ReleaseWorker();
     worker_.join();
+    failed_ = false;
     std::lock_guard lock(deviceGuard_);
     CloseDevice();
 }
@@ -145,24 +147,45 @@ void TWaveRecorder::ThreadProc() {
         opened_.wait(lock, [&] { return released_; });
     }
     if (stop_) return;
+    // Start added every buffer before it let the worker run.
+    uint32_t onDevice = kBufferCount;
+    bool failing = false;
     ThreadMessage message;
     while (messages_.Get(message)) {
         if (message.message != MM_WIM_DATA || message.lParam == 0) continue;
+        if (onDevice > 0) --onDevice;
         WaveHeader& header = *reinterpret_cast<WaveHeader*>(message.lParam);
         processor_->Process(header.data, header.bytesRecorded);
         if ((header.flags.load() & WHDR_PREPARED) && device_->UnprepareHeader(header) != MMSYSERR_NOERROR) break;
         if (stop_) continue;
-        header.bufferLength = bufferLength_;
-        header.bytesRecorded = 0;
-        header.flags = 0;
-        header.loops = 0;
-        if (device_->PrepareHeader(header) == MMSYSERR_NOERROR) device_->AddBuffer(header);
+        if (!failing) {
+            header.bufferLength = bufferLength_;
+            header.bytesRecorded = 0;
+            header.flags = 0;
+            header.loops = 0;
+            MMRESULT added = device_->PrepareHeader(header);
+            if (added == MMSYSERR_NOERROR) added = device_->AddBuffer(header);
+            if (added == MMSYSERR_NOERROR)
+                ++onDevice;
+            else
+                failing = DeviceFailed(added);
+        }
+        // A failed device gives back what it held: all of it is taken first.
+        if (failing && onDevice == 0) break;
     }
     if (stop_) return;
-    // The device would not give a buffer back: capture ends here.
+    // The device failed, or would not give a buffer back: capture ends here.
     std::lock_guard lock(deviceGuard_);
+    if (failing) failed_ = true;
     endedByItself_ = true;
     CloseDevice();
+}
+
+bool TWaveRecorder::DeviceFailed(MMRESULT code) {
+    std::string text = device_->FailureText();
+    if (text.empty() && code != MMSYSERR_NODRIVER) return false;
+    failureText_ = text.empty() ? MultimediaResultText(code) : std::move(text);
+    return true;
 }
 
 bool TWaveRecorder::SelectDevice(uint32_t index) {

@@ -8,9 +8,11 @@
 // the worker with the stop flag, the device's reset (which returns every
 // buffer first) and a quit message, and always joins it; a worker that
 // ends by itself (a buffer the device will not let go) closes the device
-// under the device lock and is joined by the next Start or Stop. No
-// operation throws; the last failure is kept as a text or a device result
-// code.
+// under the device lock and is joined by the next Start or Stop. A device
+// that fails for good ends the capture the same way, once every buffer it
+// gave back has gone to the processor (nothing captured is lost), and its
+// failure is kept for the owner until the next Start or Stop. No operation
+// throws; the last failure is kept as a text or a device result code.
 #pragma once
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "audio/audio_interfaces.h"
@@ -55,6 +58,10 @@ public:
 
     // A worker runs and has not ended by itself.
     bool IsRunning() const;
+    // The device failed for good and the capture ended: what failed (the
+    // system's text, else the device's text of what it answered); null
+    // otherwise. Cleared by Start and Stop.
+    const char* GetFailureText() const { return failed_ ? failureText_.c_str() : nullptr; }
     uint32_t Rate() const { return rate_; }
     uint16_t Channels() const { return channels_; }
     uint16_t Bits() const { return bits_; }
@@ -63,6 +70,9 @@ public:
 
 private:
     bool FailStarted(MMRESULT code);
+    // On the worker: the device refused a buffer back with `code`; true when
+    // it has failed for good, which is then kept.
+    bool DeviceFailed(MMRESULT code);
     void ReleaseWorker();
     void ThreadProc();
     void CloseDevice();
@@ -82,6 +92,9 @@ private:
     std::mutex deviceGuard_;
     std::unique_ptr<IWaveInDevice> device_;
     std::atomic<bool> stop_{false};
+    // Written by the worker before it sets failed_, read by the owner after.
+    std::string failureText_;
+    std::atomic<bool> failed_{false};
 
     uint32_t rate_ = 0;
     uint16_t channels_ = 0;

@@ -113,6 +113,10 @@ uint32_t TWinMidi::SongTime(uint32_t tick) const {
     return uint32_t(baseMs_ + sinceStart / ticksPerQuarter1000_);
 }
 
+void TWinMidi::Send(uint32_t message) {
+    if (device_->ShortMsg(message) == MMSYSERR_NODRIVER) deviceLost_ = true;
+}
+
 void TWinMidi::Silence() {
     for (uint8_t channel = 0; channel < 16; ++channel) device_->ShortMsg(ShortMessage(0xB0 | channel, kResetAllControllers));
     for (uint8_t channel = 0; channel < 16; ++channel) device_->ShortMsg(ShortMessage(0xB0 | channel, kAllNotesOff));
@@ -124,12 +128,12 @@ void TWinMidi::StartAt(uint32_t tick) {
     SmfChase(*reader_, tick, chase);
     tempo_ = ChasedTempo(chase);
     for (uint8_t channel = 0; channel < 16; ++channel) {
-        if (chase.program[channel] != kNotSet) device_->ShortMsg(ShortMessage(0xC0 | channel, chase.program[channel]));
+        if (chase.program[channel] != kNotSet) Send(ShortMessage(0xC0 | channel, chase.program[channel]));
     }
     for (uint8_t channel = 0; channel < 16; ++channel) {
         for (uint8_t number = 0; number < kChasedControllers; ++number) {
             const uint8_t value = chase.controller[channel][number];
-            if (value != kNotSet) device_->ShortMsg(ShortMessage(0xB0 | channel, number, value));
+            if (value != kNotSet) Send(ShortMessage(0xB0 | channel, number, value));
         }
     }
     currentTick_ = tick;
@@ -145,7 +149,7 @@ void TWinMidi::StartAt(uint32_t tick) {
 }
 
 void TWinMidi::SendEventsUpTo(uint32_t tick) {
-    while (!endFlag_ && reader_->currentTick <= tick) {
+    while (!endFlag_ && !deviceLost_ && reader_->currentTick <= tick) {
         currentTick_ = reader_->currentTick;
         SendEvent(nextEvent_, currentTick_);
         endFlag_ = SmfNextEvent(*reader_, nextEvent_, endTick_) != SmfSuccess;
@@ -155,7 +159,7 @@ void TWinMidi::SendEventsUpTo(uint32_t tick) {
 void TWinMidi::SendEvent(const SmfEvent& event, uint32_t tick) {
     if (event.status < 0xF0) {
         const bool threeBytes = MidiShortMessageSize(event.status) == 3;
-        device_->ShortMsg(ShortMessage(event.status, event.data1, threeBytes ? event.data2 : 0));
+        Send(ShortMessage(event.status, event.data1, threeBytes ? event.data2 : 0));
     } else if (event.status == 0xF0 || event.status == 0xF7) {
         SendSysex(event);
     } else if (event.status == 0xFF && event.data1 == 0x51 && event.length == 3 && !smpte_) {
@@ -181,18 +185,18 @@ void TWinMidi::SendSysex(const SmfEvent& event) {
     header.data = buffer.data();
     header.length = length;
     if (device_->PrepareHeader(header) != MMSYSERR_NOERROR) return;
-    device_->LongMsg(header);
+    if (device_->LongMsg(header) == MMSYSERR_NODRIVER) deviceLost_ = true;
     // A SysEx message is fully sent before the next event.
     while (device_->UnprepareHeader(header) == MIDIERR_STILLPLAYING) std::this_thread::yield();
 }
 
 uint32_t TWinMidi::SendDueEvents() {
-    if (endFlag_) return 0;
+    if (endFlag_ || deviceLost_) return 0;
     for (;;) {
         const uint32_t elapsed = services_.clock.Now() - baseTime_ + baseMs_;
         if (elapsed < nextMs_) return nextMs_ - elapsed;
         SendEventsUpTo(nextTick_);
-        if (endFlag_) return 0;
+        if (endFlag_ || deviceLost_) return 0;
         nextTick_ = reader_->currentTick;
         nextMs_ = SongTime(nextTick_);
     }
@@ -204,17 +208,32 @@ void TWinMidi::ContinueAfterStart() {
 }
 
 void TWinMidi::EndOfPlay() {
-    if (device_) {
-        Silence();
-        std::unique_ptr<IMidiOutDevice> device = std::move(device_);
-        device->Close();
-    }
+    if (deviceLost_) KeepDeviceFailure();
+    CloseDevice();
     EndTimerPeriod();
     state_ = Loaded;
     if (notifyWindow_ != 0) services_.notify.Post(notifyWindow_, notifyMessage_, reinterpret_cast<uintptr_t>(this), 0);
 }
 
-MMRESULT TWinMidi::OpenDevice() { return services_.midiOut.Open(devices_.Selected(), device_); }
+MMRESULT TWinMidi::OpenDevice() {
+    deviceLost_ = false;
+    return services_.midiOut.Open(devices_.Selected(), device_);
+}
+
+void TWinMidi::CloseDevice() {
+    if (!device_) return;
+    Silence();
+    std::unique_ptr<IMidiOutDevice> device = std::move(device_);
+    device->Close();
+}
+
+void TWinMidi::KeepDeviceFailure() {
+    failureText_ = device_ ? device_->FailureText() : std::string();
+    if (failureText_.empty()) failureText_ = MultimediaResultText(MMSYSERR_NODRIVER);
+    error_.SetCode(MMSYSERR_NODRIVER);
+    error_.Fail(failureText_.c_str());
+    endFailure_ = true;
+}
 
 bool TWinMidi::BeginPeriodAndOpen() {
     if (!BeginTimerPeriod()) return Fail(kCantStartTimer);
@@ -286,9 +305,31 @@ bool TWinMidi::Play() {
 bool TWinMidi::PlayLocked() {
     error_.Clear();
     if (state_ != Loaded && state_ != Paused) return Fail(kInvalidState);
+    const bool keptDevice = device_ != nullptr;
     if (!BeginPeriodAndOpen()) return false;
+    endFailure_ = false;
     StartAt(currentTick_);
-    const uint32_t delay = SendDueEvents();
+    uint32_t delay = SendDueEvents();
+    if (deviceLost_ && keptDevice) {
+        // The device kept through a pause went meanwhile: once more on one
+        // opened anew, so a sound server that came back sounds.
+        CloseDevice();
+        if (!BeginPeriodAndOpen()) {
+            state_ = Loaded;
+            return false;
+        }
+        StartAt(currentTick_);
+        delay = SendDueEvents();
+    }
+    if (deviceLost_) {
+        // Told by Play's own answer, not by the end of play.
+        KeepDeviceFailure();
+        endFailure_ = false;
+        CloseDevice();
+        EndTimerPeriod();
+        state_ = Loaded;
+        return false;
+    }
     if (delay == 0) {
         EndOfPlay();
         return true;
@@ -410,6 +451,13 @@ uint32_t TWinMidi::GetErrorCode() {
 const char* TWinMidi::GetErrorText() {
     std::lock_guard lock(guard_);
     return error_.Text();
+}
+
+std::string TWinMidi::TakeEndFailure() {
+    std::lock_guard lock(guard_);
+    if (!endFailure_) return {};
+    endFailure_ = false;
+    return failureText_;
 }
 
 void TWinMidi::SetNotify(NotifyWindow window, uint32_t message) {

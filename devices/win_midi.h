@@ -17,12 +17,19 @@
 // still the armed one. Nothing waits for a callback while holding the mutex.
 // No operation throws; the last failure is kept as a text or a device result
 // code until the next operation.
+//
+// A device that stops working for good during play (its sends answer
+// MMSYSERR_NODRIVER) ends the play as the song's end does, with the notify
+// message, and the device's own account of the failure is kept for whoever
+// handles that message (TakeEndFailure). A device that fails while nothing
+// is sent to it is found at the next event.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "devices/device_error.h"
 #include "devices/device_list.h"
@@ -58,6 +65,10 @@ public:
     // The error text, the device's text of the error code, or null. Valid
     // until the next call on this sequencer.
     const char* GetErrorText();
+    // Why the last play ended before the song did because its device failed,
+    // once (an empty text after that, when the play ended otherwise, and
+    // once a new play starts).
+    std::string TakeEndFailure();
 
     State GetState() const { return state_.load(); }
     uint32_t GetLengthMs() const { return lengthMs_.load(); }
@@ -74,6 +85,7 @@ private:
     uint32_t ArmTimer(uint32_t delay);
     void CancelTimer();
     void SetDivision(uint32_t division);
+    void Send(uint32_t message);
     void Silence();
     void StartAt(uint32_t tick);
     void SendEventsUpTo(uint32_t tick);
@@ -88,6 +100,10 @@ private:
     bool StopLocked();
     bool CloseLocked();
     MMRESULT OpenDevice();
+    // Silenced and closed, whatever it answers.
+    void CloseDevice();
+    // The lost device's failure as the error, and as the end's failure.
+    void KeepDeviceFailure();
     // The timer period begun and the device open, as playing and pausing
     // need them; on failure the error is set and neither is held.
     bool BeginPeriodAndOpen();
@@ -130,4 +146,8 @@ private:
     uint32_t nextTick_ = 0;
     uint32_t nextMs_ = 0;
     bool endFlag_ = true;
+    // A send was answered MMSYSERR_NODRIVER since the device opened.
+    bool deviceLost_ = false;
+    std::string failureText_;
+    bool endFailure_ = false;
 };

@@ -70,6 +70,11 @@ bool KuvoMidiOut::Seek(NotifyWindow window, uint32_t ms) {
     return true;
 }
 
+std::string KuvoMidiOut::TakeEndFailure(NotifyWindow window) {
+    if (window == 0 || window != owner_) return {};
+    return sequencer_.TakeEndFailure();
+}
+
 void KuvoMidiOut::Unregister(NotifyWindow window) { ticker_.UnregisterWindow(window); }
 
 void KuvoMidiOut::SelectDevice(uint32_t index) {

@@ -40,6 +40,7 @@ public:
     uint32_t GetPosition() override { return sequencer_.GetPosition(); }
     TWinMidi::State GetState() const override { return sequencer_.GetState(); }
     const char* GetErrorText() override { return sequencer_.GetErrorText(); }
+    std::string TakeEndFailure(NotifyWindow window) override;
 
     // Index 0 the mapper, i device i - 1. The device already selected: nothing.
     // An index beyond the list throws "This MIDI device does not exist"; a

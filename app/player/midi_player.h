@@ -6,14 +6,15 @@
 // A window that plays takes the player from whichever window had it (that
 // one is told with WM_PLAYSTOPPED) and owns it until it is released; only
 // the owner may resume, pause, stop or move it, so a notice that arrives
-// late in another window cannot move the owner's playback. The end of play
-// reaches the owner as WM_PLAYEND; while a window plays it gets WM_PLAYTICK
-// from the play ticker. Windows are named by the numbers of the program's
-// window registry (0: none). Failures of Play are thrown as their error
-// text. GUI thread only.
+// late in another window cannot move the owner's playback. The end of play,
+// also by a device that fails during play, reaches the owner as WM_PLAYEND;
+// while a window plays it gets WM_PLAYTICK from the play ticker. Windows are
+// named by the numbers of the program's window registry (0: none). Failures
+// of Play are thrown as their error text. GUI thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "devices/win_midi.h"
 #include "engine/hmb.h"
@@ -51,4 +52,8 @@ public:
     virtual TWinMidi::State GetState() const = 0;
     // The last failure's text; null when there is none.
     virtual const char* GetErrorText() = 0;
+    // For the owner, once: why its play ended before the song did because
+    // the device failed (empty otherwise), for the window to tell the user
+    // when WM_PLAYEND comes.
+    virtual std::string TakeEndFailure(NotifyWindow window) = 0;
 };

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,24 +68,47 @@ std::vector<std::string> platformNames(const std::string& chosen) {
 
 }  // namespace
 
-std::string NoDisplayReason(const EnvironmentLookup& environment, const PlatformAvailable& available) {
+PlatformArguments PlatformArgumentsOf(int argc, const char* const* argv) {
+    PlatformArguments arguments;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!argv[i] || argv[i][0] != '-' || !argv[i + 1]) continue;
+        const std::string option = argv[i][1] == '-' ? argv[i] + 1 : argv[i];
+        if (option == "-platform") {
+            arguments.platform = argv[++i];
+        } else if (option == "-display") {
+            arguments.display = argv[++i];
+        }
+    }
+    return arguments;
+}
+
+EnvironmentLookup QtEnvironment(const PlatformArguments& arguments, EnvironmentLookup environment) {
+    return [&arguments, environment = std::move(environment)](const char* name) -> const char* {
+        const std::string variable = name;
+        if (variable == "QT_QPA_PLATFORM" && arguments.platform) return arguments.platform->c_str();
+        if (variable == "DISPLAY" && arguments.display) return arguments.display->c_str();
+        return environment(name);
+    };
+}
+
+std::string NoDisplayReason(const EnvironmentLookup& environment) {
     const auto value = [&](const char* name) {
         const char* found = environment(name);
         return std::string(found ? found : "");
     };
     const std::string x = value("DISPLAY");
     const std::string wayland = value("WAYLAND_DISPLAY");
+    const bool waylandSession = value("XDG_SESSION_TYPE") == "wayland";
     const std::string chosen = value("QT_QPA_PLATFORM");
     std::vector<std::string> platforms;
     if (!chosen.empty()) {
         platforms = platformNames(chosen);
         if (platforms.empty()) return oneLine("kuvo: QT_QPA_PLATFORM names no platform (" + chosen + ")");
     } else {
-        if (x.empty() && wayland.empty())
+        if (x.empty() && wayland.empty() && !waylandSession)
             return "kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)";
-        // Qt tries Wayland first; the order here only orders the message.
         if (!x.empty()) platforms.emplace_back("xcb");
-        if (!wayland.empty() || value("XDG_SESSION_TYPE") == "wayland") platforms.emplace_back("wayland");
+        if (!wayland.empty() || waylandSession) platforms.emplace_back("wayland");
     }
     const std::string waylandName = wayland.empty() ? "wayland-0" : wayland;
     // Every fault in the order met; the displays that did not answer share
@@ -97,19 +121,17 @@ std::string NoDisplayReason(const EnvironmentLookup& environment, const Platform
         if (std::find(unreachable.begin(), unreachable.end(), name) == unreachable.end()) unreachable.push_back(name);
     };
     for (const std::string& platform : platforms) {
-        const bool isX = platform == "xcb";
-        const bool isWayland = platform.rfind("wayland", 0) == 0;
-        if (!available(platform)) {
-            const std::string display = isX ? x : isWayland ? waylandName : "";
-            faults.push_back("no Qt platform plugin \"" + platform + "\"" +
-                             (display.empty() ? "" : " for the display " + display));
-        } else if (isX && x.empty()) {
-            faults.emplace_back("no X display for \"xcb\" (DISPLAY is not set)");
-        } else if (isX) {
-            if (xDisplayAnswers(x)) return {};
-            cannotReach(x);
-        } else if (isWayland) {
-            if (waylandDisplayAnswers(waylandName, environment("XDG_RUNTIME_DIR"))) return {};
+        if (platform == "xcb") {
+            if (x.empty()) {
+                faults.emplace_back("no X display for \"xcb\" (DISPLAY is not set)");
+            } else if (xDisplayAnswers(x)) {
+                return {};
+            } else {
+                cannotReach(x);
+            }
+        } else if (platform.rfind("wayland", 0) == 0) {
+            if (!value("WAYLAND_SOCKET").empty() || waylandDisplayAnswers(waylandName, environment("XDG_RUNTIME_DIR")))
+                return {};
             cannotReach(waylandName);
         } else {
             return {};

@@ -446,8 +446,13 @@ void TMainForm::syncPlayBtnClick() {
     TWaveChild* wave = GetShellFlags().WaveOpen != 0 ? GetShellFlags().WaveWindow : nullptr;
     auto* midi = ActiveChildKind == ckMIDI ? dynamic_cast<TMIDIChild*>(activeChild()) : nullptr;
     if (!wave || !midi) return;
-    midi->PrepareSyncPlay();
-    wave->PrepareSyncPlay();
+    // A side that cannot start has said why once; the other is not tried,
+    // or is stopped again, so one failure gives one message.
+    if (!midi->PrepareSyncPlay()) return;
+    if (!wave->PrepareSyncPlay()) {
+        midi->Stop();
+        return;
+    }
     // Both devices are open and cued; the pause lets them settle so that
     // the two starts below come out together.
     QThread::msleep(kSyncPlayDelayMs);

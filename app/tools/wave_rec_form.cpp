@@ -25,6 +25,8 @@
 namespace {
 
 const QString kPrepareCaption = QStringLiteral("Prepare recording");
+// A device that failed for good during a recording or while metering.
+const QString kDeviceLostCaption = QStringLiteral("Wave Recorder");
 
 QString errorText(const char* text) { return QString::fromLocal8Bit(text ? text : ""); }
 
@@ -417,8 +419,23 @@ void TWaveRecForm::HelpBtnClick() {
 }
 
 void TWaveRecForm::Timer1Timer() {
+    if (recorder_.DeviceFailure()) {
+        deviceLost();
+        return;
+    }
     showLevels();
     if (recorder_.GetState() == TWaveFileRecorder::Recording) showCounters();
+}
+
+void TWaveRecForm::deviceLost() {
+    const QString failure = QString::fromLocal8Bit(recorder_.DeviceFailure());
+    // The file keeps what was captured, with its header: Done still opens it.
+    recorder_.Stop(true);
+    meterOn_ = 0;
+    updateControls();
+    showCounters();
+    showLevels();
+    ui::showMessage(kDeviceLostCaption, failure);
 }
 
 void TWaveRecForm::showLevels() {

@@ -71,7 +71,9 @@ public:
     void CancelBtnClick();
     void HelpBtnClick();
     void MeterCBoxClick();
-    // The timer's step: the levels, and while recording the counters.
+    // The timer's step: the levels, and while recording the counters. A
+    // device that failed for good ends the recording (or the meter) instead:
+    // the window stopped, then one message with what failed.
     void Timer1Timer();
 
     // Every way the dialog ends (Done, Cancel, Esc, the close box) passes
@@ -125,6 +127,7 @@ private:
     void updateControls();
     void showCounters();
     void showLevels();
+    void deviceLost();
     void formatClick();
     void handOverRecording();
     uint32_t rate() const;

@@ -181,15 +181,16 @@ void TMIDIChild::Stop() {
     UpdateButtons();
 }
 
-void TMIDIChild::PrepareSyncPlay() {
+bool TMIDIChild::PrepareSyncPlay() {
     if (playing_) Pause();
     if (paused_) {
         SetPosition(0);
-        return;
+        return true;
     }
     Play();
     Pause();
     SetPosition(0);
+    return paused_;
 }
 
 void TMIDIChild::TrackBar1Change() {
@@ -233,11 +234,15 @@ void TMIDIChild::PlayEnded() {
     // An end posted before this window started to play again belongs to the
     // playback that went before.
     if (OwnsPlayer() && midiOut_.GetState() == TWinMidi::Playing) return;
+    const std::string failure = midiOut_.TakeEndFailure(id_.id);
     playing_ = false;
     SetPosition(0);
     paused_ = false;
     midiOut_.Unregister(id_.id);
     UpdateButtons();
+    // A device that failed during play: said once, with the window already
+    // stopped, so the next Play starts afresh.
+    if (!failure.empty()) ui::showMessage(QString::fromLatin1(kPlayCaption), QString::fromLocal8Bit(failure.c_str()));
 }
 
 void TMIDIChild::PlayTakenAway() {

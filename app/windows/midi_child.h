@@ -7,7 +7,9 @@
 // nothing behind. It learns the length of the music once, with a private
 // sequencer. Only while it owns the shared player does it move, stop, pause
 // or resume it; notices that arrive after the player went elsewhere, or
-// after a new playback began, change nothing. Positions are milliseconds.
+// after a new playback began, change nothing. A play that ended because
+// its device failed is told once, in the device's words, with the window
+// already stopped. Positions are milliseconds.
 // Saving is staged: a failed write leaves any earlier file whole. GUI
 // thread only.
 #pragma once
@@ -52,8 +54,9 @@ public:
     void Play();
     void Pause();
     void Stop();
-    // Leaves the window paused at 0 with the device open, ready to resume.
-    void PrepareSyncPlay();
+    // Leaves the window paused at 0 with the device open, ready to resume;
+    // false when it could not start (its failure has been shown).
+    bool PrepareSyncPlay();
 
     hmid& Data() { return *data_; }
     NotifyWindow WindowId() const { return id_.id; }

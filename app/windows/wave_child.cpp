@@ -400,10 +400,11 @@ void TWaveChild::PausePlaying() {
     UpdateButtons();
 }
 
-void TWaveChild::PrepareSyncPlay() {
+bool TWaveChild::PrepareSyncPlay() {
     StopPlaying();
     PlaySelection();
     PausePlaying();
+    return paused_;
 }
 
 bool TWaveChild::onKeyPreview(QKeyEvent* key) {
@@ -432,6 +433,12 @@ void TWaveChild::onNotice(const PostedMessage& notice) {
     paused_ = false;
     player_.SetPosition(0);
     UpdateButtons();
+    // A device lost for good ended it: said once, with the window stopped.
+    if (player_.EndedByFailure()) {
+        const char* failure = player_.GetErrorText();
+        ui::showMessage(QString::fromLatin1(kPlaybackCaption),
+                        failure ? QString::fromLocal8Bit(failure) : QString::fromLatin1(kPlaybackUnknown));
+    }
 }
 
 void TWaveChild::onClosing() {

@@ -10,7 +10,8 @@
 // 20 ms timer; the selection and play lines are XOR lines over it. The open
 // wave flags are set only once nothing in the opening can fail any more. An
 // end notice acts only while the player stands stopped, so one still queued
-// when a new playback starts leaves that playback alone. The processing
+// when a new playback starts leaves that playback alone; when the player's
+// device failed for good it also shows what failed, once. The processing
 // command borrows Audio and reads SelStart and SelEnd. GUI thread only,
 // except the display build, which runs on the long operation's worker.
 #pragma once
@@ -74,8 +75,9 @@ public:
     void PlayAll();
     void PausePlaying();
     void StopPlaying();
-    // Loads the selection and leaves it paused at its start.
-    void PrepareSyncPlay();
+    // Loads the selection and leaves it paused at its start; false when it
+    // could not start (its failure has been shown).
+    bool PrepareSyncPlay();
     // 0: "Wave Mapper", i: device i - 1. Throws the player's text when the
     // device cannot be selected; nothing when it is already in use.
     void SetOutputDevice(int32_t index);

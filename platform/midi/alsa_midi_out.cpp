@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "platform/midi/fluid_synth_midi_out.h"
 
 namespace {
 
@@ -150,7 +149,8 @@ bool AlsaHasAudioOutput() {
     return true;
 }
 
-AlsaMidiOutSystem::AlsaMidiOutSystem() : soundFont_(FindGeneralMidiSoundFont()) {
+AlsaMidiOutSystem::AlsaMidiOutSystem(SynthLoader loadSynth)
+    : soundFont_(FindGeneralMidiSoundFont()), loadSynth_(std::move(loadSynth)) {
     SilenceAlsaErrors();
     std::lock_guard lock(mutex_);
     Refresh();
@@ -176,17 +176,31 @@ MMRESULT AlsaMidiOutSystem::GetDevCaps(uint32_t deviceId, MidiOutCaps& caps) {
 
 MMRESULT AlsaMidiOutSystem::Open(int32_t deviceId, std::unique_ptr<IMidiOutDevice>& device) {
     Entry entry;
-    {
+    if (deviceId == MIDI_MAPPER) {
+        const std::vector<Entry> ports = SequencerPorts();
+        if (!ports.empty()) entry = ports.front();
+        else if (soundFont_.empty()) return MMSYSERR_BADDEVICEID;
+    } else {
         std::lock_guard lock(mutex_);
-        const int32_t resolved = deviceId == MIDI_MAPPER ? 0 : deviceId;
-        if (resolved < 0 || size_t(resolved) >= entries_.size()) return MMSYSERR_BADDEVICEID;
-        entry = entries_[size_t(resolved)];
+        if (deviceId < 0 || size_t(deviceId) >= entries_.size()) return MMSYSERR_BADDEVICEID;
+        entry = entries_[size_t(deviceId)];
     }
     if (entry.client >= 0) return AlsaPortDevice::Open(entry.client, entry.port, device);
+    return OpenSynth(device);
+}
+
+MMRESULT AlsaMidiOutSystem::OpenSynth(std::unique_ptr<IMidiOutDevice>& device) {
+    std::lock_guard lock(synthMutex_);
+    if (!synth_) {
+        if (const MMRESULT loaded = loadSynth_(soundFont_, synth_)) {
+            synth_.reset();
+            return loaded;
+        }
+    }
     std::unique_ptr<FluidSynthMidiOut> synth;
-    const MMRESULT made = FluidSynthMidiOut::Create(soundFont_, true, synth);
-    if (made == MMSYSERR_NOERROR) device = std::move(synth);
-    return made;
+    const MMRESULT opened = FluidSynthMidiOut::Open(synth_, true, synth);
+    if (opened == MMSYSERR_NOERROR) device = std::move(synth);
+    return opened;
 }
 
 IMidiOutSystem& SystemMidiOut() {

@@ -2,9 +2,11 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -12,11 +14,66 @@ constexpr const char* kSoundFontDir = "/usr/share/sounds/sf2";
 // The distribution's chosen General MIDI font first, then any other.
 constexpr const char* kPreferredFonts[] = {"default-GM.sf2", "TimGM6mb.sf2", "FluidR3_GM.sf2"};
 
-void SilenceFluidSynthLog() {
+}  // namespace
+
+// One running audio output: FluidSynth's driver, and what its thread said
+// when it failed.
+struct FluidSynthMidiOut::Output {
+    ~Output() {
+        if (driver) delete_fluid_audio_driver(driver);
+    }
+    fluid_audio_driver_t* driver = nullptr;
+    std::atomic<bool> failed{false};
+    std::string failure;  // guarded by the running outputs' mutex
+};
+
+namespace {
+
+// FluidSynth tells of a failed audio output only in its log: its driver's
+// thread logs the system's error at FLUID_ERR and ends. The log is one for
+// the process, so the outputs that run are listed here, and such a line
+// marks them failed. Nothing else is printed: the library stays quiet.
+struct RunningOutputs {
+    std::mutex mutex;
+    std::vector<FluidSynthMidiOut::Output*> outputs;
+};
+
+RunningOutputs& Running() {
+    static RunningOutputs running;
+    return running;
+}
+
+void MarkRunningOutputsFailed(int, const char* message, void*) {
+    RunningOutputs& running = Running();
+    std::lock_guard lock(running.mutex);
+    for (FluidSynthMidiOut::Output* output : running.outputs) {
+        if (output->failed.load()) continue;
+        output->failure = message ? message : "";
+        output->failed = true;
+    }
+}
+
+void HookFluidSynthLog() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, nullptr, nullptr);
+        fluid_set_log_function(FLUID_PANIC, MarkRunningOutputsFailed, nullptr);
+        fluid_set_log_function(FLUID_ERR, MarkRunningOutputsFailed, nullptr);
     });
+}
+
+void StartWatching(FluidSynthMidiOut::Output* output) {
+    RunningOutputs& running = Running();
+    std::lock_guard lock(running.mutex);
+    running.outputs.push_back(output);
+}
+
+// Before the driver goes: deleting it waits for its thread, which may be
+// logging just then.
+void StopWatching(FluidSynthMidiOut::Output* output) {
+    RunningOutputs& running = Running();
+    std::lock_guard lock(running.mutex);
+    running.outputs.erase(std::remove(running.outputs.begin(), running.outputs.end(), output), running.outputs.end());
 }
 
 }  // namespace
@@ -34,19 +91,17 @@ std::string FindGeneralMidiSoundFont() {
     return {};
 }
 
-struct FluidSynthMidiOut::Parts {
+struct FluidSynthEngine::Parts {
     ~Parts() {
-        if (driver) delete_fluid_audio_driver(driver);
         if (synth) delete_fluid_synth(synth);
         if (settings) delete_fluid_settings(settings);
     }
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
 };
 
-MMRESULT FluidSynthMidiOut::Create(const std::string& soundFont, bool withAudio, std::unique_ptr<FluidSynthMidiOut>& device) {
-    SilenceFluidSynthLog();
+MMRESULT FluidSynthEngine::Load(const std::string& soundFont, std::shared_ptr<FluidSynthEngine>& engine) {
+    HookFluidSynthLog();
     auto parts = std::make_unique<Parts>();
     parts->settings = new_fluid_settings();
     if (parts->settings == nullptr) return MMSYSERR_NOMEM;
@@ -54,21 +109,56 @@ MMRESULT FluidSynthMidiOut::Create(const std::string& soundFont, bool withAudio,
     parts->synth = new_fluid_synth(parts->settings);
     if (parts->synth == nullptr) return MMSYSERR_NOMEM;
     if (soundFont.empty() || fluid_synth_sfload(parts->synth, soundFont.c_str(), 1) == FLUID_FAILED) return MMSYSERR_NODRIVER;
-    if (withAudio) {
-        parts->driver = new_fluid_audio_driver(parts->settings, parts->synth);
-        if (parts->driver == nullptr) return MMSYSERR_NODRIVER;
-    }
-    device.reset(new FluidSynthMidiOut(std::move(parts)));
+    engine.reset(new FluidSynthEngine(std::move(parts)));
     return MMSYSERR_NOERROR;
 }
 
-FluidSynthMidiOut::FluidSynthMidiOut(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+FluidSynthEngine::FluidSynthEngine(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
-FluidSynthMidiOut::~FluidSynthMidiOut() = default;
+FluidSynthEngine::~FluidSynthEngine() = default;
+
+MMRESULT FluidSynthMidiOut::Open(std::shared_ptr<FluidSynthEngine> engine, bool withAudio,
+                                 std::unique_ptr<FluidSynthMidiOut>& device) {
+    if (!engine) return MMSYSERR_NODRIVER;
+    if (engine->inUse_.exchange(true)) return MMSYSERR_ALLOCATED;
+    FluidSynthEngine::Parts& parts = *engine->parts_;
+    // Programs, controllers and notes as a freshly made synthesizer has them.
+    fluid_synth_system_reset(parts.synth);
+    std::unique_ptr<Output> output;
+    if (withAudio) {
+        output = std::make_unique<Output>();
+        // Watched from before its thread starts, so no failure goes unseen.
+        StartWatching(output.get());
+        output->driver = new_fluid_audio_driver(parts.settings, parts.synth);
+        if (output->driver == nullptr) {
+            StopWatching(output.get());
+            engine->inUse_ = false;
+            return MMSYSERR_NODRIVER;
+        }
+    }
+    device.reset(new FluidSynthMidiOut(std::move(engine), std::move(output)));
+    return MMSYSERR_NOERROR;
+}
+
+FluidSynthMidiOut::FluidSynthMidiOut(std::shared_ptr<FluidSynthEngine> engine, std::unique_ptr<Output> output)
+    : engine_(std::move(engine)), output_(std::move(output)) {}
+
+FluidSynthMidiOut::~FluidSynthMidiOut() { Release(); }
+
+void FluidSynthMidiOut::Release() {
+    if (!engine_) return;
+    if (output_) {
+        StopWatching(output_.get());
+        output_.reset();
+    }
+    engine_->inUse_ = false;
+    engine_.reset();
+}
 
 MMRESULT FluidSynthMidiOut::ShortMsg(uint32_t message) {
-    if (!parts_) return MMSYSERR_INVALHANDLE;
-    fluid_synth_t* synth = parts_->synth;
+    if (!engine_) return MMSYSERR_INVALHANDLE;
+    if (output_ && output_->failed.load()) return MMSYSERR_NODRIVER;
+    fluid_synth_t* synth = engine_->parts_->synth;
     const int status = int(message & 0xFF);
     const int channel = status & 0x0F;
     const int data1 = int((message >> 8) & 0x7F);
@@ -89,14 +179,16 @@ MMRESULT FluidSynthMidiOut::ShortMsg(uint32_t message) {
 MMRESULT FluidSynthMidiOut::PrepareHeader(MidiHeader& header) { return PrepareMidiHeader(header); }
 
 MMRESULT FluidSynthMidiOut::LongMsg(MidiHeader& header) {
-    if (!parts_) return MMSYSERR_INVALHANDLE;
+    if (!engine_) return MMSYSERR_INVALHANDLE;
+    if (output_ && output_->failed.load()) return MMSYSERR_NODRIVER;
     if (const MMRESULT checked = CheckMidiHeader(header)) return checked;
     // The synthesizer takes the bytes between F0 and F7.
     const uint8_t* data = header.data;
     uint32_t length = header.length;
     if (length > 0 && data[0] == 0xF0) ++data, --length;
     if (length > 0 && data[length - 1] == 0xF7) --length;
-    if (length > 0) fluid_synth_sysex(parts_->synth, reinterpret_cast<const char*>(data), int(length), nullptr, nullptr, nullptr, 0);
+    if (length > 0)
+        fluid_synth_sysex(engine_->parts_->synth, reinterpret_cast<const char*>(data), int(length), nullptr, nullptr, nullptr, 0);
     header.flags |= MHDR_DONE;
     return MMSYSERR_NOERROR;
 }
@@ -104,18 +196,24 @@ MMRESULT FluidSynthMidiOut::LongMsg(MidiHeader& header) {
 MMRESULT FluidSynthMidiOut::UnprepareHeader(MidiHeader& header) { return UnprepareMidiHeader(header); }
 
 MMRESULT FluidSynthMidiOut::Reset() {
-    if (!parts_) return MMSYSERR_INVALHANDLE;
-    for (int channel = 0; channel < 16; ++channel) fluid_synth_all_notes_off(parts_->synth, channel);
+    if (!engine_) return MMSYSERR_INVALHANDLE;
+    for (int channel = 0; channel < 16; ++channel) fluid_synth_all_notes_off(engine_->parts_->synth, channel);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT FluidSynthMidiOut::Close() {
-    if (!parts_) return MMSYSERR_INVALHANDLE;
-    parts_.reset();
+    if (!engine_) return MMSYSERR_INVALHANDLE;
+    Release();
     return MMSYSERR_NOERROR;
 }
 
+std::string FluidSynthMidiOut::FailureText() const {
+    if (!output_ || !output_->failed.load()) return {};
+    std::lock_guard lock(Running().mutex);
+    return std::string(kName) + ": " + output_->failure;
+}
+
 void FluidSynthMidiOut::Render(float* interleaved, int frames) {
-    if (!parts_ || parts_->driver) return;
-    fluid_synth_write_float(parts_->synth, frames, interleaved, 0, 2, interleaved, 1, 2);
+    if (!engine_ || output_) return;
+    fluid_synth_write_float(engine_->parts_->synth, frames, interleaved, 0, 2, interleaved, 1, 2);
 }

@@ -2,11 +2,22 @@
 // from a soundfont through libfluidsynth, played on the default ALSA output,
 // so that a machine without a hardware synthesizer still sounds.
 //
+// Loading the soundfont is what costs (a General MIDI font holds 6 to 148 MB
+// of samples, a fraction of a second to read), so the synthesizer with its
+// font is a FluidSynthEngine of its own, loaded once by whoever offers the
+// synthesizer and kept while it may be used again; a device opened on it
+// costs only its audio output, and starts from the synthesizer's reset state.
+// One device uses an engine at a time.
+//
 // Messages are handed to the synthesizer at once (it is thread-safe); its
-// audio runs on the driver's own thread. Made without audio, the device is
-// rendered by hand (for tests).
+// audio runs on the driver's own thread. When that output fails for good
+// (the sound server went away), the driver's thread ends and the device
+// answers every later message with MMSYSERR_NODRIVER, and FailureText says
+// why in the system's words. Made without audio, the device is rendered by
+// hand (for tests).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -15,14 +26,34 @@
 // The General MIDI soundfont to use, or an empty text when none is installed.
 std::string FindGeneralMidiSoundFont();
 
+class FluidSynthEngine {
+public:
+    // MMSYSERR_NODRIVER when the soundfont cannot be loaded, MMSYSERR_NOMEM
+    // when the synthesizer cannot be made.
+    static MMRESULT Load(const std::string& soundFont, std::shared_ptr<FluidSynthEngine>& engine);
+    ~FluidSynthEngine();
+    FluidSynthEngine(const FluidSynthEngine&) = delete;
+    FluidSynthEngine& operator=(const FluidSynthEngine&) = delete;
+
+    struct Parts;
+
+private:
+    friend class FluidSynthMidiOut;
+    explicit FluidSynthEngine(std::unique_ptr<Parts> parts);
+
+    std::unique_ptr<Parts> parts_;
+    std::atomic<bool> inUse_{false};
+};
+
 class FluidSynthMidiOut final : public IMidiOutDevice {
 public:
     static constexpr const char* kName = "Software Synthesizer";
 
-    // MMSYSERR_NODRIVER when the soundfont cannot be loaded or the audio
-    // output cannot be opened, MMSYSERR_NOMEM when the synthesizer cannot be
-    // made.
-    static MMRESULT Create(const std::string& soundFont, bool withAudio, std::unique_ptr<FluidSynthMidiOut>& device);
+    // A device on `engine`, with an output on ALSA's default when
+    // `withAudio`. MMSYSERR_ALLOCATED while another device uses the engine,
+    // MMSYSERR_NODRIVER when the audio output cannot be opened.
+    static MMRESULT Open(std::shared_ptr<FluidSynthEngine> engine, bool withAudio,
+                         std::unique_ptr<FluidSynthMidiOut>& device);
     ~FluidSynthMidiOut() override;
     FluidSynthMidiOut(const FluidSynthMidiOut&) = delete;
     FluidSynthMidiOut& operator=(const FluidSynthMidiOut&) = delete;
@@ -33,13 +64,17 @@ public:
     MMRESULT UnprepareHeader(MidiHeader& header) override;
     MMRESULT Reset() override;
     MMRESULT Close() override;
+    std::string FailureText() const override;
 
     // Renders `frames` interleaved stereo frames (only without audio).
     void Render(float* interleaved, int frames);
 
-    struct Parts;
+    struct Output;
 
 private:
-    explicit FluidSynthMidiOut(std::unique_ptr<Parts> parts);
-    std::unique_ptr<Parts> parts_;
+    FluidSynthMidiOut(std::shared_ptr<FluidSynthEngine> engine, std::unique_ptr<Output> output);
+    void Release();
+
+    std::shared_ptr<FluidSynthEngine> engine_;
+    std::unique_ptr<Output> output_;  // none without audio
 };

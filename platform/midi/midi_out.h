@@ -6,7 +6,9 @@
 // | data1 << 8 | data2 << 16), long messages (SysEx bytes in a prepared
 // MidiHeader) and a reset, in the order given. Close may refuse, in which
 // case the device stays open and can be closed again; destroying an open
-// device releases it without asking.
+// device releases it without asking. A device that stops working for good
+// while open (its sound server went away, its port was unplugged) answers
+// later messages with MMSYSERR_NODRIVER, and FailureText tells why.
 //
 // A system object may be asked from any thread; one device is used by one
 // thread at a time.
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/multimedia/multimedia_result.h"
 
@@ -47,6 +50,9 @@ public:
     // Ends every sounding note on every channel.
     virtual MMRESULT Reset() = 0;
     virtual MMRESULT Close() = 0;
+    // Why the device stopped working, in the system's own words where it has
+    // them; empty while it works or when it cannot tell.
+    virtual std::string FailureText() const { return {}; }
     virtual ~IMidiOutDevice() = default;
 };
 

@@ -19,6 +19,9 @@ struct VirtualMidiOutSystem::Shared {
     MMRESULT closeResult = MMSYSERR_NOERROR;
     int stillPlaying = 0;
     int openDevices = 0;
+    // Devices opened before the last loss are lost.
+    uint32_t losses = 0;
+    std::string lossText;
 };
 
 namespace {
@@ -26,7 +29,7 @@ namespace {
 class VirtualMidiOutDevice final : public IMidiOutDevice {
 public:
     VirtualMidiOutDevice(std::shared_ptr<VirtualMidiOutSystem::Shared> shared, int32_t device)
-        : shared_(std::move(shared)), device_(device) {}
+        : shared_(std::move(shared)), device_(device), lossesAtOpen_(shared_->losses) {}
 
     ~VirtualMidiOutDevice() override {
         if (open_) {
@@ -38,6 +41,7 @@ public:
     MMRESULT ShortMsg(uint32_t message) override {
         std::lock_guard lock(shared_->mutex);
         if (!open_) return MMSYSERR_INVALHANDLE;
+        if (Lost()) return MMSYSERR_NODRIVER;
         const uint8_t status = uint8_t(message);
         std::vector<uint8_t> bytes{status, uint8_t(message >> 8), uint8_t(message >> 16)};
         bytes.resize(MidiShortMessageSize(status));
@@ -50,6 +54,7 @@ public:
     MMRESULT LongMsg(MidiHeader& header) override {
         std::lock_guard lock(shared_->mutex);
         if (!open_) return MMSYSERR_INVALHANDLE;
+        if (Lost()) return MMSYSERR_NODRIVER;
         if (const MMRESULT checked = CheckMidiHeader(header)) return checked;
         shared_->Record(MidiRecord::Long, device_, std::vector<uint8_t>(header.data, header.data + header.length));
         header.flags |= MHDR_INQUEUE;
@@ -86,9 +91,17 @@ public:
         return MMSYSERR_NOERROR;
     }
 
+    std::string FailureText() const override {
+        std::lock_guard lock(shared_->mutex);
+        return Lost() ? shared_->lossText : std::string();
+    }
+
 private:
+    bool Lost() const { return shared_->losses != lossesAtOpen_; }
+
     std::shared_ptr<VirtualMidiOutSystem::Shared> shared_;
     const int32_t device_;
+    const uint32_t lossesAtOpen_;
     bool open_ = true;
     int stillPlaying_ = 0;
 };
@@ -137,6 +150,12 @@ void VirtualMidiOutSystem::FailCloses(int count, MMRESULT code) {
     std::lock_guard lock(shared_->mutex);
     shared_->failingCloses = count;
     shared_->closeResult = code;
+}
+
+void VirtualMidiOutSystem::LoseOpenDevices(const std::string& why) {
+    std::lock_guard lock(shared_->mutex);
+    ++shared_->losses;
+    shared_->lossText = why;
 }
 
 void VirtualMidiOutSystem::SetStillPlaying(int count) {

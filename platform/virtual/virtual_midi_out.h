@@ -42,6 +42,10 @@ public:
     void FailOpens(MMRESULT code);
     // The next `count` Close calls refuse with `code` and keep the device open.
     void FailCloses(int count, MMRESULT code);
+    // The devices open now stop working for good, as when their sound
+    // server goes: their sends answer MMSYSERR_NODRIVER and FailureText gives
+    // `why`. Devices opened later work.
+    void LoseOpenDevices(const std::string& why);
     // UnprepareHeader answers MIDIERR_STILLPLAYING this many times per long
     // message before it lets go.
     void SetStillPlaying(int count);

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/virtual/virtual_wave_in.h"
+#include "support/doubles/failing_wave_devices.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"
 
@@ -99,6 +101,36 @@ TEST(WaveFileRecorder, WritesOnlyWhileRecordingAndTheFileIsByteExact) {
     recorder.Reset(true);
     EXPECT_EQ(recorder.DataBytes(), 0u);
     EXPECT_EQ(rig.in.OpenDevices(), 0);
+}
+
+TEST(WaveFileRecorder, ADeviceThatFailsForGoodLeavesAWholeFileOfWhatWasRecorded) {
+    Rig rig;
+    FailingWaveInSystem failing(rig.in);
+    TWaveFileRecorder recorder(failing);
+    const std::string path = rig.dir.file("take.wav");
+    ASSERT_TRUE(recorder.Prepare(path.c_str(), 22050, 1, 16));
+    ASSERT_TRUE(recorder.Record());
+    rig.Deliver(2);
+    failing.FailOpenDevices("Connection terminated");
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!recorder.DeviceFailure() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_NE(recorder.DeviceFailure(), nullptr);
+    EXPECT_STREQ(recorder.DeviceFailure(), "Connection terminated");
+    recorder.Stop(true);
+    EXPECT_EQ(recorder.DeviceFailure(), nullptr);
+    EXPECT_EQ(recorder.GetState(), TWaveFileRecorder::Idle);
+    EXPECT_EQ(recorder.DataBytes(), 2u * 4410);
+    EXPECT_EQ(testsig::read_bytes(path), WavImage(Mono16(0, 2 * 2205), 1, 22050, 16));
+
+    // The device back: the next recording works.
+    const std::string next = rig.dir.file("next.wav");
+    ASSERT_TRUE(recorder.Prepare(next.c_str(), 22050, 1, 16));
+    ASSERT_TRUE(recorder.Record());
+    rig.Deliver(1);
+    recorder.Stop(true);
+    // The signal counts frames from each open of the device.
+    EXPECT_EQ(testsig::read_bytes(next), WavImage(Mono16(0, 2205), 1, 22050, 16));
 }
 
 TEST(WaveFileRecorder, EightBitStereoRecording) {

@@ -9,9 +9,11 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/virtual/virtual_wave_out.h"
+#include "support/doubles/failing_wave_devices.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"
@@ -35,8 +37,8 @@ struct Rig {
         testsig::Samples samples = testsig::channel_pattern(size_t(count), 2);
         path = dir.file("44100-2-16.wav");
         testsig::write_bytes(path, testsig::pcm16_wav(samples, 2, 44100));
-        player = reader ? std::make_unique<TWavePlayer>(out, notify, std::move(reader))
-                        : std::make_unique<TWavePlayer>(out, notify);
+        player = reader ? std::make_unique<TWavePlayer>(*system, notify, std::move(reader))
+                        : std::make_unique<TWavePlayer>(*system, notify);
         player->SetNotify(kWindow, kPlayEnd);
         EXPECT_TRUE(player->Open(path.c_str()));
         const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
@@ -69,9 +71,21 @@ struct Rig {
         return false;
     }
 
+    // Waits for the end notice without playing anything; false when none
+    // comes.
+    bool EndsByItself() {
+        PostedMessage message;
+        if (!notify.WaitTake(message, 15s)) return false;
+        ended.push_back(message);
+        return true;
+    }
+
     testsig::TempDir dir;
     std::string path;
     VirtualWaveOutSystem out;
+    FailingWaveOutSystem failing{out};
+    // Where the player plays: the virtual output, or the failing one over it.
+    IWaveOutSystem* system = &out;
     NotifyQueue notify;
     std::unique_ptr<TWavePlayer> player;
     std::vector<PostedMessage> ended;
@@ -393,6 +407,103 @@ TEST(WavePlayer, AStalledDeviceIsRestartedWhereItWas) {
     ASSERT_TRUE(rig.PlayOut());
     EXPECT_EQ(rig.out.Played(0), bytes);
 }
+
+TEST(WavePlayer, ADeviceThatFailsForGoodIsOpenedAgainWhereItWas) {
+    Rig rig;
+    rig.system = &rig.failing;
+    const auto bytes = rig.OpenStereo(1.0);
+    ASSERT_TRUE(rig.player->Play());
+    rig.Pass(4410);
+    rig.failing.FailOpenDevices("Connection terminated");
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_EQ(rig.out.Played(0), bytes);
+    EXPECT_EQ(rig.failing.Opened(), 2);
+    EXPECT_FALSE(rig.player->EndedByFailure());
+    EXPECT_EQ(rig.player->GetErrorText(), nullptr);
+}
+
+struct LostDevice {
+    const char* name;
+    // Makes the device fail; the player opens it again once.
+    std::function<void(Rig&)> fail;
+    // Makes the device of the second open fail too, before it plays.
+    std::function<void(Rig&)> failAgain;
+    std::function<void(Rig&)> comeBack;
+    std::string text;
+};
+
+void PrintTo(const LostDevice& c, std::ostream* os) { *os << c.name; }
+
+class WavePlayerLosingItsDevice : public ::testing::TestWithParam<LostDevice> {};
+
+TEST_P(WavePlayerLosingItsDevice, EndsThePlaybackSaysWhyAndPlaysAgainOnceTheDeviceIsBack) {
+    const LostDevice& c = GetParam();
+    Rig rig;
+    rig.system = &rig.failing;
+    const auto bytes = rig.OpenStereo(3.0);
+    ASSERT_TRUE(rig.player->Play());
+    ASSERT_TRUE(rig.out.WaitQueued(TWavePlayer::kBufferCount, 10s));
+    rig.Pass(4410);
+    c.fail(rig);
+    if (c.failAgain) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (rig.failing.Opened() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(rig.failing.Opened(), 2);
+        c.failAgain(rig);
+    }
+    ASSERT_TRUE(rig.EndsByItself());
+    EXPECT_EQ(rig.ended[0].window, kWindow);
+    EXPECT_EQ(rig.ended[0].message, kPlayEnd);
+    EXPECT_EQ(rig.player->GetState(), TWavePlayer::Stopped);
+    EXPECT_TRUE(rig.player->EndedByFailure());
+    ASSERT_NE(rig.player->GetErrorText(), nullptr);
+    EXPECT_EQ(std::string(rig.player->GetErrorText()), c.text);
+    EXPECT_EQ(rig.out.OpenDevices(), 0);
+
+    c.comeBack(rig);
+    rig.player->SetPosition(0);
+    const size_t before = rig.out.Played(0).size();
+    ASSERT_TRUE(rig.player->Play());
+    EXPECT_FALSE(rig.player->EndedByFailure());
+    ASSERT_TRUE(rig.PlayOut());
+    const auto played = rig.out.Played(0);
+    EXPECT_EQ(std::vector<uint8_t>(played.begin() + before, played.end()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WavePlayerLosingItsDevice,
+    ::testing::Values(
+        LostDevice{"OpenRefusedAfterTheFailure",
+                   [](Rig& rig) {
+                       rig.out.FailOpens(MMSYSERR_ALLOCATED);
+                       rig.failing.FailOpenDevices("Connection refused");
+                   },
+                   nullptr, [](Rig& rig) { rig.out.FailOpens(MMSYSERR_NOERROR); }, "Connection refused"},
+        LostDevice{"OpenRefusedWithoutAText",
+                   [](Rig& rig) {
+                       rig.out.FailOpens(MMSYSERR_ALLOCATED);
+                       rig.out.SetStalled(true);
+                   },
+                   nullptr,
+                   [](Rig& rig) {
+                       rig.out.SetStalled(false);
+                       rig.out.FailOpens(MMSYSERR_NOERROR);
+                   },
+                   MultimediaResultText(MMSYSERR_ALLOCATED)},
+        LostDevice{"FailsAgainAtOnce", [](Rig& rig) { rig.failing.FailOpenDevices("Broken pipe"); },
+                   [](Rig& rig) { rig.failing.FailOpenDevices("Connection terminated"); }, [](Rig&) {},
+                   "Connection terminated"},
+        LostDevice{"RefusesEveryWriteAsWithoutADriver",
+                   [](Rig& rig) {
+                       rig.out.FailWrites(1000000, MMSYSERR_NODRIVER);
+                       rig.Pass(11025 - 4410);  // the first buffer done: the refill is refused
+                   },
+                   nullptr, [](Rig& rig) { rig.out.FailWrites(0, MMSYSERR_NOERROR); },
+                   MultimediaResultText(MMSYSERR_NODRIVER)},
+        LostDevice{"StallsOnTheNewDeviceToo", [](Rig& rig) { rig.out.SetStalled(true); }, nullptr,
+                   [](Rig& rig) { rig.out.SetStalled(false); }, "The sound device stopped playing."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WavePlayer, ARefusedWriteIsPlayedLaterNotSkipped) {
     Rig rig;

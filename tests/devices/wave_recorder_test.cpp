@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/virtual/virtual_wave_in.h"
+#include "support/doubles/failing_wave_devices.h"
 
 namespace {
 
@@ -164,6 +165,44 @@ TEST(WaveRecorder, ABufferThatWillNotUnprepareEndsTheCaptureAndStartWorksAgain) 
     ASSERT_TRUE(collector.WaitFor(2));
     recorder.Stop();
     EXPECT_EQ(in.OpenDevices(), 0);
+}
+
+TEST(WaveRecorder, ADeviceThatFailsForGoodEndsTheCaptureKeepingEverythingCaptured) {
+    VirtualWaveInSystem in({"Mic"});
+    in.SetSignal(FrameSignal);
+    FailingWaveInSystem failing(in);
+    Collector collector;
+    TWaveRecorder recorder(100, failing);
+    recorder.SetFormat(22050, 1, 16, &collector);
+    ASSERT_TRUE(recorder.Start());
+    ASSERT_TRUE(in.WaitAdded(10, 5s));
+    ASSERT_EQ(in.Deliver(3), 3u);
+    ASSERT_TRUE(collector.WaitFor(3));
+    ASSERT_TRUE(in.WaitAdded(10, 5s));
+    EXPECT_EQ(recorder.GetFailureText(), nullptr);
+    failing.FailOpenDevices("Connection terminated");
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (recorder.IsRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(recorder.IsRunning());
+    ASSERT_NE(recorder.GetFailureText(), nullptr);
+    EXPECT_STREQ(recorder.GetFailureText(), "Connection terminated");
+    while (in.OpenDevices() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(in.OpenDevices(), 0);
+    // Every buffer the device held went to the processor first.
+    const auto buffers = collector.Buffers();
+    ASSERT_EQ(buffers.size(), 13u);
+    std::vector<uint8_t> captured;
+    for (const auto& buffer : buffers) captured.insert(captured.end(), buffer.begin(), buffer.end());
+    EXPECT_EQ(captured, Expected16(0, 3 * 2205, 1));
+
+    // The device back: a new start captures again.
+    ASSERT_TRUE(recorder.Start());
+    EXPECT_EQ(recorder.GetFailureText(), nullptr);
+    ASSERT_TRUE(in.WaitAdded(10, 5s));
+    ASSERT_EQ(in.Deliver(1), 1u);
+    ASSERT_TRUE(collector.WaitFor(14));
+    recorder.Stop();
+    EXPECT_EQ(failing.Opened(), 2);
 }
 
 TEST(WaveRecorder, SelectDeviceRestartsARunningRecorderOnTheNewDevice) {

@@ -614,4 +614,86 @@ TEST_F(WinMidiTest, DestroyWhilePlayingLeavesNothingBehind) {
     mm.timers.RunUntilIdle();
 }
 
+// Four notes a second for four seconds.
+MidiImage Melody() {
+    MidiImage image(96);
+    auto& track = image.track();
+    for (int i = 0; i < 16; ++i) track.on(i == 0 ? 0 : 24, 0, uint8_t(60 + i), 100).off(24, 0, uint8_t(60 + i));
+    track.end(0);
+    return image;
+}
+
+TEST_F(WinMidiTest, ADeviceLostDuringPlayEndsThePlayWithItsOwnAccountOnce) {
+    ASSERT_TRUE(Load(Melody()));
+    ASSERT_TRUE(midi.Play());
+    mm.timers.Advance(1000);
+    ASSERT_EQ(midi.GetState(), TWinMidi::Playing);
+    EXPECT_TRUE(Notices().empty());
+    mm.midiOut.LoseOpenDevices("Software Synthesizer: Input/output error");
+    // Found at the next event, a quarter of a second on at most.
+    mm.timers.Advance(250);
+    EXPECT_EQ(midi.GetState(), TWinMidi::Loaded);
+    EXPECT_EQ(mm.midiOut.OpenDevices(), 0);
+    EXPECT_EQ(mm.timers.HeldPeriods(), 0);
+    EXPECT_EQ(mm.timers.PendingCount(), 0u);
+    const std::vector<PostedMessage> notices = Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].message, kPlayEnd);
+    EXPECT_EQ(midi.GetErrorCode(), MMSYSERR_NODRIVER);
+    EXPECT_STREQ(midi.GetErrorText(), "Software Synthesizer: Input/output error");
+    EXPECT_EQ(midi.TakeEndFailure(), "Software Synthesizer: Input/output error");
+    EXPECT_EQ(midi.TakeEndFailure(), "");
+    // The device is back: playing goes on from where it stopped.
+    const uint32_t restart = Now();
+    ASSERT_TRUE(midi.Play());
+    mm.timers.RunUntilIdle();
+    EXPECT_EQ(midi.GetState(), TWinMidi::Loaded);
+    EXPECT_EQ(midi.TakeEndFailure(), "");
+    const std::vector<Sent> after = Messages(restart, -1);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back().bytes, (std::vector<uint8_t>{0x80, 75, 0}));
+}
+
+TEST_F(WinMidiTest, ASongThatEndsLeavesNoFailureToTell) {
+    ASSERT_TRUE(Load(NoteAt96(0)));
+    ASSERT_TRUE(midi.Play());
+    mm.timers.RunUntilIdle();
+    ASSERT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(midi.TakeEndFailure(), "");
+    EXPECT_EQ(midi.GetErrorText(), nullptr);
+}
+
+TEST_F(WinMidiTest, ADeviceLostWhilePausedIsOpenedAnewByPlay) {
+    ASSERT_TRUE(Load(Melody()));
+    ASSERT_TRUE(midi.Play());
+    mm.timers.Advance(500);
+    ASSERT_TRUE(midi.Pause());
+    mm.midiOut.LoseOpenDevices("gone");
+    mm.midiOut.ClearRecords();
+    ASSERT_TRUE(midi.Play());
+    EXPECT_EQ(midi.GetState(), TWinMidi::Playing);
+    EXPECT_EQ(mm.midiOut.OpenDevices(), 1);
+    EXPECT_EQ(Count(MidiRecord::Open), 1);
+    mm.timers.RunUntilIdle();
+    EXPECT_EQ(midi.TakeEndFailure(), "");
+    EXPECT_GT(Count(MidiRecord::Short), 16);
+}
+
+TEST_F(WinMidiTest, ADeviceThatCannotBeOpenedAfterALossFailsPlayWithItsText) {
+    ASSERT_TRUE(Load(Melody()));
+    ASSERT_TRUE(midi.Play());
+    mm.timers.Advance(500);
+    ASSERT_TRUE(midi.Pause());
+    mm.midiOut.LoseOpenDevices("gone");
+    mm.midiOut.FailOpens(MMSYSERR_NODRIVER);
+    EXPECT_FALSE(midi.Play());
+    EXPECT_EQ(midi.GetState(), TWinMidi::Loaded);
+    EXPECT_EQ(mm.midiOut.OpenDevices(), 0);
+    EXPECT_EQ(mm.timers.HeldPeriods(), 0);
+    EXPECT_STREQ(midi.GetErrorText(), MultimediaResultText(MMSYSERR_NODRIVER));
+    EXPECT_TRUE(Notices().empty());
+    mm.midiOut.FailOpens(MMSYSERR_NOERROR);
+    EXPECT_TRUE(midi.Play());
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -102,6 +103,33 @@ TEST(WinMidiThreads, PlaysToTheEndOnTheTimerThreadWhilePolled) {
     EXPECT_EQ(midi.GetState(), TWinMidi::Loaded);
     EXPECT_FALSE(mm.notify.WaitTake(notice, std::chrono::milliseconds(50)));
     EXPECT_EQ(mm.midiOut.OpenDevices(), 0);
+}
+
+// The device goes while the timer thread plays and the control thread polls:
+// one end of play, and the failure taken once on the control thread.
+TEST(WinMidiThreads, ADeviceLostOnTheTimerThreadEndsThePlayOnceWithItsFailure) {
+    RealTimers mm;
+    TWinMidi midi(mm.services());
+    midi.SetNotify(kWindow, kPlayEnd);
+    const std::vector<uint8_t> song = NoteRun(2000, 2);
+    ASSERT_TRUE(midi.Open(song.data(), uint32_t(song.size())));
+    ASSERT_TRUE(midi.Play());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    mm.midiOut.LoseOpenDevices("gone");
+    PostedMessage notice{};
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        midi.GetPosition();
+        midi.GetErrorText();
+        ended = mm.notify.Take(notice);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(midi.GetState(), TWinMidi::Loaded);
+    EXPECT_EQ(mm.midiOut.OpenDevices(), 0);
+    EXPECT_EQ(midi.TakeEndFailure(), "gone");
+    EXPECT_EQ(midi.TakeEndFailure(), "");
+    EXPECT_FALSE(mm.notify.WaitTake(notice, std::chrono::milliseconds(50)));
 }
 
 TEST(WinMidiThreads, AFinalPlayEndsAfterRandomControlOnTheTimerThread) {

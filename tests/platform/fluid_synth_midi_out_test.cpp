@@ -53,8 +53,10 @@ bool WaitPlayed(const testsig::AlsaConfig& alsa, uint64_t bytes) {
 TEST(FluidSynthMidiOut, PlaysGeneralMidiFromTheInstalledSoundFont) {
     const std::string font = FindGeneralMidiSoundFont();
     if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::shared_ptr<FluidSynthEngine> engine;
+    ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
     std::unique_ptr<FluidSynthMidiOut> synth;
-    ASSERT_EQ(FluidSynthMidiOut::Create(font, false, synth), MMSYSERR_NOERROR);
+    ASSERT_EQ(FluidSynthMidiOut::Open(engine, false, synth), MMSYSERR_NOERROR);
     std::vector<float> block(2 * 4410);
     synth->Render(block.data(), 4410);
     EXPECT_LT(Rms(block), 1e-6);  // silent before any note (the synthesizer dithers at about 1e-8)
@@ -79,9 +81,36 @@ TEST(FluidSynthMidiOut, PlaysGeneralMidiFromTheInstalledSoundFont) {
     EXPECT_EQ(synth->ShortMsg(0x007F4590), MMSYSERR_INVALHANDLE);
 }
 
+// One engine, one device at a time; the next device starts from the
+// synthesizer's reset, so a note the last one left held is let go.
+TEST(FluidSynthMidiOut, AnEngineServesOneDeviceAtATimeEachFromTheReset) {
+    const std::string font = FindGeneralMidiSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::shared_ptr<FluidSynthEngine> engine;
+    ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
+    std::unique_ptr<FluidSynthMidiOut> first;
+    ASSERT_EQ(FluidSynthMidiOut::Open(engine, false, first), MMSYSERR_NOERROR);
+    std::unique_ptr<FluidSynthMidiOut> second;
+    EXPECT_EQ(FluidSynthMidiOut::Open(engine, false, second), MMSYSERR_ALLOCATED);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(first->ShortMsg(0x007F4590), MMSYSERR_NOERROR);  // A4 held
+    std::vector<float> block(2 * 4410);
+    first->Render(block.data(), 4410);
+    ASSERT_GT(Rms(block), 1e-3);
+    EXPECT_EQ(first->Close(), MMSYSERR_NOERROR);
+    ASSERT_EQ(FluidSynthMidiOut::Open(engine, false, second), MMSYSERR_NOERROR);
+    for (int i = 0; i < 10; ++i) second->Render(block.data(), 4410);  // the note's release fades
+    EXPECT_LT(Rms(block), 1e-4);
+    second.reset();  // a device destroyed open lets the engine go too
+    EXPECT_EQ(FluidSynthMidiOut::Open(engine, false, first), MMSYSERR_NOERROR);
+}
+
 TEST(FluidSynthMidiOut, MissingSoundFontIsNoDriver) {
+    std::shared_ptr<FluidSynthEngine> engine;
+    EXPECT_EQ(FluidSynthEngine::Load("/nonexistent/none.sf2", engine), MMSYSERR_NODRIVER);
+    EXPECT_EQ(engine, nullptr);
     std::unique_ptr<FluidSynthMidiOut> synth;
-    EXPECT_EQ(FluidSynthMidiOut::Create("/nonexistent/none.sf2", false, synth), MMSYSERR_NODRIVER);
+    EXPECT_EQ(FluidSynthMidiOut::Open(engine, false, synth), MMSYSERR_NODRIVER);
     EXPECT_EQ(synth, nullptr);
 }
 
@@ -91,9 +120,13 @@ TEST(FluidSynthMidiOut, WithoutAnAudioOutputOpeningFails) {
     const std::string font = FindGeneralMidiSoundFont();
     if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
     ::testing::internal::CaptureStderr();
+    std::shared_ptr<FluidSynthEngine> engine;
+    ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
     std::unique_ptr<FluidSynthMidiOut> synth;
-    EXPECT_EQ(FluidSynthMidiOut::Create(font, true, synth), MMSYSERR_NODRIVER);
+    EXPECT_EQ(FluidSynthMidiOut::Open(engine, true, synth), MMSYSERR_NODRIVER);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    // The engine is free again for a device without audio.
+    EXPECT_EQ(FluidSynthMidiOut::Open(engine, false, synth), MMSYSERR_NOERROR);
 }
 
 // The synthesizer's stream on the default: silence, then the note, at its
@@ -106,8 +139,10 @@ TEST(FluidSynthMidiOut, SoundsTheNotesPlayedOnTheDefaultAudioOutput) {
     testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
     constexpr uint64_t kFrameBytes = 4;
     constexpr double kRate = 44100;
+    std::shared_ptr<FluidSynthEngine> engine;
+    ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
     std::unique_ptr<FluidSynthMidiOut> synth;
-    ASSERT_EQ(FluidSynthMidiOut::Create(font, true, synth), MMSYSERR_NOERROR);
+    ASSERT_EQ(FluidSynthMidiOut::Open(engine, true, synth), MMSYSERR_NOERROR);
     ASSERT_TRUE(WaitPlayed(alsa, 4410 * kFrameBytes));
     const size_t before = size_t(alsa.played_size() / kFrameBytes);
     EXPECT_EQ(synth->ShortMsg(0x007F4590), MMSYSERR_NOERROR);  // A4, full velocity

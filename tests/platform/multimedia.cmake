@@ -15,3 +15,8 @@ kuvo_test(alsa_midi_out_test
 kuvo_test(fluid_synth_midi_out_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_midi_out_test.cpp
   LIBS kuvo_platform_midi)
+# The synthesizer and the sequencer on a sound server that keeps time, of
+# the test's own; not under ThreadSanitizer, for the reason above.
+kuvo_test(fluid_synth_timed_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_timed_test.cpp
+  LIBS kuvo_devices kuvo_platform_midi)

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
-#include <set>
 #include <string>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -42,17 +42,11 @@ private:
     bool listening_ = false;
 };
 
-// Qt's plugins of a usual desktop install.
-const std::set<std::string> kDesktopPlatforms = {"xcb", "wayland", "wayland-egl", "offscreen"};
-
-std::string reasonWith(const std::map<std::string, std::string>& values,
-                       const std::set<std::string>& platforms = kDesktopPlatforms) {
-    return NoDisplayReason(
-        [&](const char* name) -> const char* {
-            const auto found = values.find(name);
-            return found == values.end() ? nullptr : found->second.c_str();
-        },
-        [&](const std::string& platform) { return platforms.count(platform) > 0; });
+std::string reasonWith(const std::map<std::string, std::string>& values) {
+    return NoDisplayReason([&](const char* name) -> const char* {
+        const auto found = values.find(name);
+        return found == values.end() ? nullptr : found->second.c_str();
+    });
 }
 
 }  // namespace
@@ -69,6 +63,8 @@ TEST(DisplayReach, ADisplayThatCannotBeReachedIsOneLineLikeNoDisplayAtAll) {
         {"nothing set", {}, "kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)"},
         {"both empty", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
          "kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)"},
+        {"an X session without DISPLAY", {{"XDG_SESSION_TYPE", "x11"}},
+         "kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)"},
         {"an X display without a server", {{"DISPLAY", x}}, "kuvo: cannot reach the display " + x},
         {"an X display name that does not parse", {{"DISPLAY", "not a display"}},
          "kuvo: cannot reach the display not a display"},
@@ -76,10 +72,22 @@ TEST(DisplayReach, ADisplayThatCannotBeReachedIsOneLineLikeNoDisplayAtAll) {
          "kuvo: cannot reach the display wayland-7"},
         {"a Wayland display without a runtime folder", {{"WAYLAND_DISPLAY", "wayland-7"}},
          "kuvo: cannot reach the display wayland-7"},
+        {"a Wayland session with no compositor on its usual socket",
+         {{"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtimeDir}}, "kuvo: cannot reach the display wayland-0"},
         {"neither of both", {{"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtimeDir}},
          "kuvo: cannot reach the display " + x + " or wayland-7"},
         {"a line feed in the name", {{"DISPLAY", ":1\nx"}}, "kuvo: cannot reach the display :1?x"},
-        {"a platform chosen for Qt", {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", x}}, ""},
+        {"Wayland chosen with no compositor",
+         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtimeDir}},
+         "kuvo: cannot reach the display wayland-7"},
+        {"Wayland chosen with the usual name and no compositor",
+         {{"QT_QPA_PLATFORM", "wayland-egl"}, {"XDG_RUNTIME_DIR", runtimeDir}}, "kuvo: cannot reach the display wayland-0"},
+        {"X chosen with no server", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x}}, "kuvo: cannot reach the display " + x},
+        {"X chosen without DISPLAY", {{"QT_QPA_PLATFORM", "xcb"}}, "kuvo: no X display for \"xcb\" (DISPLAY is not set)"},
+        {"a fallback list of which nothing answers",
+         {{"QT_QPA_PLATFORM", "xcb;wayland"}, {"XDG_RUNTIME_DIR", runtimeDir}},
+         "kuvo: no X display for \"xcb\" (DISPLAY is not set); cannot reach the display wayland-0"},
+        {"a list of separators only", {{"QT_QPA_PLATFORM", ";:;"}}, "kuvo: QT_QPA_PLATFORM names no platform (;:;)"},
     };
     for (const auto& c : cases) EXPECT_EQ(reasonWith(c.environment), c.reason) << c.what;
 }
@@ -89,80 +97,80 @@ TEST(DisplayReach, AWaylandSocketThatAcceptsIsADisplay) {
     const std::string runtimeDir = runtime.path().toStdString();
     const ListeningSocket compositor(runtimeDir + "/wayland-3");
     ASSERT_TRUE(compositor.listening());
+    const ListeningSocket usual(runtimeDir + "/wayland-0");
+    ASSERT_TRUE(usual.listening());
     const std::string x = freeXDisplay();
-    EXPECT_EQ(reasonWith({{"WAYLAND_DISPLAY", "wayland-3"}, {"XDG_RUNTIME_DIR", runtimeDir}}), "");
-    EXPECT_EQ(reasonWith({{"WAYLAND_DISPLAY", runtimeDir + "/wayland-3"}}), "");
-    EXPECT_EQ(reasonWith({{"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-3"}, {"XDG_RUNTIME_DIR", runtimeDir}}), "");
-}
-
-TEST(DisplayReach, AnAnsweringDisplayWithoutAPlatformQtCanLoadIsOneLine) {
-    QTemporaryDir runtime;
-    const std::string runtimeDir = runtime.path().toStdString();
-    const ListeningSocket compositor(runtimeDir + "/wayland-3");
-    ASSERT_TRUE(compositor.listening());
-    const std::string x = freeXDisplay();
-    const std::set<std::string> withoutWayland = {"xcb", "offscreen"};
     const struct {
         const char* what;
         std::map<std::string, std::string> environment;
-        std::set<std::string> platforms;
-        std::string reason;
     } cases[] = {
-        {"a Wayland desktop without Qt's Wayland plugin",
-         {{"WAYLAND_DISPLAY", "wayland-3"}, {"XDG_RUNTIME_DIR", runtimeDir}},
-         withoutWayland,
-         "kuvo: no Qt platform plugin \"wayland\" for the display wayland-3"},
-        {"Wayland chosen for Qt without its plugin",
-         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-3"}, {"XDG_RUNTIME_DIR", runtimeDir}},
-         withoutWayland,
-         "kuvo: no Qt platform plugin \"wayland\" for the display wayland-3"},
-        {"without its plugin and with no X server either",
-         {{"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-3"}, {"XDG_RUNTIME_DIR", runtimeDir}},
-         withoutWayland,
-         "kuvo: cannot reach the display " + x + "; no Qt platform plugin \"wayland\" for the display wayland-3"},
-        {"a fallback list of which nothing serves",
-         {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-3"},
-          {"XDG_RUNTIME_DIR", runtimeDir}},
-         withoutWayland,
-         "kuvo: no Qt platform plugin \"wayland\" for the display wayland-3; cannot reach the display " + x},
-        {"a platform that does not exist", {{"QT_QPA_PLATFORM", "nosuch"}}, kDesktopPlatforms,
-         "kuvo: no Qt platform plugin \"nosuch\""},
-        {"Wayland chosen with no compositor",
-         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtimeDir}},
-         kDesktopPlatforms, "kuvo: cannot reach the display wayland-7"},
-        {"Wayland chosen with the usual name and no compositor",
-         {{"QT_QPA_PLATFORM", "wayland-egl"}, {"XDG_RUNTIME_DIR", runtimeDir}}, kDesktopPlatforms,
-         "kuvo: cannot reach the display wayland-0"},
-        {"X chosen with no server", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x}}, kDesktopPlatforms,
-         "kuvo: cannot reach the display " + x},
-        {"X chosen without DISPLAY", {{"QT_QPA_PLATFORM", "xcb"}}, kDesktopPlatforms,
-         "kuvo: no X display for \"xcb\" (DISPLAY is not set)"},
-        {"a list of separators only", {{"QT_QPA_PLATFORM", ";:;"}}, kDesktopPlatforms,
-         "kuvo: QT_QPA_PLATFORM names no platform (;:;)"},
+        {"by its name", {{"WAYLAND_DISPLAY", "wayland-3"}, {"XDG_RUNTIME_DIR", runtimeDir}}},
+        {"by its path", {{"WAYLAND_DISPLAY", runtimeDir + "/wayland-3"}}},
+        {"beside an X display without a server",
+         {{"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-3"}, {"XDG_RUNTIME_DIR", runtimeDir}}},
+        {"a Wayland session on its usual socket", {{"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtimeDir}}},
+        {"a Wayland session on its usual socket beside an X display without a server",
+         {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", x}, {"XDG_RUNTIME_DIR", runtimeDir}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(reasonWith(c.environment, c.platforms), c.reason) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(reasonWith(c.environment), "") << c.what;
 }
 
-TEST(DisplayReach, QtsFallbackListIsServedByAnyOfItsPlatformsThatWorks) {
+// Where Qt's plugins are, and whether one is missing or fails, is Qt's
+// account; the program has none of its own there.
+TEST(DisplayReach, ADisplayThatAnswersOrAPlatformOfAnotherKindLeavesTheAccountToQt) {
     QTemporaryDir runtime;
     const std::string runtimeDir = runtime.path().toStdString();
     const ListeningSocket compositor(runtimeDir + "/wayland-0");
     ASSERT_TRUE(compositor.listening());
     const std::string x = freeXDisplay();
-    const std::set<std::string> withoutWayland = {"xcb", "offscreen"};
     const struct {
         const char* what;
         std::map<std::string, std::string> environment;
-        std::set<std::string> platforms;
     } cases[] = {
+        {"a platform chosen for Qt that needs no display", {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", x}}},
+        {"a platform that does not exist", {{"QT_QPA_PLATFORM", "nosuch"}}},
         {"X first, then an answering Wayland",
-         {{"QT_QPA_PLATFORM", "xcb;wayland"}, {"DISPLAY", x}, {"XDG_RUNTIME_DIR", runtimeDir}}, kDesktopPlatforms},
-        {"a missing Wayland plugin, then a platform without a display",
-         {{"QT_QPA_PLATFORM", "wayland;offscreen"}, {"XDG_RUNTIME_DIR", runtimeDir}}, withoutWayland},
+         {{"QT_QPA_PLATFORM", "xcb;wayland"}, {"DISPLAY", x}, {"XDG_RUNTIME_DIR", runtimeDir}}},
+        {"Wayland without a compositor, then a platform without a display",
+         {{"QT_QPA_PLATFORM", "wayland;offscreen"}, {"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtimeDir}}},
         {"a name in capitals with arguments of its own",
-         {{"QT_QPA_PLATFORM", "Wayland:nodecor"}, {"XDG_RUNTIME_DIR", runtimeDir}}, kDesktopPlatforms},
-        {"a Wayland session with its usual display name",
-         {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", x}, {"XDG_RUNTIME_DIR", runtimeDir}}, kDesktopPlatforms},
+         {{"QT_QPA_PLATFORM", "Wayland:nodecor"}, {"XDG_RUNTIME_DIR", runtimeDir}}},
+        {"a socket the compositor handed over, whatever WAYLAND_DISPLAY says",
+         {{"WAYLAND_SOCKET", "5"}, {"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtimeDir}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(reasonWith(c.environment, c.platforms), "") << c.what;
+    for (const auto& c : cases) EXPECT_EQ(reasonWith(c.environment), "") << c.what;
+}
+
+TEST(DisplayReach, TheCommandLinesChoicesAreTakenAsQtTakesThem) {
+    const auto of = [](std::vector<const char*> argv) {
+        return PlatformArgumentsOf(static_cast<int>(argv.size()), argv.data());
+    };
+    const auto none = of({"kuvo", "song.wav"});
+    EXPECT_FALSE(none.platform);
+    EXPECT_FALSE(none.display);
+    EXPECT_EQ(of({"kuvo", "-platform", "offscreen", "song.wav"}).platform, "offscreen");
+    EXPECT_EQ(of({"kuvo", "--platform", "wayland;xcb"}).platform, "wayland;xcb");
+    EXPECT_EQ(of({"kuvo", "-platform", "xcb", "-platform", "wayland"}).platform, "wayland");
+    EXPECT_FALSE(of({"kuvo", "-platform"}).platform);
+    EXPECT_FALSE(of({"kuvo", "platform", "xcb"}).platform);
+    EXPECT_FALSE(of({"-platform", "xcb"}).platform);  // the program's own name is no option
+    EXPECT_EQ(of({"kuvo", "-display", ":5"}).display, ":5");
+    EXPECT_EQ(of({"kuvo", "--display", ":6", "song.wav"}).display, ":6");
+}
+
+TEST(DisplayReach, TheCommandLinesChoicesStandInForTheEnvironments) {
+    const std::string x = freeXDisplay();
+    const std::map<std::string, std::string> values = {{"DISPLAY", x}, {"XDG_SESSION_TYPE", "x11"}};
+    const EnvironmentLookup environment = [&](const char* name) -> const char* {
+        const auto found = values.find(name);
+        return found == values.end() ? nullptr : found->second.c_str();
+    };
+    PlatformArguments arguments;
+    EXPECT_EQ(NoDisplayReason(QtEnvironment(arguments, environment)), "kuvo: cannot reach the display " + x);
+    arguments.platform = "offscreen";
+    EXPECT_EQ(NoDisplayReason(QtEnvironment(arguments, environment)), "");
+    arguments.platform.reset();
+    arguments.display = "not a display";
+    EXPECT_EQ(NoDisplayReason(QtEnvironment(arguments, environment)), "kuvo: cannot reach the display not a display");
+    EXPECT_STREQ(QtEnvironment(arguments, environment)("XDG_SESSION_TYPE"), "x11");
 }

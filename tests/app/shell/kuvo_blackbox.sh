@@ -718,6 +718,125 @@ PY
   check "a program that played MIDI on ALSA's default ends normally" exit_by_menu
 }
 
+# --- a sound server that keeps time, of the test's own (a PulseAudio daemon
+# on a null sink, its socket, home and cookie in the test's folder), that
+# ALSA's default reaches with KUVO_DEVICES unset: Play All is heard whole,
+# the server killed during Play All ends it with one message and the wave
+# window stopped, and a server started again plays again.
+timed_server_plays_and_its_loss_is_said() {
+  local dir=$work/pulse config server="" capture="" glyph box
+  config=$dir/asound.conf
+  if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null || ! command -v pactl >/dev/null; then
+    if [ -n "${CI:-}" ]; then fail "a timed sound server is installed on CI"; else
+      echo "skip: no timed sound server: pulseaudio, parec or pactl is not installed"; fi
+    return
+  fi
+  mkdir -p "$dir/home" "$dir/runtime" "$dir/config" "$dir/state" "$dir/kuvo" && chmod 700 "$dir/runtime" ||
+    { fail "the sound server's folders are made"; return; }
+  echo "autospawn = no" >"$dir/client.conf"
+  printf 'pcm.!default { type pulse; server "unix:%s" }\nctl.!default { type pulse; server "unix:%s" }\n' \
+    "$dir/pulse.sock" "$dir/pulse.sock" >"$config"
+  # The server's own environment only, as a command's prefix; a simple
+  # command, so that $! of one started in the background is the program's.
+  local in_pulse=(env -i PATH="$PATH" LANG=C HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime"
+    XDG_CONFIG_HOME="$dir/config" PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state"
+    PULSE_COOKIE="$dir/cookie" PULSE_CLIENTCONFIG="$dir/client.conf" PULSE_SERVER="unix:$dir/pulse.sock")
+  start_server() { # true once the daemon answers on its socket
+    rm -f "$dir/pulse.sock"
+    "${in_pulse[@]}" pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n --use-pid-file=no --disable-shm=yes \
+      --load="module-null-sink sink_name=out rate=44100 channels=1" \
+      --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/pulse.sock" >>"$dir/server.log" 2>&1 &
+    server=$!
+    for _ in $(seq 100); do "${in_pulse[@]}" pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+  }
+  stop_server() { [ -z "$server" ] || { kill -9 "$server" 2>/dev/null; wait "$server" 2>/dev/null; server=""; }; }
+  start_capture() { # start_capture FILE: true once the capture delivers (it takes a second or two)
+    "${in_pulse[@]}" parec -d out.monitor --latency-msec=20 --raw --format=s16le --rate=44100 --channels=1 >"$1" 2>/dev/null &
+    capture=$!
+    for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
+    return 1
+  }
+  stop_capture() { [ -z "$capture" ] || { kill "$capture" 2>/dev/null; wait "$capture" 2>/dev/null; capture=""; }; }
+  sounds_for() { # sounds_for CAPTURE SECONDS: the tone sounds that long, to within 30 ms (5 ms windows)
+    python3 - "$1" "$2" <<'PY'
+import array, math, sys
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h")
+samples.frombytes(data[: len(data) // 2 * 2])
+window = 220
+loud = [i for i in range(0, len(samples) - window + 1, window)
+        if math.sqrt(sum(s * s for s in samples[i:i + window]) / window) > 1000]
+seconds = (loud[-1] + window - loud[0]) / 44100 if loud else 0.0
+print(f"  the capture sounds for {seconds:.3f} s")
+sys.exit(0 if abs(seconds - float(sys.argv[2])) <= 0.03 else 1)
+PY
+  }
+  play_all_glyph() { # "x y" of the Play All button's glyph in its colour
+    import -window "$main" -depth 8 txt:- 2>/dev/null | python3 -c "
+import re, sys
+hits = [tuple(map(int, m.groups())) for m in re.finditer(r'^(\d+),(\d+): .*#2882AA', sys.stdin.read(), re.M)]
+if hits and max(x for x, _ in hits) - min(x for x, _ in hits) < 40:
+    print(sum(x for x, _ in hits) // len(hits), sum(y for _, y in hits) // len(hits))"
+  }
+  play_all_enabled() { # the glyph shows its colour: it is grey while Play All plays
+    [ "$(import -window "$main" -depth 8 miff:- 2>/dev/null |
+      convert - -crop "41x41+$((${glyph% *} - 20))+$((${glyph#* } - 20))" +repage txt:- 2>/dev/null |
+      grep -c '#2882AA')" -gt 0 ]
+  }
+  play_all_grey() { ! play_all_enabled; }
+  play_all() { # a click on Play All, the pointer then off every window: a button under it is drawn lit
+    xdotool mousemove --window "$main" "${glyph% *}" "${glyph#* }" click 1 mousemove 1270 1014
+  }
+  give_up() { fail "$1"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; stop_capture; stop_server; }
+
+  start_server || { fail "a sound server of the test's own starts"; tail -n 3 "$dir/server.log"; stop_server; return; }
+  sox -n -r 22050 -c 1 -b 16 "$dir/tone.wav" synth 4 sine 440 vol 0.5 ||
+    { fail "sox makes the tone for the sound server"; stop_server; return; }
+  ALSA_CONFIG_PATH=$config PULSE_CLIENTCONFIG=$dir/client.conf PULSE_COOKIE=$dir/cookie \
+    XDG_CONFIG_HOME=$dir/kuvo XDG_CACHE_HOME=$dir/cache env -u KUVO_DEVICES -u PULSE_SERVER \
+    "$kuvo" "$dir/tone.wav" 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_window KUVO 20) || { show_stderr; give_up "the main window KUVO shows on the sound server"; return; }
+  close_splash
+  glyph=$(play_all_glyph)
+  [ -n "$glyph" ] || { give_up "the wave window shows its Play All button"; return; }
+
+  start_capture "$dir/heard.raw" || fail "the sound server's sink is captured"
+  play_all
+  sleep 5
+  stop_capture
+  check "Play All on the sound server is heard whole, 4 s" sounds_for "$dir/heard.raw" 4.0
+  check "Play All on the sound server plays without an error" \
+    bash -c "! xdotool search --onlyvisible --name '^File Playback Error\$' >/dev/null"
+  check "the wave window stands stopped after Play All" play_all_enabled
+
+  play_all
+  sleep 0.5
+  check "Play All is grey while it plays" play_all_grey
+  stop_server
+  check "the sound server killed during Play All gives a File Playback Error" \
+    bash -c "timeout 10 xdotool search --sync --onlyvisible --name '^File Playback Error\$' >/dev/null"
+  sleep 1
+  check "one message for the lost server" \
+    [ "$(xdotool search --onlyvisible --name '^File Playback Error$' 2>/dev/null | wc -l)" -eq 1 ]
+  box=$(wait_window "File Playback Error" 1) && { xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key Return; }
+  check "the message goes with Enter" gone_window "File Playback Error" 3
+  check "the wave window returns to stopped once its server is lost" play_all_enabled
+
+  if start_server; then
+    start_capture "$dir/again.raw" || fail "the sound server's sink is captured again"
+    play_all
+    sleep 5
+    stop_capture
+    check "Play All on a sound server started again is heard whole" sounds_for "$dir/again.raw" 4.0
+  else
+    fail "the sound server starts again"
+  fi
+  check "a program that lost its sound server and played again ends normally" exit_by_menu
+  stop_server
+}
+
 unreachable_display_is_one_line
 latin1_name_opens
 latin1_save_as_asks
@@ -732,6 +851,7 @@ damaged_place_opens_on_the_screen "past the integer range" '"Left"=dword:7fffff0
   '"Width"=dword:00000200' '"Height"=dword:00000180' '"State"=dword:00000000'
 damaged_recent_entry_leaves_the_others
 alsa_default_plays_and_records
+timed_server_plays_and_its_loss_is_said
 
 echo "$failures failure(s)"
 [ $failures -eq 0 ]

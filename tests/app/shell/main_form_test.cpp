@@ -1078,6 +1078,47 @@ TEST_F(MainFormTest, SynchronousPlaybackStartsTheActiveMidiWindowAndTheWaveSelec
     EXPECT_FALSE(waveChild->PausedNow());
 }
 
+// With the sound server down, one click gives one message: a side that
+// cannot start is said once, and the other side is not started, or is
+// stopped again.
+TEST_F(MainFormTest, SynchronousPlaybackThatCannotStartSaysSoOnce) {
+    struct Case {
+        bool midiFails;
+        bool waveFails;
+        const char* caption;
+    };
+    for (const Case& c : {Case{true, true, "Error Playing MIDI"}, Case{true, false, "Error Playing MIDI"},
+                          Case{false, true, nullptr}}) {
+        QTemporaryDir files;
+        GetGenData().Block.CompressedToTemp = 0;
+        form->show();
+        const QString song = songFile(files, "song.mid");
+        form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+        QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+        ASSERT_NE(midiWindow, nullptr);
+        form->Workspace()->setActiveSubWindow(midiWindow);
+        form->UpdateMenuItems();
+        ASSERT_TRUE(form->Button("SyncPlayBtn")->isEnabled());
+        devices.midiOut.FailOpens(c.midiFails ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR);
+        waveOut.FailOpens(c.waveFails ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR);
+        MessageLog messages;
+        form->Button("SyncPlayBtn")->click();
+        ASSERT_EQ(messages.shown.size(), 1u) << c.midiFails << c.waveFails;
+        if (c.caption) EXPECT_EQ(messages.shown[0].first, QString::fromLatin1(c.caption));
+        else EXPECT_NE(messages.shown[0].first, QStringLiteral("Error Playing MIDI"));
+        const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+        const TWaveChild* waveChild = GetShellFlags().WaveWindow;
+        ASSERT_NE(waveChild, nullptr);
+        EXPECT_FALSE(midi->Playing());
+        EXPECT_FALSE(midi->PausedNow());
+        EXPECT_FALSE(waveChild->Playing());
+        EXPECT_EQ(devices.midiOut.OpenDevices(), 0);
+        devices.midiOut.FailOpens(MMSYSERR_NOERROR);
+        waveOut.FailOpens(MMSYSERR_NOERROR);
+        form->Workspace()->closeAllSubWindows();
+    }
+}
+
 TEST_F(MainFormTest, TheStatusLinesEqualizerPictureCopiesTheCurveAndOpensTheEqualizer) {
     form->show();
     auto* small = form->findChild<QLabel*>(QStringLiteral("SmallEQImage"));

@@ -13,7 +13,7 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_reach_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/platform_plugins_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/start_failure_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_dialogs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linked_save_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_system_questions_test.cpp
@@ -37,6 +37,17 @@ if(XVFB AND XDOTOOL AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
   # the short tests run beside it instead of after it, even on a first run
   # that has no measured times yet.
   set_tests_properties(kuvo_blackbox PROPERTIES TIMEOUT 400 LABELS blackbox COST 1000
+    ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
+endif()
+
+# The built program where Qt finds its platform or display in ways of its
+# own (a bundle's folder, a qt.conf, a Wayland session's usual socket).
+set(QT_XCB_PLUGIN ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms/libqxcb.so)
+if(XVFB AND XDOTOOL AND EXISTS ${QT_XCB_PLUGIN} AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
+  add_test(NAME kuvo_start_setups
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb 1024x768x24 ${CMAKE_CURRENT_LIST_DIR}/kuvo_start_setups.sh
+      $<TARGET_FILE:kuvo> ${QT_XCB_PLUGIN})
+  set_tests_properties(kuvo_start_setups PROPERTIES TIMEOUT 300 LABELS blackbox
     ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
 endif()
 

@@ -23,5 +23,5 @@ kuvo_test(wave_rec_form_test
     ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recorder_readouts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wave_rec_form_test.cpp
-  LIBS kuvo_tools kuvo_audio kuvo_platform_virtual Qt6::Test
+  LIBS kuvo_tools kuvo_audio kuvo_platform_virtual kuvo_test_doubles Qt6::Test
   LABELS threads)

@@ -18,12 +18,14 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "app/tools/level_bars.h"
 #include "app/tools/wave_rec_plugin.h"
 #include "audio/wave_reader.h"
 #include "engine/hfile.h"
 #include "platform/virtual/virtual_wave_in.h"
+#include "support/doubles/failing_wave_devices.h"
 #include "support/temp_dir.h"
 #include "tests/app/ui/message_log.h"
 
@@ -53,8 +55,9 @@ protected:
         set_temp_dir(hstring(""));
     }
 
-    TWaveRecServices Services() {
-        return TWaveRecServices{in_, [this] { return chosen_; },
+    TWaveRecServices Services() { return Services(in_); }
+    TWaveRecServices Services(IWaveInSystem& in) {
+        return TWaveRecServices{in, [this] { return chosen_; },
                                 [this](std::unique_ptr<hfile>& file) { return opener_ ? opener_(file) : false; },
                                 [this](int context) { helpShown_ = context; }};
     }
@@ -82,12 +85,53 @@ protected:
 
     testsig::TempDir dir_;
     VirtualWaveInSystem in_;
+    // The same input, whose devices a test can make fail for good.
+    FailingWaveInSystem failing_{in_};
     MessageLog log_;
     QString chosen_;
     std::function<bool(std::unique_ptr<hfile>&)> opener_;
     int helpShown_ = 0;
     std::unique_ptr<TWaveRecForm> form_;
 };
+
+TEST_F(WaveRecFormTest, ADeviceLostDuringARecordingEndsItKeepsTheFileAndSaysWhatFailedOnce) {
+    form_ = std::make_unique<TWaveRecForm>(Services(failing_));
+    form_->SetReadoutLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    form_->RateCombo->setCurrentIndex(1);
+    const std::string path = Record(5);
+    form_->Timer1Timer();
+    failing_.FailOpenDevices("Connection terminated");
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!form_->Recorder().DeviceFailure() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    form_->Timer1Timer();
+    ASSERT_EQ(log_.shown.size(), 1u);
+    EXPECT_EQ(log_.shown[0].first, QStringLiteral("Wave Recorder"));
+    EXPECT_EQ(log_.shown[0].second, QStringLiteral("Connection terminated"));
+    EXPECT_EQ(form_->Recorder().GetState(), TWaveFileRecorder::Idle);
+    EXPECT_TRUE(form_->RecordBtn->isEnabled());
+    EXPECT_TRUE(form_->PrepareBtn->isEnabled());
+    EXPECT_FALSE(form_->StopBtn->isEnabled());
+    EXPECT_FALSE(form_->MeterOn());
+    EXPECT_FALSE(form_->MeterCBox->isChecked());
+    EXPECT_EQ(form_->Levels->LeftPosition(), 0);
+    EXPECT_EQ(form_->TimeL->text(), QStringLiteral("00:00:00.500"));
+    EXPECT_EQ(in_.OpenDevices(), 0);
+    TWaveReader reader;
+    ASSERT_TRUE(reader.Identify(path.c_str())) << reader.ErrorText();
+    EXPECT_EQ(reader.Frames(), 5u * 2205);
+    reader.Close();
+    form_->Timer1Timer();
+    EXPECT_EQ(log_.shown.size(), 1u);
+
+    // The device back: Record works again.
+    form_->RecordBtn->click();
+    EXPECT_TRUE(Recording());
+    Deliver(2);
+    form_->StopBtn->click();
+    EXPECT_EQ(form_->TimeL->text(), QStringLiteral("00:00:00.200"));
+    EXPECT_EQ(log_.shown.size(), 1u);
+}
 
 TEST_F(WaveRecFormTest, HasADialogBorderWithoutMinimiseOrMaximiseBox) {
     EXPECT_EQ(form_->windowFlags(), ui::kDialogBorder);

@@ -516,6 +516,37 @@ TEST_F(MidiChildTest, AFailedStartIsShownAndTheWindowStaysStopped) {
     EXPECT_TRUE(ShowsPlaying(*child));
 }
 
+// The sound server goes during play: the play ends at the next event with
+// one message in the device's own words, the window stops, and Play plays
+// again once the device is back.
+TEST_F(MidiChildTest, ADeviceLostDuringPlayStopsTheWindowWithOneMessageAndPlayPlaysAgain) {
+    auto child = Song();
+    child->PlayButton()->click();
+    devices_.timers.Advance(600);
+    Tick();
+    ASSERT_TRUE(ShowsPlaying(*child));
+    devices_.midiOut.LoseOpenDevices("Software Synthesizer: The audio device error: Input/output error");
+    devices_.timers.Advance(500);
+    Deliver();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].first, QStringLiteral("Error Playing MIDI"));
+    EXPECT_EQ(messages_.shown[0].second, QStringLiteral("Software Synthesizer: The audio device error: Input/output error"));
+    EXPECT_TRUE(ShowsStopped(*child));
+    EXPECT_EQ(child->PositionMs(), 0u);
+    EXPECT_EQ(devices_.midiOut.OpenDevices(), 0);
+    Tick();
+    Deliver();
+    EXPECT_EQ(messages_.shown.size(), 1u);
+    devices_.midiOut.ClearRecords();
+    child->PlayButton()->click();
+    EXPECT_TRUE(ShowsPlaying(*child));
+    devices_.timers.Advance(2100);
+    Deliver();
+    EXPECT_EQ(NoteOns().size(), 4u);
+    EXPECT_TRUE(ShowsStopped(*child));
+    EXPECT_EQ(messages_.shown.size(), 1u);
+}
+
 TEST_F(MidiChildTest, SaveAsWritesTheImageByteForByte) {
     const std::string path = SongFile("source.mid", kFourNotes, 2000);
     const std::string copy = dir_.file("copy.mid");

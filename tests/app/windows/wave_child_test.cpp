@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/program_devices.h"
@@ -19,6 +20,7 @@
 #include "app/ui/fit_path.h"
 #include "app/windows/fake_child_host.h"
 #include "platform/virtual/virtual_wave_out.h"
+#include "support/doubles/failing_wave_devices.h"
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
 #include "tests/app/ui/message_log.h"
@@ -546,6 +548,37 @@ TEST_F(WaveChildTest, AStaleEndNoticeLeavesANewPlaybackUntouched) {
         EXPECT_EQ(out.Played(0), expected) << c.how;
         child.StopButton()->click();
     }
+}
+
+TEST_F(WaveChildTest, ADeviceLostDuringPlayAllEndsItWithOneMessageAndPlayAllWorksOnceItIsBack) {
+    FailingWaveOutSystem failing(out_);
+    auto file = std::make_unique<hfile>(hstring(WaveFile("ruled.wav", 32000).c_str()));
+    TWaveChild child(host_, WaveChildServices{failing, notify_, windows_, flags_}, file);
+    child.PlayAllButton()->click();
+    Pass(441);
+    out_.FailOpens(MMSYSERR_ALLOCATED);
+    failing.FailOpenDevices("Connection terminated");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (child.Player().GetState() != TWavePlayer::Stopped && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(child.Player().GetState(), TWavePlayer::Stopped);
+    child.Player().GetPosition();  // the end is queued once the lock is had again
+    Deliver();
+    EXPECT_FALSE(child.Playing());
+    EXPECT_TRUE(ShowsStopped(child));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].first, "File Playback Error");
+    EXPECT_EQ(messages_.shown[0].second, "Connection terminated");
+
+    out_.FailOpens(MMSYSERR_NOERROR);
+    const size_t before = out_.Played(0).size();
+    child.PlayAllButton()->click();
+    EXPECT_TRUE(child.Playing());
+    PlayOut(child);
+    EXPECT_TRUE(ShowsStopped(child));
+    const auto played = out_.Played(0);
+    EXPECT_EQ(std::vector<uint8_t>(played.begin() + before, played.end()), Frames(0, MsFrames(32000)));
+    EXPECT_EQ(messages_.shown.size(), 1u);
 }
 
 TEST_F(WaveChildTest, SpacePlaysPausesAndResumesInTheSameMode) {
