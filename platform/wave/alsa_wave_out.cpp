@@ -63,13 +63,11 @@ public:
     MMRESULT GetPosition(MMTime& time) override {
         std::lock_guard lock(mutex_);
         if (!pcm_) return MMSYSERR_INVALHANDLE;
-        // A failed device keeps the position last heard.
-        uint64_t frames = std::max(framesPlayed_, lastPosition_);
-        if (!Failed()) {
-            snd_pcm_sframes_t delay = 0;
-            if (snd_pcm_delay(pcm_.get(), &delay) < 0) delay = 0;
-            frames = lastPosition_ = FedLess(delay);
-        }
+        // Where the card gives no delay (it has failed, or is failing, or has
+        // not started), the position stays the last one known to be heard.
+        snd_pcm_sframes_t delay = 0;
+        if (!Failed() && snd_pcm_delay(pcm_.get(), &delay) >= 0) lastPosition_ = FedLess(delay);
+        const uint64_t frames = std::max(framesPlayed_, lastPosition_);
         if (time.type == TIME_SAMPLES) {
             time.value = frames;
         } else {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -149,6 +150,35 @@ TEST_F(AlsaWaveOutOnATimedServer, AResetSilencesThePlayAtOnce) {
     EXPECT_LT(Seconds(heard.frames()), 2.0);
 }
 
+// How long `samples` sound in all, in 5 ms windows (see testsig::sounding).
+double SoundingWindowsSeconds(const testsig::Samples& samples) {
+    const size_t window = kRate / 200;
+    size_t sounding = 0;
+    for (size_t at = 0; at + window <= samples.size(); at += window) {
+        const testsig::Samples part(samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + window));
+        if (testsig::sounding(part, kRate).end > 0) sounding += window;
+    }
+    return Seconds(sounding);
+}
+
+TEST_F(AlsaWaveOutOnATimedServer, APausedPlayHoldsAndGoesOnWhereItWas) {
+    Buffers buffers({0.25, 0.25, 0.25, 0.25});
+    Open();
+    ASSERT_TRUE(server().start_capture()) << server().why_not();
+    WriteAll(buffers);
+    ASSERT_TRUE(WaitFor([&] { return testsig::sounding(server().captured(), kRate).frames() > size_t(kRate) * 3 / 10; }));
+    EXPECT_EQ(device_->Pause(), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(buffers.AllDone());
+    EXPECT_EQ(device_->Restart(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor([&] { return buffers.AllDone(); }));
+    ResetCloseAndHear();
+    const testsig::Samples heard = server().captured();
+    // Every sample heard once, with the pause between.
+    EXPECT_NEAR(SoundingWindowsSeconds(heard), 1.0, kToleranceSeconds);
+    EXPECT_GT(Seconds(testsig::sounding(heard, kRate).frames()), 1.4);
+}
+
 TEST_F(AlsaWaveOutOnATimedServer, ADeviceWhoseServerDiesFailsGivesItsBuffersBackAndRefusesMore) {
     Buffers buffers({0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     Open();
@@ -158,7 +188,12 @@ TEST_F(AlsaWaveOutOnATimedServer, ADeviceWhoseServerDiesFailsGivesItsBuffersBack
     EXPECT_EQ(device_->FailureText(), "");
     server().kill();
 
-    ASSERT_TRUE(WaitFor([&] { return buffers.AllDone(); }));
+    // Asking the position meanwhile, as a player does.
+    ASSERT_TRUE(WaitFor([&] {
+        MMTime asked{TIME_SAMPLES, 0};
+        device_->GetPosition(asked);
+        return buffers.AllDone();
+    }));
     ASSERT_TRUE(WaitFor([&] { return !device_->FailureText().empty(); }));
     MMTime before{TIME_SAMPLES, 0};
     EXPECT_EQ(device_->GetPosition(before), MMSYSERR_NOERROR);
@@ -170,7 +205,9 @@ TEST_F(AlsaWaveOutOnATimedServer, ADeviceWhoseServerDiesFailsGivesItsBuffersBack
     MMTime after{TIME_SAMPLES, 0};
     EXPECT_EQ(device_->GetPosition(after), MMSYSERR_NOERROR);
     EXPECT_EQ(after.value, before.value);
-    EXPECT_LT(before.value, uint64_t(kRate) * 3);
+    // The position stays what was heard until the server died, not what the
+    // device had been given.
+    EXPECT_NEAR(Seconds(before.value), HeardSeconds(), 0.05);
     EXPECT_EQ(device_->Close(), MMSYSERR_NOERROR);
     device_.reset();
 

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,6 +59,17 @@ bool reaped(pid_t pid) {
     return got == pid || (got < 0 && errno == ECHILD);
 }
 
+// The program `name` as the PATH finds it, or empty.
+std::string program_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
 uint64_t file_size(const std::string& path) {
     std::error_code missing;
     const uintmax_t size = std::filesystem::file_size(path, missing);
@@ -100,7 +111,7 @@ TimedSoundServer::TimedSoundServer() {
 }
 
 TimedSoundServer::~TimedSoundServer() {
-    end_process_group(capture_);
+    end_process_group(monitor_);
     end_process_group(daemon_);
 }
 
@@ -121,6 +132,11 @@ std::vector<std::string> TimedSoundServer::environment(bool client) const {
 }
 
 pid_t TimedSoundServer::spawn(const std::vector<std::string>& argv, const std::string& out, bool client) {
+    const std::string program = program_path(argv[0]);
+    if (program.empty()) {
+        whyNot_ = "cannot start " + argv[0] + ": " + std::strerror(ENOENT);
+        return 0;
+    }
     const std::vector<std::string> variables = environment(client);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -128,25 +144,51 @@ pid_t TimedSoundServer::spawn(const std::vector<std::string>& argv, const std::s
     std::vector<char*> env;
     for (const std::string& variable : variables) env.push_back(const_cast<char*>(variable.c_str()));
     env.push_back(nullptr);
-
     const std::string log = dir_.file("server.log");
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? log.c_str() : out.c_str(),
-                                     O_WRONLY | O_CREAT | (out.empty() ? O_APPEND : O_TRUNC), 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    // A group of its own, so that whatever it starts ends with it.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
-        whyNot_ = "cannot start " + argv[0] + ": " + std::strerror(failed);
+    const std::string output = out.empty() ? log : out;
+    const int outputFlags = O_WRONLY | O_CREAT | (out.empty() ? O_APPEND : O_TRUNC);
+
+    // The child reports a failed exec through this pipe, which an exec that
+    // works closes.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        whyNot_ = "cannot start " + argv[0] + ": " + std::strerror(errno);
+        return 0;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls until the exec. A group of its own,
+        // so that whatever it starts ends with it, and killed with the test
+        // however the test ends.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int to = ::open(output.c_str(), outputFlags, 0600);
+        const int errors = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in >= 0 && to >= 0 && errors >= 0 && ::dup2(in, 0) >= 0 && ::dup2(to, 1) >= 0 && ::dup2(errors, 2) >= 0)
+            ::execve(program.c_str(), args.data(), env.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        whyNot_ = "cannot start " + argv[0] + ": " + std::strerror(errno);
+        ::close(report[0]);
+        return 0;
+    }
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == ssize_t(sizeof error)) {
+        pid_t failed = pid;
+        end_process_group(failed);
+        whyNot_ = "cannot start " + argv[0] + ": " + std::strerror(error);
         return 0;
     }
     return pid;
@@ -162,6 +204,7 @@ std::string TimedSoundServer::log_tail() const {
 }
 
 bool TimedSoundServer::start() {
+    end_process_group(monitor_);
     end_process_group(daemon_);
     whyNot_.clear();
     // sun_path holds 108 bytes with the terminating zero.
@@ -184,7 +227,10 @@ bool TimedSoundServer::start() {
     for (const auto until = Clock::now() + kStartLimit; Clock::now() < until;) {
         if (answers(socket())) {
             daemon_ = pid;
-            return true;
+            if (listen()) return true;
+            end_process_group(daemon_);
+            whyNot_ = "no timed sound server: " + whyNot_;
+            return false;
         }
         if (reaped(pid)) {
             whyNot_ = "no timed sound server: pulseaudio ended at its start" + log_tail();
@@ -198,39 +244,60 @@ bool TimedSoundServer::start() {
     return false;
 }
 
-void TimedSoundServer::kill() { end_process_group(daemon_); }
+void TimedSoundServer::kill() {
+    end_process_group(daemon_);
+    end_process_group(monitor_);
+}
 
-bool TimedSoundServer::start_capture(int rate) {
-    stop_capture();
-    captureFile_ = dir_.file("captured-" + std::to_string(++captures_) + ".raw");
-    capture_ = spawn({"parec", "-d", "out.monitor", "--latency-msec=20", "--raw", "--format=s16le",
-                      "--rate=" + std::to_string(rate), "--channels=1"},
-                     captureFile_, true);
-    if (capture_ == 0) return false;
+bool TimedSoundServer::listen() {
+    monitorFile_ = dir_.file("monitor-" + std::to_string(++starts_) + ".raw");
+    captureStart_ = 0;
+    captureEnd_.reset();
+    monitor_ = spawn({"parec", "-d", "out.monitor", "--latency-msec=20", "--raw", "--format=s16le",
+                      "--rate=" + std::to_string(kSinkRate), "--channels=" + std::to_string(kSinkChannels)},
+                     monitorFile_, true);
+    if (monitor_ == 0) return false;
     for (const auto until = Clock::now() + kCaptureLimit; Clock::now() < until;) {
-        if (file_size(captureFile_) > 0) return true;
-        if (reaped(capture_)) {
-            capture_ = 0;
-            whyNot_ = "the capture ended before it delivered" + log_tail();
+        if (file_size(monitorFile_) > 0) return true;
+        if (reaped(monitor_)) {
+            monitor_ = 0;
+            whyNot_ = "its monitor's capture ended before it delivered" + log_tail();
             return false;
         }
         std::this_thread::sleep_for(kPoll);
     }
-    stop_capture();
-    whyNot_ = "the capture delivered nothing within 10 s";
+    end_process_group(monitor_);
+    whyNot_ = "its monitor's capture delivered nothing within 10 s";
     return false;
 }
 
+uint64_t TimedSoundServer::heard_bytes() const { return file_size(monitorFile_) / 2 * 2; }
+
+bool TimedSoundServer::start_capture() {
+    if (!running()) {
+        whyNot_ = "the server does not run";
+        return false;
+    }
+    captureStart_ = heard_bytes();
+    captureEnd_.reset();
+    return true;
+}
+
 Samples TimedSoundServer::captured() const {
-    if (captureFile_.empty()) return {};
-    std::ifstream in(captureFile_, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Samples samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (monitorFile_.empty()) return {};
+    const uint64_t end = captureEnd_ ? *captureEnd_ : heard_bytes();
+    if (end <= captureStart_) return {};
+    std::ifstream in(monitorFile_, std::ios::binary);
+    in.seekg(std::streamoff(captureStart_));
+    Samples samples(size_t(end - captureStart_) / 2);
+    in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
+    samples.resize(size_t(in.gcount()) / 2);
     return samples;
 }
 
-void TimedSoundServer::stop_capture() { end_process_group(capture_); }
+void TimedSoundServer::stop_capture() {
+    if (!captureEnd_) captureEnd_ = heard_bytes();
+}
 
 bool TimedSoundServer::play(const std::string& path, std::chrono::milliseconds limit) {
     pid_t player = spawn({"paplay", path}, "", true);

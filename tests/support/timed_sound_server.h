@@ -8,9 +8,17 @@
 // touched. The sink's monitor `out.monitor` is the server's default source:
 // a capture from the server hears what was played on it.
 //
+// The server's monitor is captured from its start (at 20 ms latency, into a
+// file of the server's own), and a test's capture is the part of it between
+// start_capture() and stop_capture(). So the sink is listened to as a card
+// is played: a null sink that nobody listens to renders in large steps, and
+// a client stream on it can stall for well over a second at its start.
+//
 // The server starts with the object and stops with it, with every program
 // it started (each in a process group of its own, ended by SIGKILL and
-// reaped), however the test ends. Every wait is bounded. kill() ends the
+// reaped); a test process that dies without its destructors (a sanitizer's
+// halt, a crash) takes them with it, since each is started with a
+// parent-death signal. Every wait is bounded. kill() ends the
 // daemon as a user's server that dies; start() brings one up again on the
 // same socket. One object per test, used from the test's own thread.
 //
@@ -67,14 +75,13 @@ public:
     // first start failed); true once it answers, else why_not() says why.
     bool start();
 
-    // Starts capturing the sink's monitor (mono, 16-bit, at `rate`) into a
-    // file of its own, ending a capture before it, and waits until the
-    // capture delivers (its first frames take a second or two): false, and
-    // why_not() says why, when it does not within 10 s.
-    bool start_capture(int rate = kSinkRate);
-    // Everything captured so far (whole samples).
+    // Starts a test's capture of the sink (mono, 16-bit, kSinkRate) from
+    // now on, in place of one before it; false, and why_not() says why,
+    // while the server does not run.
+    bool start_capture();
+    // What the capture heard so far (whole samples), or until it ended.
     Samples captured() const;
-    // Ends the capture; captured() keeps what it took.
+    // Ends the capture; captured() keeps what it heard.
     void stop_capture();
 
     // Plays the WAV file at `path` into the server as a client of its own
@@ -83,18 +90,27 @@ public:
     bool play(const std::string& path, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
-    // Starts `argv` in a process group of its own with the server's
-    // environment, output to `out` (appended to the log when empty),
-    // errors to the log; the child's pid, or 0 (and why_not()) on failure.
+    // Starts `argv` (found on the PATH) in a process group of its own, to be
+    // killed when this thread ends, with the server's environment, output
+    // to `out` (appended to the log when empty), errors to the log; the
+    // child's pid, or 0 (and why_not()) on failure.
     pid_t spawn(const std::vector<std::string>& argv, const std::string& out, bool client);
     std::vector<std::string> environment(bool client) const;
     std::string log_tail() const;
+    // Starts capturing the monitor into a new file and waits until it
+    // delivers (its first frames take a second or two).
+    bool listen();
+    uint64_t heard_bytes() const;
 
     TempDir dir_;
     pid_t daemon_ = 0;
-    pid_t capture_ = 0;
-    std::string captureFile_;
-    int captures_ = 0;
+    pid_t monitor_ = 0;
+    std::string monitorFile_;
+    int starts_ = 0;
+    // The test's capture in the monitor's file, in bytes; no end while it
+    // runs.
+    uint64_t captureStart_ = 0;
+    std::optional<uint64_t> captureEnd_;
     std::string whyNot_;
 };
 
