@@ -833,7 +833,42 @@ if hits and max(x for x, _ in hits) - min(x for x, _ in hits) < 40:
   else
     fail "the sound server starts again"
   fi
-  check "a program that lost its sound server and played again ends normally" exit_by_menu
+  # A recording hears what another program plays into the server meanwhile:
+  # the server's default source is its one sink's monitor. A fresh capture
+  # of that monitor may wait a second or more for its first frames, as
+  # arecord's does, so the recording holds less than the time it ran.
+  local into file
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key c; sleep 0.5
+  sox -n -r 44100 -c 1 -b 16 "$dir/into.wav" synth 12 sine 660 vol 0.5 ||
+    { give_up "sox makes the tone played into the sound server"; return; }
+  "${in_pulse[@]}" paplay "$dir/into.wav" &
+  into=$!
+  sleep 1
+  file=$(record_and_done "$dir/cache" 4)
+  kill "$into" 2>/dev/null; wait "$into" 2>/dev/null
+  check "a recording on the sound server holds what another program played into it" python3 - "$file" <<'PY'
+import array, math, sys, wave
+try:
+    with wave.open(sys.argv[1]) as w:
+        assert w.getsampwidth() == 2
+        frames = w.readframes(w.getnframes())
+        rate, channels = w.getframerate(), w.getnchannels()
+except (OSError, EOFError, AssertionError, wave.Error):
+    sys.exit(1)
+samples = array.array("h")
+samples.frombytes(frames[: len(frames) // 2 * 2])
+window = rate // 50 * channels
+loud = [i for i in range(0, len(samples) - window + 1, window)
+        if math.sqrt(sum(s * s for s in samples[i:i + window]) / window) > 1000]
+print(f"  of {len(samples) / channels / rate:.2f} s the recording sounds for {len(loud) * window / channels / rate:.2f} s")
+sys.exit(0 if len(loud) * window >= rate * channels and len(loud) * window >= 0.9 * len(samples) else 1)
+PY
+  click_into "$main"; xdotool key alt+f; sleep 0.3; xdotool key x
+  check "Exit after recording on the sound server asks Unsaved File; No answers" answer_unsaved_file n
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid"; fail "the program on the sound server ends"; else
+    wait "$pid"; check "a program that lost its sound server, played and recorded again ends normally" [ $? -eq 0 ]; fi
   stop_server
 }
 
