@@ -29,6 +29,7 @@
 #include "support/signals.h"
 #include "support/temp_dir.h"
 #include "support/timed_sound_server.h"
+#include "support/wait_for.h"
 #include "support/wav_image.h"
 
 namespace {
@@ -40,15 +41,9 @@ bool HasSoundCard() {
     return snd_card_next(&card) >= 0 && card >= 0;
 }
 
-// Waits for `done`, checking every few milliseconds; false after `limit`.
 template <typename Done>
 bool WaitFor(Done done, std::chrono::milliseconds limit = 30s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return testsig::wait_for(done, limit);
 }
 
 // The samples of a PCM WAV image made by testsig: its data chunk, after a

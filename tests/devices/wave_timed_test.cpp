@@ -15,6 +15,7 @@
 #include "support/signals.h"
 #include "support/temp_dir.h"
 #include "support/timed_sound_server.h"
+#include "support/wait_for.h"
 #include "support/wav_image.h"
 
 namespace {
@@ -35,12 +36,7 @@ constexpr auto kCaptureLag = 300ms;
 
 template <typename Done>
 bool WaitFor(Done done, std::chrono::milliseconds limit = kLimit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return testsig::wait_for(done, limit);
 }
 
 double Seconds(size_t frames) { return double(frames) / kRate; }

@@ -18,6 +18,7 @@
 #include "platform/wave/wave_out.h"
 #include "support/signals.h"
 #include "support/timed_sound_server.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -35,15 +36,9 @@ constexpr auto kLimit = 10s;
 // What the capture still delivers after a sound ended.
 constexpr auto kCaptureLag = 300ms;
 
-// Waits for `done`, checking every few milliseconds; false after `limit`.
 template <typename Done>
 bool WaitFor(Done done, std::chrono::milliseconds limit = kLimit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return testsig::wait_for(done, limit);
 }
 
 double Seconds(size_t frames) { return double(frames) / kRate; }

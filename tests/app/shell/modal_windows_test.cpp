@@ -24,33 +24,9 @@
 #include "app/tasks/long_operation_form.h"
 #include "app/windows/gen_mdi_child.h"
 #include "main_form_fixture.h"
+#include "../ui/modal_showing.h"
 
 namespace {
-
-bool nativeOnTop(const QWidget& window) {
-    return window.windowHandle() && window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
-}
-
-// Runs `modal`, which returns once its window has closed; once a modal
-// window shows, calls `whileUp` with it, then `close`.
-void whileShowing(const std::function<void()>& modal, const std::function<void(QWidget&)>& whileUp,
-                  const std::function<void(QWidget&)>& close) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        QWidget* shown = QApplication::activeModalWidget();
-        if (!shown) {
-            QTimer::singleShot(1, qApp, *poll);
-            return;
-        }
-        whileUp(*shown);
-        close(*shown);
-    };
-    QTimer::singleShot(0, qApp, *poll);
-    modal();
-    *poll = nullptr;
-}
-
-void rejectIt(QWidget& modal) { static_cast<QDialog&>(modal).reject(); }
 
 // A long task that works until the test lets it end.
 class HeldTask final : public TLongTask {

@@ -16,35 +16,11 @@
 
 #include "app/ui/dialog.h"
 #include "app/ui/message_box.h"
+#include "modal_showing.h"
 
 namespace {
 
-// Whether the window manager is asked to keep the window on top.
-bool nativeOnTop(const QWidget& window) {
-    return window.windowHandle() && window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
-}
 bool ownOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
-
-// Runs `modal`, which returns once its window has closed; once the modal
-// window shows, calls `whileUp` with it, then `close`.
-void whileShowing(const std::function<void()>& modal, const std::function<void(QWidget&)>& whileUp,
-                  const std::function<void(QWidget&)>& close) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        QWidget* shown = QApplication::activeModalWidget();
-        if (!shown) {
-            QTimer::singleShot(1, qApp, *poll);
-            return;
-        }
-        whileUp(*shown);
-        close(*shown);
-    };
-    QTimer::singleShot(0, qApp, *poll);
-    modal();
-    *poll = nullptr;  // the copies in the timers no longer hold each other
-}
-
-void rejectIt(QWidget& modal) { static_cast<QDialog&>(modal).reject(); }
 
 using WhileUp = std::function<void(QWidget&)>;
 
