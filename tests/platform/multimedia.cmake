@@ -6,12 +6,13 @@ kuvo_test(timer_service_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_service_test.cpp
   LIBS kuvo_platform_multimedia kuvo_test_doubles
   LABELS threads)
+# Not under ThreadSanitizer: the synthesizer's own worker threads come from
+# an OpenMP runtime that the sanitizer cannot follow, and every test of the
+# system's MIDI outputs reaches the synthesizer, which the mapper opens where
+# no sequencer port is.
 kuvo_test(alsa_midi_out_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/alsa_midi_out_test.cpp
-  LIBS kuvo_devices kuvo_platform_midi
-  LABELS threads)
-# Not under ThreadSanitizer: the synthesizer's own worker threads come from
-# an OpenMP runtime that the sanitizer cannot follow.
+  LIBS kuvo_devices kuvo_platform_midi)
 kuvo_test(fluid_synth_midi_out_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_midi_out_test.cpp
   LIBS kuvo_platform_midi)
