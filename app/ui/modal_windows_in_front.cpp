@@ -56,9 +56,13 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
             break;
         default:
             if (QWidget* modal = QApplication::activeModalWidget(); modal && isBlocked(window)) {
-                // Once Qt has finished this activation.
-                QTimer::singleShot(0, modal, [modal] {
-                    if (modal->isVisible() && QApplication::activeModalWidget() == modal) modal->activateWindow();
+                // Once Qt has finished this activation, and only while it
+                // stands: a window unblocked or activated meanwhile (help
+                // shown over the dialog) keeps the keyboard.
+                QTimer::singleShot(0, modal, [self = QPointer<ModalWindowsInFront>(this), modal, activated = QPointer<QWidget>(window)] {
+                    if (self && activated && modal->isVisible() && QApplication::activeModalWidget() == modal &&
+                        QApplication::activeWindow() == activated && self->isBlocked(activated))
+                        modal->activateWindow();
                 });
             }
             break;

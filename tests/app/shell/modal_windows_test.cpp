@@ -154,8 +154,11 @@ TEST_F(ModalWindowsTest, HelpAskedFromADialogKeepsTheKeyboardThoughItWasBlockedB
     whileShowing([&] { settings.showModal(); },
                  [&](QWidget& modal) {
                      modal.activateWindow();
-                     QTest::qWait(50);
+                     static_cast<void>(QTest::qWaitFor([&] { return QApplication::activeWindow() == &modal; }, 2000));
                      help.ShowContext(10660);
+                     // Once help has the keyboard, time for anything that
+                     // would take it away again.
+                     static_cast<void>(QTest::qWaitFor([&] { return QApplication::activeWindow() == &help; }, 2000));
                      QTest::qWait(50);
                      activeWithHelp = QApplication::activeWindow();
                  },

@@ -229,27 +229,30 @@ TEST_F(ModalWindowsInFrontTest, AWindowTheModalWindowBlocksHandsItsActivationOnT
     QWidget* activeAfterMain = nullptr;
     QWidget* activeAfterTool = nullptr;
     QWidget* activeAfterOverTheDialog = nullptr;
-    const auto activate = [](QWidget& window) {
+    // The window active once the activation and what follows it have been
+    // handled: given time to become `expected`, as a loaded machine needs.
+    const auto activate = [](QWidget& window, const QWidget* expected) {
         window.activateWindow();
         QTest::qWait(50);
+        static_cast<void>(QTest::qWaitFor([expected] { return QApplication::activeWindow() == expected; }, 2000));
         return QApplication::activeWindow();
     };
     whileShowing(
         [&] { dialog.showModal(); },
         [&](QWidget& modal) {
-            activeAfterMain = activate(main);
-            activeAfterTool = activate(tool);
+            activeAfterMain = activate(main, &modal);
+            activeAfterTool = activate(tool, &modal);
             overTheDialog.winId();
             overTheDialog.windowHandle()->setTransientParent(modal.windowHandle());
             overTheDialog.show();
-            activeAfterOverTheDialog = activate(overTheDialog);
+            activeAfterOverTheDialog = activate(overTheDialog, &overTheDialog);
         },
         rejectIt);
     EXPECT_EQ(activeAfterMain, &dialog);
     EXPECT_EQ(activeAfterTool, &dialog);
     EXPECT_EQ(activeAfterOverTheDialog, &overTheDialog);
     // Without a modal window the program's windows take activation as ever.
-    EXPECT_EQ(activate(main), &main);
+    EXPECT_EQ(activate(main, &main), &main);
 }
 
 }  // namespace
