@@ -337,7 +337,13 @@ TWavePlayer::Drain TWavePlayer::DrainStep(Lock& lock) {
         Recover();
         return endedByFailure_ ? Drain::End : Drain::Refill;
     }
-    if (!IsBufferQueued()) return Drain::End;
+    if (!IsBufferQueued()) {
+        // Every buffer has played, so the range has played out, wherever the
+        // device's count stood when it was last read: the next Play starts
+        // again at the range start.
+        if (!reposition_) position_ = rangeEnd_;
+        return Drain::End;
+    }
     if (reposition_) return Drain::Refill;
     const Wake wake = WaitForDevice(lock);
     if (wake == Wake::WasPaused) return Drain::Stay;
