@@ -9,3 +9,5 @@ if(TARGET checks_in_child_test)
 endif()
 # The timed sound server that the device tests play through, heard through itself.
 kuvo_test(timed_sound_server_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/timed_sound_server_test.cpp)
+# The named pipe with a writer behind it that the tests of bounded readers use.
+kuvo_test(served_pipe_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/served_pipe_test.cpp LABELS threads)
