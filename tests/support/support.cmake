@@ -11,3 +11,5 @@ endif()
 kuvo_test(timed_sound_server_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/timed_sound_server_test.cpp)
 # The named pipe with a writer behind it that the tests of bounded readers use.
 kuvo_test(served_pipe_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/served_pipe_test.cpp LABELS threads)
+# Commands whose output a test reads, within a limit.
+kuvo_test(command_output_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_output_test.cpp)

@@ -27,3 +27,15 @@ gone_window() { # waits up to $2 seconds for no visible window named $1
   done
   return 1
 }
+# waits up to $2 seconds for the child process $1 to end and returns its exit
+# status; one still running then is killed, says so, and returns 124
+ends_within() {
+  local pid=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return; }
+    sleep 0.1
+  done
+  echo "process $pid did not end within $seconds s: killed"
+  kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  return 124
+}
