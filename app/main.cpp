@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     }
     auto startCatch = std::make_unique<QtStartCatch>([&] { return NoDisplayReason(environment); });
     QApplication application(argc, argv);
+    // A platform without any screen (linuxfb without a framebuffer) would
+    // fail only at the first window, with Qt's abort.
+    if (QGuiApplication::screens().isEmpty()) startCatch->Fail(QStringLiteral("no screen to show the windows on"));
     startCatch.reset();
     QApplication::setApplicationName(QStringLiteral("Kuvo"));
     QApplication::setQuitOnLastWindowClosed(false);

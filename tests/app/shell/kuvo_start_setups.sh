@@ -2,8 +2,8 @@
 # Starts the built kuvo where Qt finds its platform plugin or its display in
 # ways of its own: a bundle's folder, a qt.conf, the environment's folders, a
 # Wayland session's usual socket; and where Qt alone would abort or wait for
-# ever: an X server that refuses the connection, a display socket that
-# never answers. kuvo starts wherever Qt
+# ever: linuxfb without a framebuffer, an X server that refuses the
+# connection, a display socket that never answers. kuvo starts wherever Qt
 # can; where Qt cannot, kuvo says one line of its own and exits 1, never
 # Qt's abort, and never waits without end.
 # Usage: kuvo_start_setups.sh KUVO QXCB (QXCB: Qt's X platform plugin file;
@@ -97,9 +97,11 @@ one_line() {
   kill "$watchdog" 2>/dev/null; wait "$watchdog" 2>/dev/null
   out=$(cat "$work/said")
   check "$what: kuvo exits 1 (it ended with $rc)" [ $rc -eq 1 ]
-  check "$what: kuvo says one line of its own naming $text" \
-    bash -c '[ "$(printf "%s\n" "$1" | wc -l)" -eq 1 ] && [[ $1 == "kuvo: "* ]] && [[ $1 == *"$2"* ]]' _ "$out" "$text" ||
-    echo "--- it said: $out"
+  if [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] && [[ $out == "kuvo: "* ]] && [[ $out == *"$text"* ]]; then
+    pass "$what: kuvo says one line of its own naming $text"
+  else
+    fail "$what: kuvo says one line of its own naming $text"; echo "--- it said: $out"
+  fi
 }
 
 # --- a qt.conf beside the program
@@ -165,6 +167,15 @@ else
       env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-0 "$(with_qt_conf "$work/conf-x")"
   fi
 fi
+
+# --- linuxfb without a framebuffer: Qt starts without any screen and would
+# abort at the first window
+fbs=("linuxfb:fb=$work/no-framebuffer")
+if compgen -G "/dev/fb*" >/dev/null; then echo "skip: linuxfb without any framebuffer, since this machine has one"; else
+  fbs+=(linuxfb); fi
+for fb in "${fbs[@]}"; do
+  one_line "QT_QPA_PLATFORM=$fb" 'no screen to show the windows on' env QT_QPA_PLATFORM="$fb" "$kuvo"
+done
 
 # --- an X server that takes only the clients that bring its cookie, and a
 # client without one
