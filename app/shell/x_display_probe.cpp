@@ -92,11 +92,19 @@ XDisplayProbe ProbeXDisplay(const std::string& name, std::chrono::milliseconds p
     ::close(errorPipe[0]);
     if (!ended) ::kill(child, SIGKILL);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    pid_t reaped = -1;
+    do {
+        reaped = ::waitpid(child, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
     if (!ended) return {XDisplayAnswer::Silent, {}};
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {XDisplayAnswer::Accepted, {}};
     std::string reason = oneLineOf(said);
+    // Where the child's end cannot be learned (children reaped by the
+    // system), only a reason tells; without one Qt asks itself.
+    if (reaped != child) {
+        if (reason.empty()) return {XDisplayAnswer::Accepted, {}};
+        return {XDisplayAnswer::Refused, std::move(reason)};
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {XDisplayAnswer::Accepted, {}};
     if (reason.empty()) return {XDisplayAnswer::Unreachable, {}};
     return {XDisplayAnswer::Refused, std::move(reason)};
 }

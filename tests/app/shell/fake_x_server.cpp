@@ -80,7 +80,7 @@ void askToAuthenticate(int client, bool little, const std::string& reason) {
 
 // A server with one screen of 640 x 480 at depth 24, no vendor, no pixmap
 // formats and no depths: all a client reads before it is connected.
-void accept(int client, bool little) {
+void welcome(int client, bool little) {
     Reply reply(little);
     reply.byte(1);
     reply.byte(0);
@@ -190,6 +190,6 @@ void FakeXServer::answer(int client) {
     } else if (!cookie_.empty() && (name != "MIT-MAGIC-COOKIE-1" || data != cookie_)) {
         refuse(client, little, "No protocol specified\n");
     } else {
-        accept(client, little);
+        welcome(client, little);
     }
 }

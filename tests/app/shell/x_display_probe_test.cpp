@@ -7,10 +7,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <signal.h>
 #include <unistd.h>
 
 #include "tests/app/shell/fake_x_server.h"
+
+// The answers by name in the failures' messages.
+void PrintTo(XDisplayAnswer answer, std::ostream* out) {
+    static const char* const names[] = {"Accepted", "Refused", "Silent", "Unreachable"};
+    *out << names[static_cast<int>(answer)];
+}
 
 namespace {
 
@@ -118,6 +126,23 @@ TEST(XDisplayProbe, TheUsersCookieIsBroughtAsQtWouldBringIt) {
     const XDisplayProbe probe = ProbeXDisplay(server.display(), kAnswerPatience);
     EXPECT_EQ(probe.answer, XDisplayAnswer::Refused);
     EXPECT_EQ(probe.reason, "No protocol specified");
+}
+
+TEST(XDisplayProbe, WhereTheSystemReapsTheChildTheServersWordsStillTell) {
+    QTemporaryDir folder;
+    const AuthorityFile noCookie(writeAuthority(folder.filePath(QStringLiteral("none")), 0, {}));
+    struct sigaction before {};
+    struct sigaction reapedBySystem {};
+    reapedBySystem.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGCHLD, &reapedBySystem, &before), 0);
+    const FakeXServer refusing(FakeXServer::Manner::Refuse, "Not on this host");
+    const FakeXServer welcoming(FakeXServer::Manner::Accept);
+    const XDisplayProbe refused = ProbeXDisplay(refusing.display(), kAnswerPatience);
+    const XDisplayProbe accepted = ProbeXDisplay(welcoming.display(), kAnswerPatience);
+    ::sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_EQ(refused.answer, XDisplayAnswer::Refused);
+    EXPECT_EQ(refused.reason, "Not on this host");
+    EXPECT_EQ(accepted.answer, XDisplayAnswer::Accepted);
 }
 
 TEST(XDisplayProbe, AServerThatNeverAnswersIsGivenUpAfterThePatience) {
