@@ -13,6 +13,8 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_reach_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/x_display_probe_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fake_x_server.cpp
     ${CMAKE_CURRENT_LIST_DIR}/start_failure_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_dialogs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linked_save_test.cpp
