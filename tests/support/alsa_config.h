@@ -56,6 +56,9 @@ public:
     std::vector<uint8_t> played() const;
     // Its size in bytes, without reading it.
     uint64_t played_size() const;
+    // Where FixedPeriods' device writes what it plays: a test may stand a
+    // named pipe there (see support/alsa_fixed_period_pcm.c).
+    std::string played_file() const { return dir_.file("played.raw"); }
     // What the default's capture reads, from its next open on.
     void feed(const std::vector<uint8_t>& bytes) const;
 

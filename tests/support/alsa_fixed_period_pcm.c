@@ -4,7 +4,11 @@
  * It keeps no time: what is written is played at once, and a capture is
  * always full. Playback writes what it takes, as it took it, to `file`
  * (made afresh at each open); a capture reads the bytes of `infile`, then
- * silence.
+ * silence. A `file` that is a named pipe stands for a sound server's
+ * socket: the device opens only while someone reads it, and once the reader
+ * has gone, a write fails with EPIPE, or raises SIGPIPE where the process
+ * does not ignore it, as a client library's write to a dead server does;
+ * the device then answers an I/O error.
  *
  *   pcm_type.fixed_period { lib "/path/to/this/module.so" }
  *   pcm.blocks { type fixed_period; block 1024; rate 44100; channels 2;
@@ -16,6 +20,7 @@
 #include <alsa/pcm_external.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -75,6 +80,17 @@ static snd_pcm_sframes_t fp_transfer(snd_pcm_ioplug_t *io, const snd_pcm_channel
     }
     if (fp->file && (fwrite(frames, frameBytes, size, fp->file) != size || fflush(fp->file) != 0)) return -EIO;
     return (snd_pcm_sframes_t)size;
+}
+
+/* `path` for writing, afresh; a named pipe only while it has a reader, and
+ * then with writes that wait for it. */
+static FILE *fp_open_output(const char *path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return NULL;
+    const int flags = fcntl(fd, F_GETFL);
+    FILE *file = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 ? NULL : fdopen(fd, "wb");
+    if (!file) close(fd);
+    return file;
 }
 
 static void fp_free(fixed_period_t *fp) {
@@ -146,7 +162,9 @@ SND_PCM_PLUGIN_DEFINE_FUNC(fixed_period) {
     if (!fp) return -ENOMEM;
     const char *path = stream == SND_PCM_STREAM_PLAYBACK ? file : infile;
     fp->ready = eventfd(1, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (fp->ready < 0 || (path && !(fp->file = fopen(path, stream == SND_PCM_STREAM_PLAYBACK ? "wb" : "rb")))) {
+    if (fp->ready >= 0 && path)
+        fp->file = stream == SND_PCM_STREAM_PLAYBACK ? fp_open_output(path) : fopen(path, "rb");
+    if (fp->ready < 0 || (path && !fp->file)) {
         const int failed = errno;
         fp_free(fp);
         return -failed;
