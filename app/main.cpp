@@ -43,6 +43,7 @@
 #include "app/ui/help_context.h"
 #include "app/ui/notices.h"
 #include "platform/multimedia/notify_post.h"
+#include "platform/signals/broken_pipes.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ void startMixer() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any device opens: a sound server that dies must not take the
+    // program with it.
+    IgnoreBrokenPipes();
     // Qt takes the command line's choices over the environment's, and takes
     // them out of argv while it makes the application object.
     const PlatformArguments arguments = PlatformArgumentsOf(argc, argv);

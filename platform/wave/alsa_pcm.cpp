@@ -1,12 +1,9 @@
 #include "platform/wave/alsa_pcm.h"
 
 #include "platform/alsa/alsa_errors.h"
+#include "platform/wave/alsa_hw_params.h"
 
 namespace {
-
-// 200 ms of ring on the device: deep enough for a worker that refills
-// every 250 ms buffer, shallow enough that a position follows what is heard.
-constexpr unsigned kRingMicroseconds = 200000;
 
 void AddCardDevices(int card, snd_pcm_stream_t stream, std::vector<AlsaPcmEntry>& entries) {
     const std::string control = "hw:" + std::to_string(card);
@@ -63,22 +60,11 @@ MMRESULT OpenAlsaPcm(const std::string& device, snd_pcm_stream_t stream, const W
     pcm = nullptr;
     const int opened = snd_pcm_open(&pcm, device.c_str(), stream, SND_PCM_NONBLOCK);
     if (opened < 0) return opened == -EBUSY ? MMSYSERR_ALLOCATED : MMSYSERR_NODRIVER;
-    snd_pcm_hw_params_t* hw;
-    snd_pcm_hw_params_alloca(&hw);
-    unsigned ring = kRingMicroseconds;
-    const bool set = snd_pcm_hw_params_any(pcm, hw) >= 0 &&
-                     snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) >= 0 &&
-                     snd_pcm_hw_params_set_format(pcm, hw, AlsaFormat(bits)) >= 0 &&
-                     snd_pcm_hw_params_set_channels(pcm, hw, format.channels) >= 0 &&
-                     snd_pcm_hw_params_set_rate(pcm, hw, format.samplesPerSec, 0) >= 0 &&
-                     snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &ring, nullptr) >= 0 &&
-                     snd_pcm_hw_params(pcm, hw) >= 0;
-    if (!set) {
+    if (!SetAlsaHwParams(pcm, AlsaFormat(bits), format.channels, format.samplesPerSec, canPause)) {
         snd_pcm_close(pcm);
         pcm = nullptr;
         return WAVERR_BADFORMAT;
     }
-    canPause = snd_pcm_hw_params_can_pause(hw) == 1;
     return MMSYSERR_NOERROR;
 }
 

@@ -105,6 +105,10 @@ start "$config" && {
   close_splash
   geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
   check "a second start puts the window where it was left" [ "$geometry" = "123,77" ]
+  # A sound server that dies makes its client library's writes raise
+  # SIGPIPE; kuvo ignores the signal and goes on.
+  kill -PIPE "$pid"; sleep 0.3
+  check "kuvo lives through a SIGPIPE" kill -0 "$pid"
   check "the second start ends normally" exit_by_menu
 }
 
