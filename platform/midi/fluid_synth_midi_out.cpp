@@ -2,11 +2,9 @@
 
 #include <fluidsynth.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -16,64 +14,57 @@ constexpr const char* kPreferredFonts[] = {"default-GM.sf2", "TimGM6mb.sf2", "Fl
 
 }  // namespace
 
-// One running audio output: FluidSynth's driver, and what its thread said
+// One running audio output: FluidSynth's driver, rendering through
+// RenderForDriver on the driver's own thread, and what that thread said
 // when it failed.
 struct FluidSynthMidiOut::Output {
     ~Output() {
         if (driver) delete_fluid_audio_driver(driver);
     }
+    fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
     std::atomic<bool> failed{false};
-    std::string failure;  // guarded by the running outputs' mutex
+    std::mutex mutex;
+    std::string failure;  // guarded by mutex
 };
 
 namespace {
 
 // FluidSynth tells of a failed audio output only in its log: its driver's
 // thread logs the system's error at FLUID_ERR and ends. The log is one for
-// the process, so the outputs that run are listed here, and such a line
-// marks them failed. Nothing else is printed: the library stays quiet.
-struct RunningOutputs {
-    std::mutex mutex;
-    std::vector<FluidSynthMidiOut::Output*> outputs;
-};
+// the process, and other synthesizers, the mixer and the driver's own
+// setup log errors that are no failure of a running output, from other
+// threads or before the output runs. So a line counts only on a thread that
+// renders for an output: the output it rendered for is marked failed.
+// Nothing is printed: the library stays quiet.
+thread_local FluidSynthMidiOut::Output* tRenderingFor = nullptr;
 
-RunningOutputs& Running() {
-    static RunningOutputs running;
-    return running;
-}
-
-void MarkRunningOutputsFailed(int, const char* message, void*) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    for (FluidSynthMidiOut::Output* output : running.outputs) {
-        if (output->failed.load()) continue;
+void MarkRenderingOutputFailed(int, const char* message, void*) {
+    FluidSynthMidiOut::Output* const output = tRenderingFor;
+    if (output == nullptr || output->failed.load()) return;
+    {
+        std::lock_guard lock(output->mutex);
         output->failure = message ? message : "";
-        output->failed = true;
     }
+    output->failed = true;
 }
 
 void HookFluidSynthLog() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, nullptr, nullptr);
-        fluid_set_log_function(FLUID_PANIC, MarkRunningOutputsFailed, nullptr);
-        fluid_set_log_function(FLUID_ERR, MarkRunningOutputsFailed, nullptr);
+        fluid_set_log_function(FLUID_PANIC, MarkRenderingOutputFailed, nullptr);
+        fluid_set_log_function(FLUID_ERR, MarkRenderingOutputFailed, nullptr);
     });
 }
 
-void StartWatching(FluidSynthMidiOut::Output* output) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    running.outputs.push_back(output);
-}
-
-// Before the driver goes: deleting it waits for its thread, which may be
-// logging just then.
-void StopWatching(FluidSynthMidiOut::Output* output) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    running.outputs.erase(std::remove(running.outputs.begin(), running.outputs.end(), output), running.outputs.end());
+// The driver's audio callback, on its thread: the synthesizer's mix (its
+// effects included) into the driver's two channels.
+int RenderForDriver(void* data, int frames, int, float**, int channels, float** out) {
+    auto* output = static_cast<FluidSynthMidiOut::Output*>(data);
+    tRenderingFor = output;
+    if (channels < 2) return FLUID_FAILED;
+    return fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
 }
 
 }  // namespace
@@ -127,11 +118,9 @@ MMRESULT FluidSynthMidiOut::Open(std::shared_ptr<FluidSynthEngine> engine, bool 
     std::unique_ptr<Output> output;
     if (withAudio) {
         output = std::make_unique<Output>();
-        // Watched from before its thread starts, so no failure goes unseen.
-        StartWatching(output.get());
-        output->driver = new_fluid_audio_driver(parts.settings, parts.synth);
+        output->synth = parts.synth;
+        output->driver = new_fluid_audio_driver2(parts.settings, RenderForDriver, output.get());
         if (output->driver == nullptr) {
-            StopWatching(output.get());
             engine->inUse_ = false;
             return MMSYSERR_NODRIVER;
         }
@@ -147,10 +136,7 @@ FluidSynthMidiOut::~FluidSynthMidiOut() { Release(); }
 
 void FluidSynthMidiOut::Release() {
     if (!engine_) return;
-    if (output_) {
-        StopWatching(output_.get());
-        output_.reset();
-    }
+    output_.reset();
     engine_->inUse_ = false;
     engine_.reset();
 }
@@ -209,7 +195,7 @@ MMRESULT FluidSynthMidiOut::Close() {
 
 std::string FluidSynthMidiOut::FailureText() const {
     if (!output_ || !output_->failed.load()) return {};
-    std::lock_guard lock(Running().mutex);
+    std::lock_guard lock(output_->mutex);
     return std::string(kName) + ": " + output_->failure;
 }
 
