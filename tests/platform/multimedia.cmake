@@ -24,3 +24,8 @@ kuvo_test(fluid_synth_midi_out_test
 kuvo_test(fluid_synth_timed_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_timed_test.cpp
   LIBS kuvo_devices kuvo_platform_midi)
+# A sequencer port's output over a link of the test's own: these machines
+# have no sequencer.
+kuvo_test(sequencer_port_out_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sequencer_port_out_test.cpp
+  LIBS kuvo_devices kuvo_platform_midi kuvo_test_doubles)
