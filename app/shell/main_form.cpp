@@ -10,8 +10,10 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
-#include <QThread>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -453,11 +455,39 @@ void TMainForm::syncPlayBtnClick() {
         midi->Stop();
         return;
     }
-    // Both devices are open and cued; the pause lets them settle so that
-    // the two starts below come out together.
-    QThread::msleep(kSyncPlayDelayMs);
+    // Both devices are open and nothing sounds yet. The MIDI is heard its
+    // output's latency after it starts and the wave as it starts, so the
+    // wave follows the MIDI by that much.
+    const QPointer<TMIDIChild> midiSide(midi);
+    const QPointer<TWaveChild> waveSide(wave);
+    auto together = std::make_shared<PlayTogether>(
+        [midiSide] {
+            if (midiSide) midiSide->Stop();
+        },
+        [waveSide] {
+            if (waveSide) waveSide->StopPlaying();
+        });
+    const uint32_t waveDelay = PlayTogether::WaveStartDelayMs(midi->OutputLatencyMs());
     midi->Play();
-    wave->PlaySelection();
+    if (!midi->Playing()) {
+        wave->StopPlaying();
+        return;
+    }
+    midi->PlaysTogether(together);
+    const auto startWave = [midiSide, waveSide, together] {
+        // Stopped, or played on by itself, meanwhile: left as it is.
+        if (!waveSide || !waveSide->PausedNow() || together->Lost()) return;
+        if (!midiSide || !midiSide->Playing()) {
+            waveSide->StopPlaying();
+            return;
+        }
+        waveSide->PlaySelection();
+        // A wave that cannot start has said why: the MIDI stops with it.
+        if (waveSide->Playing() && !waveSide->PausedNow()) waveSide->PlaysTogether(together);
+        else midiSide->Stop();
+    };
+    if (waveDelay == 0) startWave();
+    else QTimer::singleShot(std::chrono::milliseconds(waveDelay), Qt::PreciseTimer, this, startWave);
 }
 
 void TMainForm::windowMinimizeItemClick() {

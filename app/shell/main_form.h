@@ -87,8 +87,6 @@ struct MainFormServices {
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
 public:
     static constexpr int kLogoMs = 150;
-    // The wait on the GUI thread between cueing both players and starting them.
-    static constexpr unsigned long kSyncPlayDelayMs = 700;
 
     explicit TMainForm(MainFormServices services);
     ~TMainForm() override;

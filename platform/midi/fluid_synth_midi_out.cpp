@@ -23,6 +23,7 @@ struct FluidSynthMidiOut::Output {
     }
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
+    uint32_t latencyMs = 0;
     std::atomic<bool> failed{false};
     std::mutex mutex;
     std::string failure;  // guarded by mutex
@@ -65,6 +66,19 @@ int RenderForDriver(void* data, int frames, int, float**, int channels, float** 
     tRenderingFor = output;
     if (channels < 2) return FLUID_FAILED;
     return fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
+}
+
+// What the audio driver keeps queued: its periods of frames at the
+// synthesizer's rate.
+uint32_t DriverBufferMs(fluid_settings_t* settings) {
+    int periods = 0;
+    int periodSize = 0;
+    double rate = 0;
+    fluid_settings_getint(settings, "audio.periods", &periods);
+    fluid_settings_getint(settings, "audio.period-size", &periodSize);
+    fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+    if (periods <= 0 || periodSize <= 0 || rate <= 0) return 0;
+    return uint32_t(double(periods) * periodSize * 1000.0 / rate + 0.5);
 }
 
 }  // namespace
@@ -119,6 +133,7 @@ MMRESULT FluidSynthMidiOut::Open(std::shared_ptr<FluidSynthEngine> engine, bool 
     if (withAudio) {
         output = std::make_unique<Output>();
         output->synth = parts.synth;
+        output->latencyMs = DriverBufferMs(parts.settings);
         output->driver = new_fluid_audio_driver2(parts.settings, RenderForDriver, output.get());
         if (output->driver == nullptr) {
             engine->inUse_ = false;
@@ -198,6 +213,8 @@ std::string FluidSynthMidiOut::FailureText() const {
     std::lock_guard lock(output_->mutex);
     return std::string(kName) + ": " + output_->failure;
 }
+
+uint32_t FluidSynthMidiOut::LatencyMs() const { return output_ ? output_->latencyMs : 0; }
 
 void FluidSynthMidiOut::Render(float* interleaved, int frames) {
     if (!engine_ || output_) return;

@@ -66,6 +66,9 @@ public:
     MMRESULT Reset() override;
     MMRESULT Close() override;
     std::string FailureText() const override;
+    // The driver's buffer: it keeps that much audio ahead, so a note is
+    // rendered behind it. 0 without audio.
+    uint32_t LatencyMs() const override;
 
     // Renders `frames` interleaved stereo frames (only without audio).
     void Render(float* interleaved, int frames);

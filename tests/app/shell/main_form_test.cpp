@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <QApplication>
 #include <QDir>
 #include <QMdiSubWindow>
@@ -46,6 +49,7 @@
 #include "support/doubles/virtual_midi_services.h"
 #include "support/midi_song.h"
 #include "support/signals.h"
+#include "support/wait_for.h"
 #include "support/wave_file.h"
 #include "../ui/message_log.h"
 #include "../windows/gs_document.h"
@@ -1114,6 +1118,101 @@ TEST_F(MainFormTest, SynchronousPlaybackThatCannotStartSaysSoOnce) {
         EXPECT_FALSE(waveChild->Playing());
         EXPECT_EQ(devices.midiOut.OpenDevices(), 0);
         devices.midiOut.FailOpens(MMSYSERR_NOERROR);
+        waveOut.FailOpens(MMSYSERR_NOERROR);
+        form->Workspace()->closeAllSubWindows();
+    }
+}
+
+// The MIDI is heard its output's latency after it starts: it starts at the
+// click, and the wave only that much later, so that both are heard
+// together; and nothing sounds while both are cued.
+TEST_F(MainFormTest, SynchronousPlaybackStartsTheWaveTheMidiOutputsLatencyAfterTheMidi) {
+    constexpr uint32_t kLatencyMs = 60;
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    form->show();
+    const QString song = songFile(files, "song.mid");
+    form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+    QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+    ASSERT_NE(midiWindow, nullptr);
+    form->Workspace()->setActiveSubWindow(midiWindow);
+    form->UpdateMenuItems();
+    devices.midiOut.SetLatency(kLatencyMs);
+    devices.midiOut.ClearRecords();
+    MessageLog messages;
+    const auto clicked = std::chrono::steady_clock::now();
+    form->Button("SyncPlayBtn")->click();
+    const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    ASSERT_NE(wave, nullptr);
+    EXPECT_TRUE(midi->Playing());
+    const std::vector<MidiRecord> sent = devices.midiOut.Records();
+    // Cued without a sound, then started: the song's first note is the
+    // first note sent.
+    const auto firstNote = std::find_if(sent.begin(), sent.end(), [](const MidiRecord& record) {
+        return record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0;
+    });
+    ASSERT_NE(firstNote, sent.end());
+    EXPECT_EQ(firstNote->bytes[1], 60);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const MidiRecord& record) { return record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0; }),
+              1);
+    EXPECT_TRUE(wave->PausedNow());
+    EXPECT_EQ(waveOut.Queued(), 0u);
+    ASSERT_TRUE(testsig::wait_for([&] {
+        QCoreApplication::processEvents();
+        return wave->Playing() && !wave->PausedNow();
+    }, std::chrono::seconds(5))) << "the wave never started";
+    EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(kLatencyMs));
+    EXPECT_TRUE(midi->Playing());
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+}
+
+// The sound server dies under both: one loss, one message, and both windows
+// stopped.
+TEST_F(MainFormTest, ASoundServerLostDuringSynchronousPlaybackIsToldOnce) {
+    for (const bool midiFirst : {true, false}) {
+        QTemporaryDir files;
+        GetGenData().Block.CompressedToTemp = 0;
+        form->show();
+        const QString song = songFile(files, "song.mid");
+        form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+        QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+        ASSERT_NE(midiWindow, nullptr);
+        form->Workspace()->setActiveSubWindow(midiWindow);
+        form->UpdateMenuItems();
+        MessageLog messages;
+        form->Button("SyncPlayBtn")->click();
+        const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+        TWaveChild* wave = GetShellFlags().WaveWindow;
+        ASSERT_NE(wave, nullptr);
+        ASSERT_TRUE(midi->Playing() && wave->Playing() && !wave->PausedNow());
+        waveOut.FailOpens(MMSYSERR_ALLOCATED);
+        const auto loseMidi = [&] {
+            devices.midiOut.LoseOpenDevices("Software Synthesizer: The audio device error: Input/output error");
+            devices.timers.Advance(600);  // the loss is found at the next event
+        };
+        const auto loseWave = [&] {
+            failingWaveOut.FailOpenDevices("Connection terminated");
+            ASSERT_TRUE(testsig::wait_for([&] { return wave->Player().GetState() == TWavePlayer::Stopped; },
+                                          std::chrono::seconds(10)))
+                << "the wave played on";
+            wave->Player().GetPosition();  // its end is queued once the lock is had again
+        };
+        if (midiFirst) {
+            loseMidi();
+            loseWave();
+        } else {
+            loseWave();
+            loseMidi();
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const PostedMessage& notice : devices.notify.TakeAll()) windows.post(notice);
+            QCoreApplication::sendPostedEvents();
+        }
+        ASSERT_EQ(messages.shown.size(), 1u) << midiFirst;
+        EXPECT_FALSE(midi->Playing()) << midiFirst;
+        EXPECT_FALSE(wave->Playing()) << midiFirst;
         waveOut.FailOpens(MMSYSERR_NOERROR);
         form->Workspace()->closeAllSubWindows();
     }
