@@ -7,7 +7,10 @@
 // its device reports); a wave's first frame leads its device's empty ring
 // and sounds as the device starts. Both reach the same sound server, whose
 // own latency they share. So the MIDI starts first and the wave follows
-// after the MIDI's latency.
+// after the MIDI's latency. A stream just opened on a sound server is heard
+// sooner than its buffer says until it has run for a while, so both start
+// only once their devices have been open for the settling time; nothing
+// sounds until then.
 //
 // A device lost under either side ends the playback once: the first side to
 // lose its device tells the user and stops the other, and a loss the other
@@ -21,6 +24,9 @@ class PlayTogether {
 public:
     // `stopMidi` and `stopWave` stop each side quietly.
     PlayTogether(std::function<void()> stopMidi, std::function<void()> stopWave);
+
+    // How long both devices stay open and silent before the MIDI starts.
+    static constexpr uint32_t kSettleMs = 200;
 
     // How long after the MIDI's start the wave starts, for a MIDI output
     // that is heard `midiLatencyMs` after it is sent to.

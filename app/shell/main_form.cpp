@@ -455,11 +455,25 @@ void TMainForm::syncPlayBtnClick() {
         midi->Stop();
         return;
     }
-    // Both devices are open and nothing sounds yet. The MIDI is heard its
-    // output's latency after it starts and the wave as it starts, so the
-    // wave follows the MIDI by that much.
+    // Both devices are open and nothing sounds yet; they settle, then the
+    // MIDI starts, and the wave follows it by the MIDI output's latency.
     const QPointer<TMIDIChild> midiSide(midi);
     const QPointer<TWaveChild> waveSide(wave);
+    QTimer::singleShot(std::chrono::milliseconds(PlayTogether::kSettleMs), Qt::PreciseTimer, this,
+                       [this, midiSide, waveSide] {
+                           if (midiSide && waveSide) StartTogether(*midiSide, *waveSide);
+                       });
+}
+
+void TMainForm::StartTogether(TMIDIChild& midi, TWaveChild& wave) {
+    // Played, or stopped, by itself while it settled: neither starts.
+    if (!midi.PausedNow() || !wave.PausedNow()) {
+        if (midi.PausedNow()) midi.Stop();
+        if (wave.PausedNow()) wave.StopPlaying();
+        return;
+    }
+    const QPointer<TMIDIChild> midiSide(&midi);
+    const QPointer<TWaveChild> waveSide(&wave);
     auto together = std::make_shared<PlayTogether>(
         [midiSide] {
             if (midiSide) midiSide->Stop();
@@ -467,13 +481,13 @@ void TMainForm::syncPlayBtnClick() {
         [waveSide] {
             if (waveSide) waveSide->StopPlaying();
         });
-    const uint32_t waveDelay = PlayTogether::WaveStartDelayMs(midi->OutputLatencyMs());
-    midi->Play();
-    if (!midi->Playing()) {
-        wave->StopPlaying();
+    const uint32_t waveDelay = PlayTogether::WaveStartDelayMs(midi.OutputLatencyMs());
+    midi.Play();
+    if (!midi.Playing()) {
+        wave.StopPlaying();
         return;
     }
-    midi->PlaysTogether(together);
+    midi.PlaysTogether(together);
     const auto startWave = [midiSide, waveSide, together] {
         // Stopped, or played on by itself, meanwhile: left as it is.
         if (!waveSide || !waveSide->PausedNow() || together->Lost()) return;

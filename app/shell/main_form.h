@@ -44,6 +44,7 @@
 #include "platform/wave/wave_out.h"
 
 class KuvoMidiOut;
+class TWaveChild;
 class hfile;
 class QAction;
 class QLabel;
@@ -161,6 +162,8 @@ private:
     // With a wave window and a MIDI window active: both cued, then started
     // one right after the other.
     void syncPlayBtnClick();
+    // The second half of Synchronous Playback, once both players settled.
+    void StartTogether(TMIDIChild& midi, TWaveChild& wave);
     void windowMinimizeItemClick();
     void openReadme(const char* name);
 

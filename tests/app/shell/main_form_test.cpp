@@ -1029,6 +1029,17 @@ QString songFile(const QTemporaryDir& files, const QString& name) {
     return path;
 }
 
+// Waits, with the events processed, until a Synchronous Playback has
+// started both sides.
+bool BothStart(const TMIDIChild& midi, const TWaveChild& wave) {
+    return testsig::wait_for(
+        [&] {
+            QCoreApplication::processEvents();
+            return midi.Playing() && wave.Playing() && !wave.PausedNow();
+        },
+        std::chrono::seconds(5));
+}
+
 QMdiSubWindow* windowCaptioned(const TMainForm& form, const QString& caption) {
     for (QMdiSubWindow* window : form.Workspace()->subWindowList())
         if (window->widget()->windowTitle() == caption) return window;
@@ -1072,10 +1083,11 @@ TEST_F(MainFormTest, SynchronousPlaybackStartsTheActiveMidiWindowAndTheWaveSelec
     ASSERT_TRUE(form->Button("SyncPlayBtn")->isEnabled());
     MessageLog messages;
     form->Button("SyncPlayBtn")->click();
-    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
     const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
     const TWaveChild* waveChild = GetShellFlags().WaveWindow;
     ASSERT_NE(waveChild, nullptr);
+    ASSERT_TRUE(BothStart(*midi, *waveChild));
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
     EXPECT_TRUE(midi->Playing());
     EXPECT_FALSE(midi->PausedNow());
     EXPECT_TRUE(waveChild->Playing());
@@ -1123,11 +1135,12 @@ TEST_F(MainFormTest, SynchronousPlaybackThatCannotStartSaysSoOnce) {
     }
 }
 
-// The MIDI is heard its output's latency after it starts: it starts at the
-// click, and the wave only that much later, so that both are heard
-// together; and nothing sounds while both are cued.
+// Both are cued silently and settle; then the MIDI starts, and the wave
+// its output's latency later, since the MIDI is heard that much after it
+// starts.
 TEST_F(MainFormTest, SynchronousPlaybackStartsTheWaveTheMidiOutputsLatencyAfterTheMidi) {
-    constexpr uint32_t kLatencyMs = 60;
+    // Long, so that the test sees the MIDI playing before the wave starts.
+    constexpr uint32_t kLatencyMs = 300;
     QTemporaryDir files;
     GetGenData().Block.CompressedToTemp = 0;
     form->show();
@@ -1145,25 +1158,31 @@ TEST_F(MainFormTest, SynchronousPlaybackStartsTheWaveTheMidiOutputsLatencyAfterT
     const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
     const TWaveChild* wave = GetShellFlags().WaveWindow;
     ASSERT_NE(wave, nullptr);
-    EXPECT_TRUE(midi->Playing());
+    EXPECT_TRUE(midi->PausedNow() && wave->PausedNow());
+    const auto noteOn = [](const MidiRecord& record) {
+        return record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0;
+    };
+    const std::vector<MidiRecord> cued = devices.midiOut.Records();
+    EXPECT_TRUE(std::none_of(cued.begin(), cued.end(), noteOn));
+    ASSERT_TRUE(testsig::wait_for([&] {
+        QCoreApplication::processEvents();
+        return midi->Playing();
+    }, std::chrono::seconds(5))) << "the MIDI never started";
+    EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(PlayTogether::kSettleMs));
     const std::vector<MidiRecord> sent = devices.midiOut.Records();
     // Cued without a sound, then started: the song's first note is the
     // first note sent.
-    const auto firstNote = std::find_if(sent.begin(), sent.end(), [](const MidiRecord& record) {
-        return record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0;
-    });
+    const auto firstNote = std::find_if(sent.begin(), sent.end(), noteOn);
     ASSERT_NE(firstNote, sent.end());
     EXPECT_EQ(firstNote->bytes[1], 60);
-    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                            [](const MidiRecord& record) { return record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0; }),
-              1);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), noteOn), 1);
     EXPECT_TRUE(wave->PausedNow());
     EXPECT_EQ(waveOut.Queued(), 0u);
     ASSERT_TRUE(testsig::wait_for([&] {
         QCoreApplication::processEvents();
         return wave->Playing() && !wave->PausedNow();
     }, std::chrono::seconds(5))) << "the wave never started";
-    EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(kLatencyMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(PlayTogether::kSettleMs + kLatencyMs));
     EXPECT_TRUE(midi->Playing());
     for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
 }
@@ -1186,7 +1205,7 @@ TEST_F(MainFormTest, ASoundServerLostDuringSynchronousPlaybackIsToldOnce) {
         const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
         TWaveChild* wave = GetShellFlags().WaveWindow;
         ASSERT_NE(wave, nullptr);
-        ASSERT_TRUE(midi->Playing() && wave->Playing() && !wave->PausedNow());
+        ASSERT_TRUE(BothStart(*midi, *wave));
         waveOut.FailOpens(MMSYSERR_ALLOCATED);
         const auto loseMidi = [&] {
             devices.midiOut.LoseOpenDevices("Software Synthesizer: The audio device error: Input/output error");
