@@ -60,6 +60,7 @@ TEST(FluidSynthMidiOut, PlaysGeneralMidiFromTheInstalledSoundFont) {
     ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
     std::unique_ptr<FluidSynthMidiOut> synth;
     ASSERT_EQ(FluidSynthMidiOut::Open(engine, false, synth), MMSYSERR_NOERROR);
+    EXPECT_EQ(synth->LatencyMs(), 0u);  // rendered by hand, it keeps nothing queued
     std::vector<float> block(2 * 4410);
     synth->Render(block.data(), 4410);
     EXPECT_LT(Rms(block), 1e-6);  // silent before any note (the synthesizer dithers at about 1e-8)
@@ -179,6 +180,8 @@ TEST(FluidSynthMidiOut, SoundsTheNotesPlayedOnTheDefaultAudioOutput) {
     ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
     std::unique_ptr<FluidSynthMidiOut> synth;
     ASSERT_EQ(FluidSynthMidiOut::Open(engine, true, synth), MMSYSERR_NOERROR);
+    // A note is rendered behind the driver's buffer: 16 periods of 64 frames.
+    EXPECT_EQ(synth->LatencyMs(), 23u);
     ASSERT_TRUE(WaitPlayed(alsa, 4410 * kFrameBytes));
     const size_t before = size_t(alsa.played_size() / kFrameBytes);
     EXPECT_EQ(synth->ShortMsg(0x007F4590), MMSYSERR_NOERROR);  // A4, full velocity
