@@ -34,10 +34,12 @@ namespace {
 // FluidSynth tells of a failed audio output only in its log: its driver's
 // thread logs the system's error at FLUID_ERR and ends. The log is one for
 // the process, and other synthesizers, the mixer and the driver's own
-// setup log errors that are no failure of a running output, from other
-// threads or before the output runs. So a line counts only on a thread that
-// renders for an output: the output it rendered for is marked failed.
-// Nothing is printed: the library stays quiet.
+// setup log errors that are no failure of a running output: from other
+// threads, before the output runs, or from inside the synthesizer's
+// rendering. So a line counts only on a driver's thread between its
+// renderings, where the driver itself writes to the device: the output it
+// renders for is marked failed. Nothing is printed: the library stays
+// quiet.
 thread_local FluidSynthMidiOut::Output* tRenderingFor = nullptr;
 
 void MarkRenderingOutputFailed(int, const char* message, void*) {
@@ -60,12 +62,15 @@ void HookFluidSynthLog() {
 }
 
 // The driver's audio callback, on its thread: the synthesizer's mix (its
-// effects included) into the driver's two channels.
+// effects included) into the driver's two channels. What the mixer logs
+// while it renders is its own; what the thread logs after, until it renders
+// again, is the driver's.
 int RenderForDriver(void* data, int frames, int, float**, int channels, float** out) {
     auto* output = static_cast<FluidSynthMidiOut::Output*>(data);
+    tRenderingFor = nullptr;
+    const int rendered = channels < 2 ? FLUID_FAILED : fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
     tRenderingFor = output;
-    if (channels < 2) return FLUID_FAILED;
-    return fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
+    return rendered;
 }
 
 // What the audio driver keeps queued: its periods of frames at the
