@@ -456,12 +456,14 @@ void TMainForm::syncPlayBtnClick() {
         return;
     }
     // Both devices are open and nothing sounds yet; they settle, then the
-    // MIDI starts, and the wave follows it by the MIDI output's latency.
+    // MIDI starts, and the wave follows it by the MIDI output's latency. A
+    // click while they settle cues them again, and only its own start runs.
     const QPointer<TMIDIChild> midiSide(midi);
     const QPointer<TWaveChild> waveSide(wave);
+    const uint64_t cue = ++syncCues_;
     QTimer::singleShot(std::chrono::milliseconds(PlayTogether::kSettleMs), Qt::PreciseTimer, this,
-                       [this, midiSide, waveSide] {
-                           if (midiSide && waveSide) StartTogether(*midiSide, *waveSide);
+                       [this, midiSide, waveSide, cue] {
+                           if (cue == syncCues_ && midiSide && waveSide) StartTogether(*midiSide, *waveSide);
                        });
 }
 

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -200,4 +201,7 @@ private:
     TRecentFiles mruManager_;
     TDialogFileNames dialogFileNames_;
     QMenu* reopenMenu_ = nullptr;
+    // Counts the Synchronous Playback clicks, so that only the last one's
+    // start runs.
+    uint64_t syncCues_ = 0;
 };

@@ -1187,6 +1187,40 @@ TEST_F(MainFormTest, SynchronousPlaybackStartsTheWaveTheMidiOutputsLatencyAfterT
     for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
 }
 
+// A second click while the two settle cues them again, and they start once,
+// from that click; the first click's start, due while the second's wave
+// still waits for the MIDI's latency, stops nothing.
+TEST_F(MainFormTest, SynchronousPlaybackClickedTwiceStartsOnce) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    form->show();
+    const QString song = songFile(files, "song.mid");
+    form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+    QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+    ASSERT_NE(midiWindow, nullptr);
+    form->Workspace()->setActiveSubWindow(midiWindow);
+    form->UpdateMenuItems();
+    devices.midiOut.SetLatency(PlayTogether::kSettleMs * 2);
+    MessageLog messages;
+    form->Button("SyncPlayBtn")->click();
+    QTest::qWait(int(PlayTogether::kSettleMs / 2));
+    devices.midiOut.ClearRecords();
+    form->Button("SyncPlayBtn")->click();
+    const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    ASSERT_NE(wave, nullptr);
+    ASSERT_TRUE(BothStart(*midi, *wave));
+    QTest::qWait(int(PlayTogether::kSettleMs));
+    EXPECT_TRUE(midi->Playing() && wave->Playing() && !wave->PausedNow());
+    const std::vector<MidiRecord> sent = devices.midiOut.Records();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const MidiRecord& record) {
+                                return record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0;
+                            }),
+              1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 // The sound server dies under both: one loss, one message, and both windows
 // stopped.
 TEST_F(MainFormTest, ASoundServerLostDuringSynchronousPlaybackIsToldOnce) {
