@@ -2,11 +2,9 @@
 
 #include <fluidsynth.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -16,64 +14,76 @@ constexpr const char* kPreferredFonts[] = {"default-GM.sf2", "TimGM6mb.sf2", "Fl
 
 }  // namespace
 
-// One running audio output: FluidSynth's driver, and what its thread said
+// One running audio output: FluidSynth's driver, rendering through
+// RenderForDriver on the driver's own thread, and what that thread said
 // when it failed.
 struct FluidSynthMidiOut::Output {
     ~Output() {
         if (driver) delete_fluid_audio_driver(driver);
     }
+    fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
+    uint32_t latencyMs = 0;
     std::atomic<bool> failed{false};
-    std::string failure;  // guarded by the running outputs' mutex
+    std::mutex mutex;
+    std::string failure;  // guarded by mutex
 };
 
 namespace {
 
 // FluidSynth tells of a failed audio output only in its log: its driver's
 // thread logs the system's error at FLUID_ERR and ends. The log is one for
-// the process, so the outputs that run are listed here, and such a line
-// marks them failed. Nothing else is printed: the library stays quiet.
-struct RunningOutputs {
-    std::mutex mutex;
-    std::vector<FluidSynthMidiOut::Output*> outputs;
-};
+// the process, and other synthesizers, the mixer and the driver's own
+// setup log errors that are no failure of a running output: from other
+// threads, before the output runs, or from inside the synthesizer's
+// rendering. So a line counts only on a driver's thread between its
+// renderings, where the driver itself writes to the device: the output it
+// renders for is marked failed. Nothing is printed: the library stays
+// quiet.
+thread_local FluidSynthMidiOut::Output* tRenderingFor = nullptr;
 
-RunningOutputs& Running() {
-    static RunningOutputs running;
-    return running;
-}
-
-void MarkRunningOutputsFailed(int, const char* message, void*) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    for (FluidSynthMidiOut::Output* output : running.outputs) {
-        if (output->failed.load()) continue;
+void MarkRenderingOutputFailed(int, const char* message, void*) {
+    FluidSynthMidiOut::Output* const output = tRenderingFor;
+    if (output == nullptr || output->failed.load()) return;
+    {
+        std::lock_guard lock(output->mutex);
         output->failure = message ? message : "";
-        output->failed = true;
     }
+    output->failed = true;
 }
 
 void HookFluidSynthLog() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, nullptr, nullptr);
-        fluid_set_log_function(FLUID_PANIC, MarkRunningOutputsFailed, nullptr);
-        fluid_set_log_function(FLUID_ERR, MarkRunningOutputsFailed, nullptr);
+        fluid_set_log_function(FLUID_PANIC, MarkRenderingOutputFailed, nullptr);
+        fluid_set_log_function(FLUID_ERR, MarkRenderingOutputFailed, nullptr);
     });
 }
 
-void StartWatching(FluidSynthMidiOut::Output* output) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    running.outputs.push_back(output);
+// The driver's audio callback, on its thread: the synthesizer's mix (its
+// effects included) into the driver's two channels. What the mixer logs
+// while it renders is its own; what the thread logs after, until it renders
+// again, is the driver's.
+int RenderForDriver(void* data, int frames, int, float**, int channels, float** out) {
+    auto* output = static_cast<FluidSynthMidiOut::Output*>(data);
+    tRenderingFor = nullptr;
+    const int rendered = channels < 2 ? FLUID_FAILED : fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
+    tRenderingFor = output;
+    return rendered;
 }
 
-// Before the driver goes: deleting it waits for its thread, which may be
-// logging just then.
-void StopWatching(FluidSynthMidiOut::Output* output) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    running.outputs.erase(std::remove(running.outputs.begin(), running.outputs.end(), output), running.outputs.end());
+// What the audio driver keeps queued: its periods of frames at the
+// synthesizer's rate.
+uint32_t DriverBufferMs(fluid_settings_t* settings) {
+    int periods = 0;
+    int periodSize = 0;
+    double rate = 0;
+    fluid_settings_getint(settings, "audio.periods", &periods);
+    fluid_settings_getint(settings, "audio.period-size", &periodSize);
+    fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+    if (periods <= 0 || periodSize <= 0 || rate <= 0) return 0;
+    return uint32_t(double(periods) * periodSize * 1000.0 / rate + 0.5);
 }
 
 }  // namespace
@@ -127,11 +137,10 @@ MMRESULT FluidSynthMidiOut::Open(std::shared_ptr<FluidSynthEngine> engine, bool 
     std::unique_ptr<Output> output;
     if (withAudio) {
         output = std::make_unique<Output>();
-        // Watched from before its thread starts, so no failure goes unseen.
-        StartWatching(output.get());
-        output->driver = new_fluid_audio_driver(parts.settings, parts.synth);
+        output->synth = parts.synth;
+        output->latencyMs = DriverBufferMs(parts.settings);
+        output->driver = new_fluid_audio_driver2(parts.settings, RenderForDriver, output.get());
         if (output->driver == nullptr) {
-            StopWatching(output.get());
             engine->inUse_ = false;
             return MMSYSERR_NODRIVER;
         }
@@ -147,10 +156,7 @@ FluidSynthMidiOut::~FluidSynthMidiOut() { Release(); }
 
 void FluidSynthMidiOut::Release() {
     if (!engine_) return;
-    if (output_) {
-        StopWatching(output_.get());
-        output_.reset();
-    }
+    output_.reset();
     engine_->inUse_ = false;
     engine_.reset();
 }
@@ -209,9 +215,11 @@ MMRESULT FluidSynthMidiOut::Close() {
 
 std::string FluidSynthMidiOut::FailureText() const {
     if (!output_ || !output_->failed.load()) return {};
-    std::lock_guard lock(Running().mutex);
+    std::lock_guard lock(output_->mutex);
     return std::string(kName) + ": " + output_->failure;
 }
+
+uint32_t FluidSynthMidiOut::LatencyMs() const { return output_ ? output_->latencyMs : 0; }
 
 void FluidSynthMidiOut::Render(float* interleaved, int frames) {
     if (!engine_ || output_) return;

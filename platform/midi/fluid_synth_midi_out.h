@@ -13,7 +13,8 @@
 // audio runs on the driver's own thread. When that output fails for good
 // (the sound server went away), the driver's thread ends and the device
 // answers every later message with MMSYSERR_NODRIVER, and FailureText says
-// why in the system's words. Made without audio, the device is rendered by
+// why in the system's words. Only that driver's own failure counts: errors
+// the library logs elsewhere (another synthesizer, the mixer) leave it be. Made without audio, the device is rendered by
 // hand (for tests).
 #pragma once
 
@@ -65,6 +66,9 @@ public:
     MMRESULT Reset() override;
     MMRESULT Close() override;
     std::string FailureText() const override;
+    // The driver's buffer: it keeps that much audio ahead, so a note is
+    // rendered behind it. 0 without audio.
+    uint32_t LatencyMs() const override;
 
     // Renders `frames` interleaved stereo frames (only without audio).
     void Render(float* interleaved, int frames);
