@@ -25,6 +25,11 @@
 // buffer, the playback ends as at the end of its range (stopped, the end
 // notice posted), EndedByFailure holds and the error text names what
 // failed: the system's text where it gave one.
+//
+// No control call waits on the sound device: the worker closes and opens
+// devices with the lock let go, and a Stop that finds it doing so leaves it
+// to end by itself, while the player stands stopped at once; the next start
+// (or Close) waits for that end.
 #pragma once
 
 #include <atomic>
@@ -103,6 +108,8 @@ private:
     uint32_t GetPositionLocked();
     void RestartAt(uint32_t ms);
     void ReapFinishedWorker();
+    // Waits for a worker that ends by itself, and joins it.
+    void AwaitFinishingWorker(Lock& lock);
     MMRESULT OpenDevice();
     uint32_t MsToFrames(uint32_t ms) const;
 
@@ -112,12 +119,13 @@ private:
     enum class Drain { Stay, Refill, End };
     // One turn of waiting for the last buffers to play out.
     Drain DrainStep(Lock& lock);
-    void EndOfWorker();
+    void EndOfWorker(Lock& lock);
     enum class Wake { Done, TimedOut, WasPaused };
     Wake WaitForDevice(Lock& lock);
     // The device stalled or failed: opened again at the last position, or
     // the playback ends by failure.
-    void Recover();
+    void Recover(Lock& lock);
+    bool AnyBufferDone() const;
     void EndByFailure(const std::string& text, MMRESULT code);
     bool DeviceFailed() const;
     uint32_t GetDevicePosition();
@@ -144,6 +152,8 @@ private:
     std::condition_variable resumed_;
     std::thread worker_;
     bool workerFinished_ = false;
+    // The worker closes or opens a device with the lock let go.
+    bool inDeviceCall_ = false;
     AutoResetEvent event_;
     std::unique_ptr<IWaveOutDevice> device_;
     NotifyWindow notifyWindow_ = 0;

@@ -23,6 +23,8 @@ struct Script {
     int failTransfers = 0;
     uint64_t written = 0;
     int opens = 0;
+    // PCMs open or being opened now; no Reset forgets them.
+    int live = 0;
 };
 
 Script& TheScript() {
@@ -164,10 +166,19 @@ int PollRevents(snd_pcm_ioplug_t* io, struct pollfd* fds, unsigned int, unsigned
     return 0;
 }
 
+// With the script's lock let go: one PCM less open or being opened.
+void Gone() {
+    Script& script = TheScript();
+    std::lock_guard lock(script.mutex);
+    --script.live;
+    script.changed.notify_all();
+}
+
 int Close(snd_pcm_ioplug_t* io) {
     ScriptedPcm* pcm = &Of(io);
     ::close(pcm->timer);
     delete pcm;
+    Gone();
     return 0;
 }
 
@@ -203,6 +214,7 @@ int Constrain(snd_pcm_ioplug_t* io) {
 int OpenScripted(snd_pcm_t** pcmp, const char* name, snd_pcm_stream_t stream, int mode) {
     {
         std::unique_lock lock(TheScript().mutex);
+        ++TheScript().live;
         WaitWhileHung(lock);
     }
     auto* pcm = new ScriptedPcm;
@@ -211,6 +223,7 @@ int OpenScripted(snd_pcm_t** pcmp, const char* name, snd_pcm_stream_t stream, in
     if (pcm->timer < 0 || ::timerfd_settime(pcm->timer, 0, &every5ms, nullptr) < 0) {
         if (pcm->timer >= 0) ::close(pcm->timer);
         delete pcm;
+        Gone();
         return -ENOMEM;
     }
     pcm->io.version = SND_PCM_IOPLUG_VERSION;
@@ -223,6 +236,7 @@ int OpenScripted(snd_pcm_t** pcmp, const char* name, snd_pcm_stream_t stream, in
     if (err < 0) {
         ::close(pcm->timer);
         delete pcm;
+        Gone();
         return err;
     }
     err = Constrain(&pcm->io);
@@ -289,6 +303,12 @@ void FailTransfers(int count) {
 uint64_t FramesWritten() {
     std::lock_guard lock(TheScript().mutex);
     return TheScript().written;
+}
+
+bool AllClosedWithin(std::chrono::milliseconds limit) {
+    Script& script = TheScript();
+    std::unique_lock lock(script.mutex);
+    return script.changed.wait_for(lock, limit, [&] { return script.live == 0; });
 }
 
 int Opens() {

@@ -42,11 +42,16 @@ void FailTransfers(int count);
 uint64_t FramesWritten();
 // PCMs opened since the last Reset.
 int Opens();
+// Waits until no PCM is open or being opened (a device or an open given up
+// on while it hung closes by itself once the hang ends).
+bool AllClosedWithin(std::chrono::milliseconds limit);
 
 // ALSA's default is the scripted PCM, with a fresh script, while the object
 // lives (ALSA_CONFIG_PATH names a configuration of its own); the script is
-// reset again when it goes, which ends any hang. Make it on the test's own
-// thread before the test's first ALSA call.
+// reset again when it goes, which ends any hang, and it waits a while for
+// every PCM to close, so that nothing of one test reaches into the next.
+// Make it on the test's own thread before the test's first ALSA call, and
+// before the devices of the test.
 class ScriptedDefault {
 public:
     ScriptedDefault() {
@@ -57,6 +62,7 @@ public:
     }
     ~ScriptedDefault() {
         Reset();
+        AllClosedWithin(std::chrono::seconds(5));
         if (previous_)
             ::setenv("ALSA_CONFIG_PATH", previous_->c_str(), 1);
         else
