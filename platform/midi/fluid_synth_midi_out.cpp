@@ -3,9 +3,12 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,17 +20,72 @@ constexpr const char* kPreferredFonts[] = {"default-GM.sf2", "TimGM6mb.sf2", "Fl
 }  // namespace
 
 // One running audio output: FluidSynth's driver, and what its thread said
-// when it failed.
+// when it failed; when the driver last rendered, in steady-clock ticks.
 struct FluidSynthMidiOut::Output {
     ~Output() {
         if (driver) delete_fluid_audio_driver(driver);
     }
     fluid_audio_driver_t* driver = nullptr;
+    fluid_synth_t* synth = nullptr;
     std::atomic<bool> failed{false};
     std::string failure;  // guarded by the running outputs' mutex
+    std::atomic<int64_t> renderedAt{0};
 };
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A sound server that hangs holds the driver's thread inside its write for
+// as long as it hangs, and says nothing: an output that has rendered
+// nothing for this long has stopped playing. A server back within a second
+// goes on.
+constexpr auto kSilentLimit = std::chrono::seconds(5);
+constexpr char kStoppedPlaying[] = "The sound device stopped playing.";
+// Opening the driver asks the sound server, and deleting it waits for its
+// thread: how long a caller waits for either before it goes on without.
+constexpr auto kOpenLimit = std::chrono::seconds(3);
+constexpr auto kReleaseWait = std::chrono::milliseconds(50);
+
+int64_t Now() { return Clock::now().time_since_epoch().count(); }
+
+// The driver's rendering, with the effects mixed into the dry output as
+// the synthesizer's own writing does; each call is a beat of a live output.
+int RenderBeating(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+    auto* output = static_cast<FluidSynthMidiOut::Output*>(data);
+    output->renderedAt = Now();
+    if (nfx == 0 && nout >= 2) {
+        float* mixed[4] = {out[0], out[1], out[0], out[1]};
+        return fluid_synth_process(output->synth, len, 4, mixed, nout, out);
+    }
+    return fluid_synth_process(output->synth, len, nfx, fx, nout, out);
+}
+
+// Runs `work` on a thread of its own and waits for it at most `limit`;
+// false when it did not end in time, and then `work` goes on by itself
+// (it must hold everything it uses). Runs it here when no thread starts.
+template <typename Work>
+bool RunWithin(Work work, std::chrono::milliseconds limit) {
+    struct Ending {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto ending = std::make_shared<Ending>();
+    try {
+        std::thread([ending, work]() mutable {
+            work();
+            std::lock_guard lock(ending->mutex);
+            ending->done = true;
+            ending->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        work();
+        return true;
+    }
+    std::unique_lock lock(ending->mutex);
+    return ending->ended.wait_for(lock, limit, [&] { return ending->done; });
+}
 
 // FluidSynth tells of a failed audio output only in its log: its driver's
 // thread logs the system's error at FLUID_ERR and ends. The log is one for
@@ -126,10 +184,29 @@ MMRESULT FluidSynthMidiOut::Open(std::shared_ptr<FluidSynthEngine> engine, bool 
     fluid_synth_system_reset(parts.synth);
     std::unique_ptr<Output> output;
     if (withAudio) {
-        output = std::make_unique<Output>();
         // Watched from before its thread starts, so no failure goes unseen.
-        StartWatching(output.get());
-        output->driver = new_fluid_audio_driver(parts.settings, parts.synth);
+        auto opening = std::make_shared<std::unique_ptr<Output>>(std::make_unique<Output>());
+        Output* const made = opening->get();
+        made->synth = parts.synth;
+        made->renderedAt = Now();
+        StartWatching(made);
+        // An open the server does not answer in time is left to end by
+        // itself: it then lets the driver go and the engine with it.
+        auto answered = std::make_shared<std::atomic<int>>(0);  // 0 open, 1 taken, 2 given up
+        const bool inTime = RunWithin(
+            [opening, answered, engine, settings = parts.settings] {
+                Output& output = **opening;
+                output.driver = new_fluid_audio_driver2(settings, RenderBeating, &output);
+                int waited = 0;
+                if (answered->compare_exchange_strong(waited, 1)) return;
+                StopWatching(&output);
+                opening->reset();
+                engine->inUse_ = false;
+            },
+            kOpenLimit);
+        int waiting = 0;
+        if (!inTime && answered->compare_exchange_strong(waiting, 2)) return MMSYSERR_NOTENABLED;
+        output = std::move(*opening);
         if (output->driver == nullptr) {
             StopWatching(output.get());
             engine->inUse_ = false;
@@ -147,17 +224,39 @@ FluidSynthMidiOut::~FluidSynthMidiOut() { Release(); }
 
 void FluidSynthMidiOut::Release() {
     if (!engine_) return;
-    if (output_) {
-        StopWatching(output_.get());
-        output_.reset();
+    if (!output_) {
+        engine_->inUse_ = false;
+        engine_.reset();
+        return;
     }
-    engine_->inUse_ = false;
-    engine_.reset();
+    StopWatching(output_.get());
+    // Deleting the driver waits for its thread, which a server that hangs
+    // holds in its write: a thread of its own deletes it, and the engine is
+    // in use until then.
+    auto output = std::make_shared<std::unique_ptr<Output>>(std::move(output_));
+    std::shared_ptr<FluidSynthEngine> engine = std::move(engine_);
+    auto release = [output, engine] {
+        output->reset();
+        engine->inUse_ = false;
+    };
+    RunWithin(release, kReleaseWait);
+}
+
+bool FluidSynthMidiOut::OutputFailed() const {
+    if (!output_) return false;
+    if (output_->failed.load()) return true;
+    if (Clock::duration(Now() - output_->renderedAt.load()) < kSilentLimit) return false;
+    std::lock_guard lock(Running().mutex);
+    if (!output_->failed.load()) {
+        output_->failure = kStoppedPlaying;
+        output_->failed = true;
+    }
+    return true;
 }
 
 MMRESULT FluidSynthMidiOut::ShortMsg(uint32_t message) {
     if (!engine_) return MMSYSERR_INVALHANDLE;
-    if (output_ && output_->failed.load()) return MMSYSERR_NODRIVER;
+    if (OutputFailed()) return MMSYSERR_NODRIVER;
     fluid_synth_t* synth = engine_->parts_->synth;
     const int status = int(message & 0xFF);
     const int channel = status & 0x0F;
@@ -180,7 +279,7 @@ MMRESULT FluidSynthMidiOut::PrepareHeader(MidiHeader& header) { return PrepareMi
 
 MMRESULT FluidSynthMidiOut::LongMsg(MidiHeader& header) {
     if (!engine_) return MMSYSERR_INVALHANDLE;
-    if (output_ && output_->failed.load()) return MMSYSERR_NODRIVER;
+    if (OutputFailed()) return MMSYSERR_NODRIVER;
     if (const MMRESULT checked = CheckMidiHeader(header)) return checked;
     // The synthesizer takes the bytes between F0 and F7.
     const uint8_t* data = header.data;
@@ -208,7 +307,7 @@ MMRESULT FluidSynthMidiOut::Close() {
 }
 
 std::string FluidSynthMidiOut::FailureText() const {
-    if (!output_ || !output_->failed.load()) return {};
+    if (!OutputFailed()) return {};
     std::lock_guard lock(Running().mutex);
     return std::string(kName) + ": " + output_->failure;
 }

@@ -14,3 +14,8 @@ kuvo_test(alsa_wave_scripted_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/alsa_wave_scripted_test.cpp
   LIBS kuvo_platform_wave asound_module_pcm_kuvo_scripted
   LABELS threads)
+# The synthesizer's output on it; not under ThreadSanitizer, as the other
+# tests of the synthesizer (multimedia.cmake).
+kuvo_test(fluid_synth_scripted_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_scripted_test.cpp
+  LIBS kuvo_platform_midi asound_module_pcm_kuvo_scripted)
