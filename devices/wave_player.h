@@ -10,10 +10,11 @@
 //
 // Control calls come from one thread (the owner's). One mutex guards every
 // field the worker shares; the worker holds it whenever it runs and lets it
-// go only to wait for the device and to read and convert one buffer, so a
-// control call never waits for decoding. While it reads, the worker touches
-// nothing but the reader and the free buffer it fills, and a buffer read
-// before a reposition (or a stop) is dropped, not queued. The worker stays
+// go only to wait for the device, to read and convert one buffer and to
+// close or open a device, so a control call never waits for decoding or
+// for the sound server. While it reads, the worker touches nothing but the
+// reader and the free buffer it fills, and a buffer read before a
+// reposition (or a stop) is dropped, not queued. The worker stays
 // idle throughout the paused state and is always joined by the owner. No
 // operation throws; the last failure is kept as a text or a device result
 // code.
@@ -26,7 +27,9 @@
 // notice posted), EndedByFailure holds and the error text names what
 // failed: the system's text where it gave one.
 //
-// No control call waits on the sound device: the worker closes and opens
+// Only a start from stopped waits on the sound device, for its open (which
+// the system answers within its own limit); every other control call
+// answers at once whatever the server does: the worker closes and opens
 // devices with the lock let go, and a Stop that finds it doing so leaves it
 // to end by itself, while the player stands stopped at once; the next start
 // (or Close) waits for that end.
