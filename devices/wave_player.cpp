@@ -138,6 +138,12 @@ MMRESULT TWavePlayer::OpenDevice() {
                     outputBits_ = bit;
                     return result;
                 }
+                // A device that did not answer in time answers no other
+                // format sooner.
+                if (result == MMSYSERR_NOTENABLED) {
+                    device_.reset();
+                    return result;
+                }
             }
     device_.reset();
     return result;

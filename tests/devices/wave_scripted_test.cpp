@@ -90,6 +90,15 @@ TEST_F(WavePlayerOnAScriptedPcm, EveryControlCallAnswersAtOnceWhileTheServerHang
     EXPECT_TRUE(notify_.TakeAll().empty());
 }
 
+// The open of every format would wait in vain alike.
+TEST_F(WavePlayerOnAScriptedPcm, APlayOnAServerThatHangsIsRefusedAfterOneOpenNotAnswered) {
+    Open(1.0);
+    scripted_pcm::Hang(true);
+    EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { EXPECT_FALSE(player_.Play()); }, 5s)) << "Play";
+    EXPECT_EQ(player_.GetErrorCode(), MMSYSERR_NOTENABLED);
+    EXPECT_EQ(player_.GetState(), TWavePlayer::Stopped);
+}
+
 TEST_F(WavePlayerOnAScriptedPcm, AServerHungForGoodEndsThePlayWithOneAccount) {
     Open(20.0);
     ASSERT_TRUE(player_.Play()) << player_.GetErrorText();
