@@ -30,8 +30,10 @@ constexpr uint32_t kPlayEnd = 2026;
 // What the pulse plugin on PipeWire was seen to report for good after the
 // last write.
 constexpr uint32_t kStuckDelay = 277;
-// Far below a hang, far above a call that only books.
-constexpr auto kAnswer = 100ms;
+// Far below a hang, which holds a call for good, and well above a call
+// that only books, or closes a device that waits for its thread 50 ms, on
+// a loaded machine under a sanitizer.
+constexpr auto kAnswer = 250ms;
 // A server hung for good: the player's stall time, then an open that is
 // not answered, ends the play; reached only when nothing does.
 constexpr auto kGivingUp = 12s;

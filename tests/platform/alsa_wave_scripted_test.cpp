@@ -27,8 +27,10 @@ constexpr int kRate = 22050;
 // What the pulse plugin on PipeWire was seen to report for good after the
 // last write.
 constexpr uint32_t kStuckDelay = 277;
-// Far below a hang, far above a call that only books.
-constexpr auto kAnswer = 100ms;
+// Far below a hang, which holds a call for good, and well above a call
+// that only books, or closes a device that waits for its thread 50 ms, on
+// a loaded machine under a sanitizer.
+constexpr auto kAnswer = 250ms;
 
 // Buffers of a tone (mono, 16-bit, kRate), each a header over samples of
 // its own.

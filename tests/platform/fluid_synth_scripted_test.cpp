@@ -44,7 +44,8 @@ TEST_F(FluidSynthOnAScriptedPcm, CloseAnswersAtOnceWhileTheServerHangs) {
     scripted_pcm::Hang(true);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(synth_->ShortMsg(kNoteOn), MMSYSERR_NOERROR);
-    EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { EXPECT_EQ(synth_->Close(), MMSYSERR_NOERROR); }, 100ms))
+    // Far below a hang, well above the 50 ms that Close waits for the driver.
+    EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { EXPECT_EQ(synth_->Close(), MMSYSERR_NOERROR); }, 250ms))
         << "Close";
     // The engine is free again once the server lets the driver go.
     scripted_pcm::Hang(false);
