@@ -2,9 +2,12 @@
 
 #include <fluidsynth.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -15,8 +18,8 @@ constexpr const char* kPreferredFonts[] = {"default-GM.sf2", "TimGM6mb.sf2", "Fl
 }  // namespace
 
 // One running audio output: FluidSynth's driver, rendering through
-// RenderForDriver on the driver's own thread, and what that thread said
-// when it failed.
+// RenderForDriver on the driver's own thread, what that thread said when it
+// failed, and when the driver last rendered, in steady-clock ticks.
 struct FluidSynthMidiOut::Output {
     ~Output() {
         if (driver) delete_fluid_audio_driver(driver);
@@ -27,9 +30,51 @@ struct FluidSynthMidiOut::Output {
     std::atomic<bool> failed{false};
     std::mutex mutex;
     std::string failure;  // guarded by mutex
+    std::atomic<int64_t> renderedAt{0};
 };
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A sound server that hangs holds the driver's thread inside its write for
+// as long as it hangs, and says nothing: an output that has rendered
+// nothing for this long has stopped playing. A server back within a second
+// goes on.
+constexpr auto kSilentLimit = std::chrono::seconds(5);
+constexpr char kStoppedPlaying[] = "The sound device stopped playing.";
+// Opening the driver asks the sound server, and deleting it waits for its
+// thread: how long a caller waits for either before it goes on without.
+constexpr auto kOpenLimit = std::chrono::seconds(3);
+constexpr auto kReleaseWait = std::chrono::milliseconds(50);
+
+int64_t Now() { return Clock::now().time_since_epoch().count(); }
+
+// Runs `work` on a thread of its own and waits for it at most `limit`;
+// false when it did not end in time, and then `work` goes on by itself
+// (it must hold everything it uses). Runs it here when no thread starts.
+template <typename Work>
+bool RunWithin(Work work, std::chrono::milliseconds limit) {
+    struct Ending {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto ending = std::make_shared<Ending>();
+    try {
+        std::thread([ending, work]() mutable {
+            work();
+            std::lock_guard lock(ending->mutex);
+            ending->done = true;
+            ending->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        work();
+        return true;
+    }
+    std::unique_lock lock(ending->mutex);
+    return ending->ended.wait_for(lock, limit, [&] { return ending->done; });
+}
 
 // FluidSynth tells of a failed audio output only in its log: its driver's
 // thread logs the system's error at FLUID_ERR and ends. The log is one for
@@ -64,9 +109,10 @@ void HookFluidSynthLog() {
 // The driver's audio callback, on its thread: the synthesizer's mix (its
 // effects included) into the driver's two channels. What the mixer logs
 // while it renders is its own; what the thread logs after, until it renders
-// again, is the driver's.
+// again, is the driver's. Each call is a beat of a live output.
 int RenderForDriver(void* data, int frames, int, float**, int channels, float** out) {
     auto* output = static_cast<FluidSynthMidiOut::Output*>(data);
+    output->renderedAt = Now();
     tRenderingFor = nullptr;
     const int rendered = channels < 2 ? FLUID_FAILED : fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
     tRenderingFor = output;
@@ -136,10 +182,27 @@ MMRESULT FluidSynthMidiOut::Open(std::shared_ptr<FluidSynthEngine> engine, bool 
     fluid_synth_system_reset(parts.synth);
     std::unique_ptr<Output> output;
     if (withAudio) {
-        output = std::make_unique<Output>();
-        output->synth = parts.synth;
-        output->latencyMs = DriverBufferMs(parts.settings);
-        output->driver = new_fluid_audio_driver2(parts.settings, RenderForDriver, output.get());
+        auto opening = std::make_shared<std::unique_ptr<Output>>(std::make_unique<Output>());
+        Output* const made = opening->get();
+        made->synth = parts.synth;
+        made->latencyMs = DriverBufferMs(parts.settings);
+        made->renderedAt = Now();
+        // An open the server does not answer in time is left to end by
+        // itself: it then lets the driver go and the engine with it.
+        auto answered = std::make_shared<std::atomic<int>>(0);  // 0 open, 1 taken, 2 given up
+        const bool inTime = RunWithin(
+            [opening, answered, engine, settings = parts.settings] {
+                Output& output = **opening;
+                output.driver = new_fluid_audio_driver2(settings, RenderForDriver, &output);
+                int waited = 0;
+                if (answered->compare_exchange_strong(waited, 1)) return;
+                opening->reset();
+                engine->inUse_ = false;
+            },
+            kOpenLimit);
+        int waiting = 0;
+        if (!inTime && answered->compare_exchange_strong(waiting, 2)) return MMSYSERR_NOTENABLED;
+        output = std::move(*opening);
         if (output->driver == nullptr) {
             engine->inUse_ = false;
             return MMSYSERR_NODRIVER;
@@ -156,14 +219,38 @@ FluidSynthMidiOut::~FluidSynthMidiOut() { Release(); }
 
 void FluidSynthMidiOut::Release() {
     if (!engine_) return;
-    output_.reset();
-    engine_->inUse_ = false;
-    engine_.reset();
+    if (!output_) {
+        engine_->inUse_ = false;
+        engine_.reset();
+        return;
+    }
+    // Deleting the driver waits for its thread, which a server that hangs
+    // holds in its write: a thread of its own deletes it, and the engine is
+    // in use until then.
+    auto output = std::make_shared<std::unique_ptr<Output>>(std::move(output_));
+    std::shared_ptr<FluidSynthEngine> engine = std::move(engine_);
+    auto release = [output, engine] {
+        output->reset();
+        engine->inUse_ = false;
+    };
+    RunWithin(release, kReleaseWait);
+}
+
+bool FluidSynthMidiOut::OutputFailed() const {
+    if (!output_) return false;
+    if (output_->failed.load()) return true;
+    if (Clock::duration(Now() - output_->renderedAt.load()) < kSilentLimit) return false;
+    std::lock_guard lock(output_->mutex);
+    if (!output_->failed.load()) {
+        output_->failure = kStoppedPlaying;
+        output_->failed = true;
+    }
+    return true;
 }
 
 MMRESULT FluidSynthMidiOut::ShortMsg(uint32_t message) {
     if (!engine_) return MMSYSERR_INVALHANDLE;
-    if (output_ && output_->failed.load()) return MMSYSERR_NODRIVER;
+    if (OutputFailed()) return MMSYSERR_NODRIVER;
     fluid_synth_t* synth = engine_->parts_->synth;
     const int status = int(message & 0xFF);
     const int channel = status & 0x0F;
@@ -186,7 +273,7 @@ MMRESULT FluidSynthMidiOut::PrepareHeader(MidiHeader& header) { return PrepareMi
 
 MMRESULT FluidSynthMidiOut::LongMsg(MidiHeader& header) {
     if (!engine_) return MMSYSERR_INVALHANDLE;
-    if (output_ && output_->failed.load()) return MMSYSERR_NODRIVER;
+    if (OutputFailed()) return MMSYSERR_NODRIVER;
     if (const MMRESULT checked = CheckMidiHeader(header)) return checked;
     // The synthesizer takes the bytes between F0 and F7.
     const uint8_t* data = header.data;
@@ -214,7 +301,7 @@ MMRESULT FluidSynthMidiOut::Close() {
 }
 
 std::string FluidSynthMidiOut::FailureText() const {
-    if (!output_ || !output_->failed.load()) return {};
+    if (!OutputFailed()) return {};
     std::lock_guard lock(output_->mutex);
     return std::string(kName) + ": " + output_->failure;
 }

@@ -100,11 +100,58 @@ MMRESULT AlsaPcmList::DeviceName(int32_t deviceId, std::string& device) {
     return AlsaPcmDeviceName(entries_, deviceId, device);
 }
 
+namespace {
+
+// One open on a thread of its own, which its caller may stop waiting for:
+// the thread then closes whatever it opened.
+struct PendingOpen {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    bool abandoned = false;
+    MMRESULT result = MMSYSERR_ERROR;
+    snd_pcm_t* pcm = nullptr;
+    bool canPause = false;
+};
+
+}  // namespace
+
 MMRESULT AlsaPcmList::Open(int32_t deviceId, const WaveFormat& format, AlsaPcmHandle& pcm, bool& canPause) {
     std::string name;
     if (const MMRESULT found = DeviceName(deviceId, name)) return found;
-    snd_pcm_t* opened = nullptr;
-    if (const MMRESULT result = OpenAlsaPcm(name, stream_, format, opened, canPause)) return result;
-    pcm.reset(opened);
+    // Opening a sound server's PCM asks the server, and one that hangs
+    // never answers.
+    std::shared_ptr<PendingOpen> pending;
+    try {
+        pending = std::make_shared<PendingOpen>();
+        std::thread([pending, name, stream = stream_, format] {
+            snd_pcm_t* opened = nullptr;
+            bool pauses = false;
+            const MMRESULT result = OpenAlsaPcm(name, stream, format, opened, pauses);
+            std::unique_lock lock(pending->mutex);
+            if (pending->abandoned) {
+                lock.unlock();
+                if (opened) AlsaPcmCloser()(opened);
+                return;
+            }
+            pending->result = result;
+            pending->pcm = opened;
+            pending->canPause = pauses;
+            pending->done = true;
+            pending->answered.notify_all();
+        }).detach();
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    } catch (const std::system_error&) {
+        return MMSYSERR_NOMEM;
+    }
+    std::unique_lock lock(pending->mutex);
+    if (!pending->answered.wait_for(lock, kOpenLimit, [&] { return pending->done; })) {
+        pending->abandoned = true;
+        return MMSYSERR_NOTENABLED;
+    }
+    if (pending->result != MMSYSERR_NOERROR) return pending->result;
+    pcm.reset(pending->pcm);
+    canPause = pending->canPause;
     return MMSYSERR_NOERROR;
 }

@@ -342,10 +342,30 @@ TEST(WaveAlsa, FormatsOutsidePcmOfEightOrSixteenBitsAreRefusedBeforeOpening) {
     EXPECT_EQ(pcm, nullptr);
 }
 
+// A device whose core cannot be made.
+class UnmadeCore final : public AlsaPcmCore {
+public:
+    UnmadeCore() : AlsaPcmCore(nullptr, {}) {}
+    bool HoldsBuffers() const { return false; }
+
+private:
+    void Run(std::unique_lock<std::mutex>&) override {}
+};
+
+class UnmadeDevice final : public AlsaPcmDevice<IWaveOutDevice, UnmadeCore> {
+public:
+    using AlsaPcmDevice::AlsaPcmDevice;
+    MMRESULT Write(WaveHeader&) override { return MMSYSERR_NOERROR; }
+    MMRESULT Pause() override { return MMSYSERR_NOERROR; }
+    MMRESULT Restart() override { return MMSYSERR_NOERROR; }
+    MMRESULT Reset() override { return MMSYSERR_NOERROR; }
+    MMRESULT GetPosition(MMTime&) override { return MMSYSERR_NOERROR; }
+};
+
 TEST(WaveAlsa, ADeviceThatCannotBeMadeAnswersNoMemoryAndIsNotHandedOut) {
     std::unique_ptr<IWaveOutDevice> device;
-    const MMRESULT result = AlsaPcmDevice<IWaveOutDevice>::Launch(
-        []() -> std::unique_ptr<AlsaPcmDevice<IWaveOutDevice>> { throw std::bad_alloc(); }, device);
+    const MMRESULT result = UnmadeDevice::Launch<UnmadeDevice>(
+        []() -> std::shared_ptr<UnmadeCore> { throw std::bad_alloc(); }, device);
     EXPECT_EQ(result, MMSYSERR_NOMEM);
     EXPECT_EQ(device, nullptr);
 }
