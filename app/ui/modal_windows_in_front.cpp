@@ -15,11 +15,21 @@ bool staysOnTop(const QWidget* window) {
     return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-bool staysOnTop(const QWindow* window) {
+const QWidget* widgetOf(const QWindow* window) {
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowHandle() == window) return staysOnTop(widget);
+        if (widget->windowHandle() == window) return widget;
     }
-    return false;
+    return nullptr;
+}
+
+bool staysOnTop(const QWindow* window) {
+    const QWidget* widget = widgetOf(window);
+    return widget && staysOnTop(widget);
+}
+
+bool isModal(const QWindow* window) {
+    const QWidget* widget = widgetOf(window);
+    return widget && widget->isModal();
 }
 
 // The windows `window` is transient for, nearest first.
@@ -49,6 +59,15 @@ QWindow* windowOnTopToStandOver(const QWindow* modal) {
 }
 
 }  // namespace
+
+bool ModalWindowsInFront::inTheTopLayer(const QWidget* window) {
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+    if (!window->isModal() || !window->windowHandle()) return false;
+    for (const QWindow* owner = window->windowHandle()->transientParent(); owner; owner = owner->transientParent()) {
+        if (staysOnTop(owner)) return true;
+    }
+    return false;
+}
 
 ModalWindowsInFront::ModalWindowsInFront() {
     handBackEnds_.setSingleShot(true);
@@ -122,8 +141,10 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
 void ModalWindowsInFront::ownOrLeaveTheOwner(const QWidget* window, QWindow* native) {
     const auto known = std::find_if(unowned_.begin(), unowned_.end(), [native](const Lent& lent) { return lent.modal == native; });
     if (staysOnTop(window)) {
+        // Help shown from a modal window stays its transient, so the modal
+        // window does not block it.
         QWindow* owner = native->transientParent();
-        if (!owner || staysOnTop(owner)) return;
+        if (!owner || staysOnTop(owner) || isModal(owner)) return;
         if (known == unowned_.end()) unowned_.push_back({native, owner, nullptr, nullptr});
         native->setTransientParent(nullptr);
     } else if (known != unowned_.end()) {

@@ -37,6 +37,11 @@ namespace ui {
 
 class ModalWindowsInFront final : public QObject {
 public:
+    // Whether `window` stays on top by the program's wish, or stands over
+    // such a window as a modal window does while it shows: a window shown
+    // from it belongs in the top layer too.
+    static bool inTheTopLayer(const QWidget* window);
+
     ModalWindowsInFront();
     // Every modal window still showing is transient for its own window again.
     ~ModalWindowsInFront() override;

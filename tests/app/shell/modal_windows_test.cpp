@@ -191,6 +191,35 @@ TEST_F(ModalWindowsTest, HelpAskedFromADialogKeepsTheKeyboardThoughItWasBlockedB
     EXPECT_EQ(activeWithHelp, &help);
 }
 
+// Help asked from a dialog standing over the equalizer shares their layer,
+// a dialog by its kind transient for the dialog, which every window manager
+// keeps above it; asked from the main window later it is a plain window
+// again.
+TEST_F(ModalWindowsTest, HelpAskedFromADialogOverTheEqualizerStandsOverItInTheTopLayer) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    TSettings settings(SettingsDialogServices{GetAlgorithmData(), GetGenData(), TheKuvoReg, {}}, form.get());
+    bool onTop = false;
+    bool aDialog = false;
+    bool overTheDialog = false;
+    whileShowing([&] { settings.showModal(); },
+                 [&](QWidget& modal) {
+                     help.ShowContext(10660);
+                     onTop = nativeOnTop(help);
+                     aDialog = help.windowType() == Qt::Dialog;
+                     overTheDialog = help.windowHandle()->transientParent() == modal.windowHandle();
+                     help.close();
+                 },
+                 rejectIt);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(aDialog);
+    EXPECT_TRUE(overTheDialog);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
+    help.ShowContents();
+    EXPECT_FALSE(nativeOnTop(help));
+    EXPECT_EQ(help.windowType(), Qt::Window);
+}
+
 // A window the user did not want on top stays where it is, a transient of
 // the main window, and nothing stands over it.
 TEST_F(ModalWindowsTest, TheEqualizerNotOnTopStaysOutOfTheTopLayer) {
