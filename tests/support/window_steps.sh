@@ -51,6 +51,14 @@ meet() { # meet RECT RECT: the part they share, or nothing
     r = p[1] + p[3] < q[1] + q[3] ? p[1] + p[3] : q[1] + q[3]; s = p[2] + p[4] < q[2] + q[4] ? p[2] + p[4] : q[2] + q[4]
     if (r > x && s > y) printf "%d %d %d %d\n", x, y, r - x, s - y; else exit 1 }'
 }
+span() { # span RECT RECT: the smallest rectangle holding both, within the screen
+  local screen
+  screen=$(xwininfo -root | awk -F: '/^ *Width/ { w = $2 } /^ *Height/ { h = $2 } END { printf "0 0 %d %d", w, h }')
+  meet "$screen" "$(awk -v a="$1" -v b="$2" 'BEGIN { split(a, p, " "); split(b, q, " ")
+    x = p[1] < q[1] ? p[1] : q[1]; y = p[2] < q[2] ? p[2] : q[2]
+    r = p[1] + p[3] > q[1] + q[3] ? p[1] + p[3] : q[1] + q[3]; s = p[2] + p[4] > q[2] + q[4] ? p[2] + p[4] : q[2] + q[4]
+    printf "%d %d %d %d\n", x, y, r - x, s - y }')"
+}
 holds() { # holds RECT X Y: the point lies in the rectangle
   awk -v a="$1" -v x="$2" -v y="$3" 'BEGIN { split(a, p, " "); exit !(x >= p[1] && x < p[1] + p[3] && y >= p[2] && y < p[2] + p[4]) }'
 }

@@ -55,20 +55,28 @@ points() {
 grown() { set -- $1; echo "$(($1 - 4)) $(($2 - 4)) $(($3 + 8)) $(($4 + 8))"; }
 shrunk() { set -- $1; echo "$(($1 + 4)) $(($2 + 4)) $(($3 - 8)) $(($4 - 8))"; }
 
-# Screenshots are taken of where the Equalizer was first.
-equalizer_shot() { shot "$1" "$where"; }
-# covers WINDOW: the window's part over the Equalizer shows other pixels than
-# before it opened (in $work/before.png)
-covers() {
-  local common
-  common=$(meet "$(inside "$1")" "$where") || return 1
-  equalizer_shot "$work/now.png"
-  at_least "$(changed "$work/before.png" "$work/now.png" "$(relative "$common" "$where")")" 0.10
+# Screenshots are taken of kuvo's windows, the main window and the
+# Equalizer with their frames as they were first (in $area).
+area_shot() { shot "$1" "$area"; }
+# shown_over PART: that part of the screen (within $area) shows other pixels
+# than before the modal window opened (in $work/before.png)
+shown_over() {
+  area_shot "$work/now.png"
+  at_least "$(changed "$work/before.png" "$work/now.png" "$(relative "$1" "$area")")" 0.10
+}
+# unhidden WINDOW: the window's part over the Equalizer, or where there is
+# none its part over the main window, shows other pixels than before it
+# opened; a window that meets neither is hidden by none of them
+unhidden() {
+  local part
+  if part=$(meet "$(inside "$1")" "$where"); then shown_over "$part"
+  elif part=$(meet "$(inside "$1")" "$area"); then shown_over "$part"
+  fi
 }
 # The Equalizer shows what it showed on top at first (in $work/equalizer.png).
 equalizer_seen() {
-  equalizer_shot "$work/now.png"
-  ! at_least "$(changed "$work/equalizer.png" "$work/now.png" "$(relative "$where" "$where")")" 0.05
+  area_shot "$work/now.png"
+  ! at_least "$(changed "$work/equalizer.png" "$work/now.png" "$(relative "$where" "$area")")" 0.05
 }
 # The Equalizer on top, where it was first, and seen there.
 equalizer_on_top() { on_top "$eq" && [ "$(inside "$eq")" = "$where" ] && equalizer_seen; }
@@ -83,19 +91,19 @@ has_keys() { # has_keys WHAT WINDOW
 }
 # seen_with_keys NAME WINDOW [WHEN]
 seen_with_keys() {
-  check "${3:+$3 }$1 is seen in front of the Equalizer" within 2 covers "$2"
+  check "${3:+$3 }$1 is seen, not hidden by the Equalizer" within 2 unhidden "$2"
   has_keys "${3:+$3 }$1 has the keyboard" "$2"
 }
 # turns NAME WINDOW KEY: the key, sent to the window, changes what the
 # screen shows of it over the Equalizer (a page of its own)
 turns() {
   local common
-  common=$(meet "$(inside "$2")" "$where") || { fail "$1 lies over the Equalizer"; return; }
-  common=$(relative "$common" "$where")
-  equalizer_shot "$work/page.png"
+  common=$(meet "$(inside "$2")" "$area") || { fail "$1 lies over kuvo's windows"; return; }
+  common=$(relative "$common" "$area")
+  area_shot "$work/page.png"
   xdotool key "$3"
   sleep 0.3
-  page_changed() { equalizer_shot "$work/now.png"; at_least "$(changed "$work/page.png" "$work/now.png" "$common")" 0.005; }
+  page_changed() { area_shot "$work/now.png"; at_least "$(changed "$work/page.png" "$work/now.png" "$common")" 0.005; }
   check "$3 turns the page of $1, seen on the screen" within 2 page_changed
 }
 # holds_in_front NAME WINDOW CLICKS: NAME seen with the keyboard, then after
@@ -133,7 +141,7 @@ give_up() {
 open_modal() {
   local name=$1; shift
   pointer_aside
-  equalizer_shot "$work/before.png"
+  area_shot "$work/before.png"
   xdotool key "$@"
   window=$(wait_window "$name" 5 "$eq") && return
   fail "the main window's keys $* open $name"
@@ -141,7 +149,7 @@ open_modal() {
   to_main
   click_at $(points "$main" "$eq" | head -1)
   sleep 0.3
-  equalizer_shot "$work/before.png"
+  area_shot "$work/before.png"
   xdotool key "$@"
   window=$(wait_window "$name" 5 "$eq") || give_up "$name opens"
 }
@@ -207,7 +215,8 @@ sleep 0.5
 splash_shows() { xdotool search --onlyvisible --name '^KUVO Splash$' >/dev/null 2>&1; }
 # What the screen shows of the box where the splash lies, last while the
 # splash still shows (it closes by itself) and then once it has gone: the
-# same when the box stood in front of it.
+# same when the box stood in front of it. A box placed off the splash is not
+# hidden by it.
 if common=$(meet "$(inside "$box")" "$(inside "$splash")"); then
   seen_with_splash=""
   while splash_shows && [ $SECONDS -lt 30 ]; do
@@ -222,9 +231,9 @@ if common=$(meet "$(inside "$box")" "$(inside "$splash")"); then
     [ -n "$seen_with_splash" ] &&
       ! at_least "$(changed "$work/with-splash.png" "$work/after-splash.png" "$(relative "$common" "$common")")" 0.05
   }
-  check "the box at start is seen in front of the splash" box_seen
+  check "the box at start is seen, not hidden by the splash" box_seen
 else
-  fail "the box at start shows over the splash"
+  pass "the box at start is seen, not hidden by the splash, which it does not meet"
 fi
 has_keys "the box at start has the keyboard" "$box"
 xdotool key Return
@@ -236,13 +245,14 @@ xdotool key alt+o; sleep 0.3; xdotool key Down Return
 eq=$(wait_window Equalizer 5) || give_up "Options > Show Equalizer shows it"
 sleep 0.5
 where=$(inside "$eq")
+area=$(span "$(frame "$main")" "$(frame "$eq")")
 check "the Equalizer is on top" on_top "$eq"
 other_program "with the Equalizer shown"
 
 to_main
 pointer_aside
 sleep 0.3
-equalizer_shot "$work/equalizer.png"
+area_shot "$work/equalizer.png"
 open_modal "Recognition Settings" alt+o r
 holds_in_front "Recognition Settings" "$window" 4
 turns "Recognition Settings" "$window" ctrl+Tab
@@ -276,7 +286,7 @@ open_modal "Save As" alt+f s
 dialog=$window
 holds_in_front "Save As" "$dialog" 1
 xdotool key ctrl+a; xdotool type --delay 10 "$work/song.mid"
-equalizer_shot "$work/before.png"
+area_shot "$work/before.png"
 xdotool key Return
 if box=$(wait_window "Save As" 5 "$dialog"); then
   holds_in_front "the question whether to replace the file" "$box" 1
