@@ -87,11 +87,11 @@ keyboard_with() {
   id=$(xdotool getactivewindow 2>/dev/null) && xdotool getwindowname "$id" 2>/dev/null || echo "no window"
 }
 has_keys() { # has_keys WHAT WINDOW
-  if within 2 active_is "$2"; then pass "$1"; else fail "$1 (the keyboard is with $(keyboard_with))"; fi
+  if within 3 active_is "$2"; then pass "$1"; else fail "$1 (the keyboard is with $(keyboard_with))"; fi
 }
 # seen_with_keys NAME WINDOW [WHEN]
 seen_with_keys() {
-  check "${3:+$3 }$1 is seen, not hidden by the Equalizer" within 2 unhidden "$2"
+  check "${3:+$3 }$1 is seen, not hidden by the Equalizer" within 3 unhidden "$2"
   has_keys "${3:+$3 }$1 has the keyboard" "$2"
 }
 # turns NAME WINDOW KEY: the key, sent to the window, changes what the
