@@ -69,9 +69,11 @@ crop() { set -- $1; echo "${3}x${4}+${1}+${2}"; } # an ImageMagick geometry of a
 relative() { # relative RECT ORIGIN: the rectangle counted from the corner of the rectangle ORIGIN
   set -- $1 $2; echo "$(($1 - $5)) $(($2 - $6)) $3 $4"
 }
-changed() { # changed SHOT SHOT RECT: the share of the pixels in RECT (of the shots) that differ between them
+# changed SHOT SHOT RECT: the share of the pixels in RECT (of the shots) that
+# differ between them (a dialog's face and a white list differ by 6 %)
+changed() {
   local count
-  count=$(compare -metric AE -fuzz 10% "$1[$(crop "$3")]" "$2[$(crop "$3")]" null: 2>&1)
+  count=$(compare -metric AE -fuzz 4% "$1[$(crop "$3")]" "$2[$(crop "$3")]" null: 2>&1)
   set -- $3
   awk -v n="$count" -v w="$3" -v h="$4" 'BEGIN { printf "%.4f\n", n / (w * h) }'
 }

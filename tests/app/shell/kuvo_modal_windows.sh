@@ -58,19 +58,20 @@ shrunk() { set -- $1; echo "$(($1 + 4)) $(($2 + 4)) $(($3 - 8)) $(($4 - 8))"; }
 # Screenshots are taken of kuvo's windows, the main window and the
 # Equalizer with their frames as they were first (in $area).
 area_shot() { shot "$1" "$area"; }
-# shown_over PART: that part of the screen (within $area) shows other pixels
-# than before the modal window opened (in $work/before.png)
+# shown_over SHOT PART: that part of the screen (within $area) shows other
+# pixels than the shot
 shown_over() {
   area_shot "$work/now.png"
-  at_least "$(changed "$work/before.png" "$work/now.png" "$(relative "$1" "$area")")" 0.10
+  at_least "$(changed "$1" "$work/now.png" "$(relative "$2" "$area")")" 0.10
 }
-# unhidden WINDOW: the window's part over the Equalizer, or where there is
-# none its part over the main window, shows other pixels than before it
-# opened; a window that meets neither is hidden by none of them
+# unhidden WINDOW: the window's part over the Equalizer shows other pixels
+# than the Equalizer did (what lay between them before may look like the
+# window), or where there is none its part over the main window other pixels
+# than before it opened; a window that meets neither is hidden by none
 unhidden() {
   local part
-  if part=$(meet "$(inside "$1")" "$where"); then shown_over "$part"
-  elif part=$(meet "$(inside "$1")" "$area"); then shown_over "$part"
+  if part=$(meet "$(inside "$1")" "$where"); then shown_over "$work/equalizer.png" "$part"
+  elif part=$(meet "$(inside "$1")" "$area"); then shown_over "$work/before.png" "$part"
   fi
 }
 # The Equalizer shows what it showed on top at first (in $work/equalizer.png).
