@@ -96,7 +96,7 @@ seen_with_keys() {
   has_keys "${3:+$3 }$1 has the keyboard" "$2"
 }
 # turns NAME WINDOW KEY: the key, sent to the window, changes what the
-# screen shows of it over the Equalizer (a page of its own)
+# screen shows of it (a page of its own)
 turns() {
   local common
   common=$(meet "$(inside "$2")" "$area") || { fail "$1 lies over kuvo's windows"; return; }
@@ -169,7 +169,7 @@ other_program() {
   local when=$1 ex ey ew eh id ox oy ow oh left over
   read -r ex ey ew eh < <(inside "$eq")
   xmessage -buttons "" -geometry 200x150+$((ex - 80))+$((ey + eh / 3)) -bg magenta -fg magenta \
-    -title "Another program" " " &
+    -title "Another program" " " 2>/dev/null &
   other=$!
   if id=$(wait_window "Another program" 5); then
     sleep 0.3
@@ -247,13 +247,14 @@ eq=$(wait_window Equalizer 5) || give_up "Options > Show Equalizer shows it"
 sleep 0.5
 where=$(inside "$eq")
 area=$(span "$(frame "$main")" "$(frame "$eq")")
+# The Equalizer as it shows once shown, in front of the main window.
+pointer_aside
+sleep 0.3
+area_shot "$work/equalizer.png"
 check "the Equalizer is on top" on_top "$eq"
 other_program "with the Equalizer shown"
 
 to_main
-pointer_aside
-sleep 0.3
-area_shot "$work/equalizer.png"
 open_modal "Recognition Settings" alt+o r
 holds_in_front "Recognition Settings" "$window" 4
 turns "Recognition Settings" "$window" ctrl+Tab
