@@ -79,7 +79,9 @@ ModalWindowsInFront::ModalWindowsInFront() {
 ModalWindowsInFront::~ModalWindowsInFront() {
     qApp->removeEventFilter(this);
     for (const Lent& lent : lent_) {
-        if (lent.modal) lent.modal->setTransientParent(lent.owner);
+        if (!lent.modal) continue;
+        lent.modal->setTransientParent(lent.owner);
+        if (lent.raised) lent.modal->setFlag(Qt::WindowStaysOnTopHint, false);
     }
 }
 
@@ -103,8 +105,12 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
             // maps, when the window system reads its owner.
             if (event->spontaneous()) break;
             if (window->isModal()) {
+                // Shown while the keyboard is on its way back from a modal
+                // window just gone (a box that tells how the work it showed
+                // ended), it goes back after this one to where it was going.
+                QWindow* keyboard = handBack_ ? handBack_->keyboard.data() : QGuiApplication::focusWindow();
                 handBack_.reset();
-                standOverTheWindowsOnTop(window);
+                standOverTheWindowsOnTop(window, keyboard);
             } else if (QWindow* native = window->windowHandle()) {
                 ownOrLeaveTheOwner(window, native);
             }
@@ -117,11 +123,12 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
             setBlocked(window, type == QEvent::WindowBlocked);
             break;
         default:
-            if (handBack_ && window->windowHandle() == handBack_->onTop && !QGuiApplication::modalWindow()) {
+            if (handBack_ && !handBack_->taken && window->windowHandle() == handBack_->onTop &&
+                !QGuiApplication::modalWindow()) {
                 // The window manager gave the keyboard to the owner of the
                 // modal window gone, the window on top.
                 QTimer::singleShot(0, this, [keyboard = handBack_->keyboard] { takeTheKeyboard(keyboard); });
-                handBack_.reset();
+                handBack_->taken = true;
             }
             if (QWidget* modal = QApplication::activeModalWidget(); modal && isBlocked(window)) {
                 // Once Qt has finished this activation, and only while it
@@ -154,7 +161,7 @@ void ModalWindowsInFront::ownOrLeaveTheOwner(const QWidget* window, QWindow* nat
     }
 }
 
-void ModalWindowsInFront::standOverTheWindowsOnTop(QWidget* modal) {
+void ModalWindowsInFront::standOverTheWindowsOnTop(QWidget* modal, QWindow* keyboard) {
     QWindow* native = modal->windowHandle();
     if (!native) return;
     QWindow* onTop = windowOnTopToStandOver(native);
@@ -163,8 +170,14 @@ void ModalWindowsInFront::standOverTheWindowsOnTop(QWidget* modal) {
     if (!onTop || ownedBy(native, onTop)) return;
     std::erase_if(lent_, [native](const Lent& lent) { return !lent.modal || lent.modal == native; });
     std::erase_if(unowned_, [](const Lent& lent) { return !lent.modal; });
-    lent_.push_back({native, native->transientParent(), QGuiApplication::focusWindow(), onTop});
+    // openbox keeps a splash above its transients: over a splash the modal
+    // window takes the top layer itself while it shows.
+    const QWidget* onTopWidget = widgetOf(onTop);
+    const bool raised = onTopWidget && onTopWidget->windowType() == Qt::SplashScreen &&
+                        !native->flags().testFlag(Qt::WindowStaysOnTopHint);
+    lent_.push_back({native, native->transientParent(), keyboard, onTop, raised});
     native->setTransientParent(onTop);
+    if (raised) native->setFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 void ModalWindowsInFront::giveBackTheOwner(const QWidget* modal) {
@@ -172,6 +185,7 @@ void ModalWindowsInFront::giveBackTheOwner(const QWidget* modal) {
     for (auto lent = lent_.begin(); lent != lent_.end(); ++lent) {
         if (lent->modal != native) continue;
         lent->modal->setTransientParent(lent->owner);
+        if (lent->raised) lent->modal->setFlag(Qt::WindowStaysOnTopHint, false);
         // The window manager hands the keyboard on once it has seen the
         // modal window go: to its owner, the window on top, at once or a
         // moment later. Either way it goes back to the window that had it.

@@ -54,8 +54,8 @@ private:
     // window below it; no longer on top, its own window's transient again.
     void ownOrLeaveTheOwner(const QWidget* window, QWindow* native);
     // Before `modal` maps: transient for the window on top it must stand
-    // over, when one shows.
-    void standOverTheWindowsOnTop(QWidget* modal);
+    // over, when one shows; `keyboard` has the keyboard again after it.
+    void standOverTheWindowsOnTop(QWidget* modal, QWindow* keyboard);
     // Once `modal` has gone: transient for its own window again, and the
     // window that had the keyboard before it has it again.
     void giveBackTheOwner(const QWidget* modal);
@@ -72,6 +72,7 @@ private:
         QPointer<QWindow> owner;
         QPointer<QWindow> keyboard;
         QPointer<QWindow> onTop;
+        bool raised = false;  // on top itself while it shows
     };
     std::vector<Lent> lent_;
     // The windows on top made transient for no window, with their owner.
@@ -81,9 +82,12 @@ private:
     // than a manager takes, shorter than a user's next click.
     static constexpr int kHandBackMs = 1000;
     static constexpr int kAskAgainMs = 250;
+    // Until it ends, also once the manager's hand-over was taken back: a
+    // modal window shown meanwhile gives the keyboard back there too.
     struct HandBack {
         QPointer<QWindow> keyboard;
         QPointer<QWindow> onTop;
+        bool taken = false;
     };
     std::optional<HandBack> handBack_;
     QTimer handBackEnds_;

@@ -219,9 +219,19 @@ TEST_F(ModalWindowsInFrontTest, AMessageBoxAtStartStandsOverTheSplash) {
     splash.show();
     ui::MessageBox box(QMessageBox::Critical, "Error opening file", "Unknown file type", QMessageBox::Ok, &main);
     bool overTheSplash = false;
-    whileShowing([&] { box.exec(); }, [&](QWidget& shown) { overTheSplash = standsOver(shown, splash); },
+    bool inTheTopLayer = false;
+    whileShowing([&] { box.exec(); },
+                 [&](QWidget& shown) {
+                     overTheSplash = standsOver(shown, splash);
+                     inTheTopLayer = shown.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+                 },
                  [](QWidget& shown) { static_cast<QDialog&>(shown).done(0); });
     EXPECT_TRUE(overTheSplash);
+    // openbox keeps a splash above its transients: the box takes the top
+    // layer itself while it shows, and leaves it with its own flags after.
+    EXPECT_TRUE(inTheTopLayer);
+    EXPECT_FALSE(box.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(ownOnTop(box));
 }
 
 // A window on top shown while a modal window asks does not change its
