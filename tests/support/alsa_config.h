@@ -14,8 +14,11 @@
 // makes `default` (pcm and ctl) the PulseAudio plugin on the server at the
 // socket given, which keeps time (see timed_sound_server.h); the plugin's
 // client reads its cookie and its configuration (no autospawn) from the
-// test's directory, never the user's. Make it before the first ALSA call of
-// the test, on the test's own thread.
+// test's directory, never the user's. An AlsaServerDefault is a server's
+// own: the configuration text that reaches it (PipeWire's plugin, JACK's
+// behind `plug`) and the variables its client library needs, set while the
+// object lives. Make it before the first ALSA call of the test, on the
+// test's own thread.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +33,16 @@ namespace testsig {
 
 enum class AlsaDefault { file_plugin, unopenable, sound_server };
 
+struct AlsaServerDefault {
+    std::string config;
+    std::vector<std::pair<std::string, std::string>> variables;
+};
+
 class AlsaConfig {
 public:
     // `socket`: the server's socket, for AlsaDefault::sound_server only.
     explicit AlsaConfig(AlsaDefault kind, const std::string& socket = {});
+    explicit AlsaConfig(const AlsaServerDefault& server);
     ~AlsaConfig();
     AlsaConfig(const AlsaConfig&) = delete;
     AlsaConfig& operator=(const AlsaConfig&) = delete;
@@ -48,10 +57,10 @@ public:
 private:
     std::string path() const { return dir_.file("asound.conf"); }
     // Sets `name` to `value` until the object goes.
-    void set(const char* name, const std::string& value);
+    void set(const std::string& name, const std::string& value);
 
     TempDir dir_;
-    std::vector<std::pair<const char*, std::optional<std::string>>> previous_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> previous_;
 };
 
 }  // namespace testsig
