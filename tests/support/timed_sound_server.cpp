@@ -15,13 +15,17 @@
 
 #include "support/spawned_process.h"
 
-// The PulseAudio client library that ALSA's plugin runs in the test hands
-// its objects between its own thread and the caller's through atomics of
-// its own code, which is not instrumented, so ThreadSanitizer sees races
-// within it that are none. Only reports with a frame in that library are
-// left out; the sanitizer reads this when the program starts.
+// ThreadSanitizer sees only what the sound servers' client libraries do
+// through the functions it intercepts, not their own atomics. PulseAudio's
+// client makes its mutexes in code of its own and then locks them, so the
+// sanitizer takes two lockings of one for a race: reports whose stack
+// passes through pa_mutex_lock are left out, and only those, so that a race
+// between two of our threads stays reported even where it is reached
+// inside a library. (PipeWire's own ALSA plugin does not run under the
+// sanitizer at all: see TimedSoundFixture::StartServer.) The sanitizer
+// reads this when the program starts.
 #if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_suppressions() { return "race:libpulsecommon\nrace:libpulse.so\n"; }
+extern "C" const char* __tsan_default_suppressions() { return "race:pa_mutex_lock\n"; }
 #endif
 
 namespace testsig {
@@ -455,6 +459,18 @@ bool TimedSoundServer::play(const std::string& path, std::chrono::milliseconds l
 }
 
 void TimedSoundFixture::StartServer(SoundServerKind kind, TimedServerOptions options) {
+#if defined(__SANITIZE_THREAD__)
+    // That plugin fills the PCM's ring on the caller's thread through
+    // alsa-lib and reads it on a thread of libpipewire's, handing it over
+    // through atomics the sanitizer cannot see, and it takes its loop's lock
+    // and alsa-lib's PCM lock in either order. The only suppressions that
+    // leave that out (races in alsa-lib's copies) would also leave out a
+    // race on a buffer of ours that alsa-lib reads; our code is the same
+    // on every server, and runs under the sanitizer on the others.
+    if (kind == SoundServerKind::pipewire_alsa)
+        GTEST_SKIP() << "no timed sound server " << name_of(kind)
+                     << " under ThreadSanitizer: it hands its ring between threads where the sanitizer cannot see";
+#endif
     server_.emplace(kind, options);
     if (!server_->running()) {
         const std::string why = server_->why_not();
