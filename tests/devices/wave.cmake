@@ -23,3 +23,9 @@ kuvo_test(wave_timed_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_timed_test.cpp
   LIBS kuvo_devices
   LABELS threads)
+# The wave player and recorder on each kind of sound server, as a user
+# hears them.
+kuvo_test(wave_servers_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_servers_test.cpp
+  LIBS kuvo_devices
+  LABELS threads)

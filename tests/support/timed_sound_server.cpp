@@ -387,6 +387,24 @@ void TimedSoundServer::resume() {
     stalled_ = false;
 }
 
+BoundedStall::BoundedStall(TimedSoundServer& server, std::chrono::milliseconds longest) : server_(server) {
+    server_.stall();
+    thread_ = std::thread([this, longest] {
+        std::unique_lock lock(mutex_);
+        ended_.wait_for(lock, longest, [this] { return ending_; });
+        server_.resume();
+    });
+}
+
+BoundedStall::~BoundedStall() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+}
+
 bool TimedSoundServer::listen() {
     monitorFile_ = dir_.file("monitor-" + std::to_string(++starts_) + ".raw");
     captureStart_ = 0;

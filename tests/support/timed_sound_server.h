@@ -46,12 +46,16 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -121,7 +125,7 @@ public:
     // (SIGCONT); the destructor and kill() end a stalled server too.
     void stall();
     void resume();
-    bool stalled() const { return stalled_; }
+    bool stalled() const { return stalled_.load(); }
 
     // Starts a test's capture of the sink (mono, 16-bit, kSinkRate) from
     // now on, in place of one before it; false, and why_not() says why,
@@ -172,7 +176,8 @@ private:
     // The server's processes in the order they started.
     std::vector<pid_t> processes_;
     pid_t monitor_ = 0;
-    bool stalled_ = false;
+    // Read by the test's thread while a BoundedStall's thread resumes.
+    std::atomic<bool> stalled_{false};
     std::string monitorFile_;
     int starts_ = 0;
     // The test's capture in the monitor's file, in bytes; no end while it
@@ -194,6 +199,27 @@ public:
 
 private:
     TimedSoundServer& server_;
+};
+
+// Holds a server still from its making until `longest` has passed or it
+// goes, whichever is first. The server goes on from a thread of the
+// object's own at the deadline, so a test whose own thread waits on the
+// device meanwhile (as a player that waits for a hung server does) is held
+// no longer than that. While it lives, the test's thread calls nothing of
+// the server but stalled(), captured() and play().
+class BoundedStall {
+public:
+    BoundedStall(TimedSoundServer& server, std::chrono::milliseconds longest);
+    ~BoundedStall();
+    BoundedStall(const BoundedStall&) = delete;
+    BoundedStall& operator=(const BoundedStall&) = delete;
+
+private:
+    TimedSoundServer& server_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool ending_ = false;
+    std::thread thread_;
 };
 
 // Where a capture sounds: from the first 5 ms window whose RMS exceeds
