@@ -16,16 +16,16 @@ kuvo_test(wave_file_recorder_test
 kuvo_test(wave_alsa_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_alsa_test.cpp
   LIBS kuvo_devices
-  LABELS threads)
+  LABELS threads sound_servers)
 # The player and the recorder through ALSA's default on a sound server of
 # the test's own that keeps time.
 kuvo_test(wave_timed_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_timed_test.cpp
   LIBS kuvo_devices
-  LABELS threads)
+  LABELS threads sound_servers)
 # The wave player and recorder on each kind of sound server, as a user
 # hears them.
 kuvo_test(wave_servers_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_servers_test.cpp
   LIBS kuvo_devices
-  LABELS threads)
+  LABELS threads sound_servers)

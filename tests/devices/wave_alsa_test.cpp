@@ -318,19 +318,13 @@ TEST_P(WaveAlsaHeardWhole, PlayAllIsHeardToItsLastSample) {
     EXPECT_NEAR(PlayedSeconds(player), 1.0, kToleranceSeconds);
 }
 
-const auto kFormats =
-    ::testing::Values(PlayedFile{"22050-1-16.wav", 22050, 1, 16}, PlayedFile{"44100-2-16.wav", 44100, 2, 16},
-                      PlayedFile{"11025-1-8.wav", 11025, 1, 8});
+// The formats are the player's own business, heard on one server; how a
+// play ends on each server is WavePlayEnd's (wave_servers_test.cpp).
 INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaHeardWhole,
-                         ::testing::Combine(testsig::TimedServers({testsig::SoundServerKind::pulseaudio}), kFormats),
-                         testsig::TimedServerName());
-// On PipeWire a play's end is known late and its last frames are heard
-// again; on JACK, now and then.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Formats, WaveAlsaHeardWhole,
-                         ::testing::Combine(testsig::TimedServers({testsig::SoundServerKind::pipewire,
-                                                                   testsig::SoundServerKind::pipewire_alsa,
-                                                                   testsig::SoundServerKind::jack}),
-                                            kFormats),
+                         ::testing::Combine(testsig::TimedServers({testsig::SoundServerKind::pulseaudio}),
+                                            ::testing::Values(PlayedFile{"22050-1-16.wav", 22050, 1, 16},
+                                                              PlayedFile{"44100-2-16.wav", 44100, 2, 16},
+                                                              PlayedFile{"11025-1-8.wav", 11025, 1, 8})),
                          testsig::TimedServerName());
 
 // Shorter than the device's ring.

@@ -20,4 +20,5 @@ kuvo_test(fluid_synth_midi_out_test
 # the test's own; not under ThreadSanitizer, for the reason above.
 kuvo_test(fluid_synth_timed_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_timed_test.cpp
-  LIBS kuvo_devices kuvo_platform_midi)
+  LIBS kuvo_devices kuvo_platform_midi
+  LABELS sound_servers)

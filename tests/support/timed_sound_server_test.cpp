@@ -83,7 +83,13 @@ TEST_P(TimedSoundServerTest, AStalledServerIsSilentAndPlaysOnOnceItGoesOn) {
     EXPECT_NEAR(SoundingSeconds(), 0.5, kToleranceSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, TimedSoundServerTest, testsig::EveryTimedServer(), testsig::TimedServerName());
+// PipeWire's own ALSA plugin changes nothing of what these cases hear (the
+// server's own tools, on the same server as PipeWire's); the device tests
+// play through it.
+INSTANTIATE_TEST_SUITE_P(Servers, TimedSoundServerTest,
+                         testsig::TimedServers({SoundServerKind::pulseaudio, SoundServerKind::pipewire,
+                                                SoundServerKind::jack}),
+                         testsig::TimedServerName());
 
 TEST(TimedSoundServer, NothingSoundsInSilenceAndAToneSoundsWhereItIs) {
     testsig::Samples samples = testsig::silence(0.1, 1000);
