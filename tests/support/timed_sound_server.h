@@ -34,14 +34,23 @@
 // parent-death signal. Every wait is bounded. kill() ends the server as a
 // user's server that dies; start() brings one up again on the same socket
 // or name. stall() holds it still (SIGSTOP) as a hung server, resume() lets
-// it go on. One object per test, used from the test's own thread.
+// it go on (ScopedStall, and BoundedStall for a test whose thread may wait
+// on the hung server). One object per test, used from the test's own thread.
 //
-// TimedSoundTest is the GoogleTest fixture over it, parametrized by the
-// kind: it starts the server and points ALSA's `default` at it for the test
+// TimedSoundFixture is the GoogleTest fixture over it: StartServer() starts
+// a server of the kind given and points ALSA's `default` at it for the test
 // (testsig::AlsaConfig), or, where that server cannot start (its programs
 // are not installed, or it does not come up), skips the test with one line
 // naming the server and why; where the environment variable CI is set that
-// fails the test instead, since CI must have every server.
+// fails the test instead, since CI must have every server. OnEveryServer
+// and OnEveryServerWith make a fixture of it a suite over the servers, and
+// TimedSoundTest is the plain one:
+//
+//     TEST_P(TimedSoundTest, Plays) { ... server() ... }
+//     INSTANTIATE_TEST_SUITE_P(Servers, TimedSoundTest, EveryTimedServer(), TimedServerName());
+//
+// A case that some servers do not pass yet is instantiated for those under
+// a name that starts with DISABLED_.
 #pragma once
 
 #include <sys/types.h>
