@@ -142,9 +142,11 @@ TEST_P(WaveOnAStalledServer, AServerThatHangsForASecondLetsThePlayGoOn) {
     std::this_thread::sleep_for(300ms);
     server().stop_capture();
     // Nothing heard twice, and the play goes on to its end; PipeWire drops
-    // some of what it held when it went on, up to the time it stood.
+    // some of what it held when it went on, up to the time it stood. The
+    // capture itself, whose server stood too, may hear a few windows more
+    // at the stall, far fewer than a device's ring played again (200 ms).
     const double heard = SoundingWindowsSeconds(server().captured());
-    EXPECT_LT(heard, 3.0 + kToleranceSeconds);
+    EXPECT_LT(heard, 3.1);
     EXPECT_GT(heard, 2.0);
 }
 
