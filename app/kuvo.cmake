@@ -2,7 +2,7 @@
 # program (share/kuvo next to its folder) and installed to <prefix>/share/kuvo,
 # where the program finds them from its own folder, wherever the prefix lies.
 add_executable(kuvo ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(kuvo PRIVATE kuvo_shell kuvo_tasks kuvo_tools)
+target_link_libraries(kuvo PRIVATE kuvo_shell kuvo_tasks kuvo_tools kuvo_platform_signals)
 kuvo_program(kuvo)
 set(kuvo_share ${CMAKE_BINARY_DIR}/share/kuvo)
 add_custom_target(kuvo_share ALL

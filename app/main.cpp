@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@
 #include "app/ui/help_context.h"
 #include "app/ui/notices.h"
 #include "platform/multimedia/notify_post.h"
+#include "platform/signals/broken_pipes.h"
 
 namespace {
 
@@ -57,13 +59,24 @@ void startMixer() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any device opens: a sound server that dies must not take the
+    // program with it.
+    IgnoreBrokenPipes();
     // Qt takes the command line's choices over the environment's, and takes
     // them out of argv while it makes the application object.
     const PlatformArguments arguments = PlatformArgumentsOf(argc, argv);
-    auto startCatch = std::make_unique<QtStartCatch>([&] {
-        return NoDisplayReason(QtEnvironment(arguments, [](const char* name) { return std::getenv(name); }));
-    });
+    const EnvironmentLookup environment = QtEnvironment(arguments, [](const char* name) { return std::getenv(name); });
+    // Asked before Qt asks: Qt's X library waits for ever on a display that
+    // does not answer, and prints a refusal itself.
+    if (const std::string reason = NoDisplayReason(environment); !reason.empty()) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return 1;
+    }
+    auto startCatch = std::make_unique<QtStartCatch>([&] { return NoDisplayReason(environment); });
     QApplication application(argc, argv);
+    // A platform without any screen (linuxfb without a framebuffer) would
+    // fail only at the first window, with Qt's abort.
+    if (QGuiApplication::screens().isEmpty()) startCatch->Fail(QStringLiteral("no screen to show the windows on"));
     startCatch.reset();
     QApplication::setApplicationName(QStringLiteral("Kuvo"));
     QApplication::setQuitOnLastWindowClosed(false);

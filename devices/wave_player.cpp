@@ -49,7 +49,7 @@ bool TWavePlayer::Open(const char* path) {
 void TWavePlayer::Close() {
     Stop(true);
     Lock lock(guard_);
-    ReapFinishedWorker();
+    AwaitFinishingWorker(lock);
     reader_->Close();
     length_ = 0;
     position_ = bufferBase_ = rangeStart_ = rangeEnd_ = rangeEndFrames_ = 0;
@@ -67,13 +67,14 @@ bool TWavePlayer::PauseLocked(Lock& lock) {
     const State state = state_;
     if (state != Stopped && state != Playing) return error_.Fail(kInvalidState);
     if (state == Playing) {
-        device_->Pause();
+        // None while the worker opens it again: the new one is paused then.
+        if (device_) device_->Pause();
         state_ = Paused;
         return true;
     }
-    // A worker that played its range out has closed everything; it is only
-    // waiting to be joined, so a new start must not be refused for it.
-    ReapFinishedWorker();
+    // A worker that played its range out, or was stopped while it closed or
+    // opened a device, ends by itself; a new start waits for that end.
+    AwaitFinishingWorker(lock);
     try {
         worker_ = std::thread([this] { ThreadProc(); });
     } catch (const std::system_error&) {
@@ -137,6 +138,12 @@ MMRESULT TWavePlayer::OpenDevice() {
                     outputBits_ = bit;
                     return result;
                 }
+                // A device that did not answer in time answers no other
+                // format sooner.
+                if (result == MMSYSERR_NOTENABLED) {
+                    device_.reset();
+                    return result;
+                }
             }
     device_.reset();
     return result;
@@ -152,7 +159,7 @@ bool TWavePlayer::PlayLocked(Lock& lock) {
     if (state != Stopped && state != Paused) return error_.Fail(kInvalidState);
     if (state == Stopped && !PauseLocked(lock)) return false;
     if (position_ < rangeStart_ || position_ >= rangeEnd_) RestartAt(rangeStart_);
-    device_->Restart();
+    if (device_) device_->Restart();
     state_ = Playing;
     resumed_.notify_all();
     return true;
@@ -172,19 +179,30 @@ void TWavePlayer::StopLocked(Lock& lock, bool rewind) {
     stop_ = true;
     resumed_.notify_all();
     event_.Set();
-    lock.unlock();
-    worker_.join();
-    lock.lock();
-    workerFinished_ = false;
+    // The worker lets the lock go only briefly, except to wait on the
+    // device's event (woken above) and to close or open a device, which a
+    // server that hangs can hold for seconds: then it is left to end by
+    // itself, and the player stands stopped at once.
+    resumed_.wait(lock, [&] { return workerFinished_ || inDeviceCall_; });
+    if (workerFinished_)
+        ReapFinishedWorker();
+    else
+        state_ = Stopped;
     if (rewind) SetPositionLocked(0);
 }
 
 void TWavePlayer::ReapFinishedWorker() {
-    // The worker finishes its end under the lock in one piece and then only
-    // returns, so joining it here cannot wait on this thread's lock.
+    // The worker finishes its end under the lock and then only returns, so
+    // joining it here cannot wait on this thread's lock.
     if (!worker_.joinable() || !workerFinished_) return;
     worker_.join();
     workerFinished_ = false;
+}
+
+void TWavePlayer::AwaitFinishingWorker(Lock& lock) {
+    if (!worker_.joinable()) return;
+    resumed_.wait(lock, [&] { return workerFinished_; });
+    ReapFinishedWorker();
 }
 
 void TWavePlayer::RestartAt(uint32_t ms) {
@@ -298,8 +316,9 @@ void TWavePlayer::ThreadProc() {
         if (next == Drain::End) break;
         if (next == Drain::Refill) draining = false;
     }
-    EndOfWorker();
+    EndOfWorker(lock);
     workerFinished_ = true;
+    resumed_.notify_all();
 }
 
 bool TWavePlayer::MainStep(Lock& lock) {
@@ -314,7 +333,7 @@ bool TWavePlayer::MainStep(Lock& lock) {
         if (FillBuffers(lock)) return true;
     }
     if (refusal_ != MMSYSERR_NOERROR) {
-        Recover();
+        Recover(lock);
         return false;
     }
     // Even with nothing queued (every write refused) the worker waits, so a
@@ -322,7 +341,7 @@ bool TWavePlayer::MainStep(Lock& lock) {
     const Wake wake = WaitForDevice(lock);
     if (wake == Wake::WasPaused || stop_) return false;
     if (wake == Wake::TimedOut || DeviceFailed()) {
-        Recover();
+        Recover(lock);
         return false;
     }
     if (ReleaseDoneBuffers() > 0) reopened_ = false;
@@ -334,8 +353,8 @@ bool TWavePlayer::MainStep(Lock& lock) {
 TWavePlayer::Drain TWavePlayer::DrainStep(Lock& lock) {
     // A failed device has done its buffers without playing them.
     if (DeviceFailed()) {
-        Recover();
-        return endedByFailure_ ? Drain::End : Drain::Refill;
+        Recover(lock);
+        return endedByFailure_ || stop_ ? Drain::End : Drain::Refill;
     }
     if (!IsBufferQueued()) {
         // Every buffer has played, so the range has played out, wherever the
@@ -349,9 +368,11 @@ TWavePlayer::Drain TWavePlayer::DrainStep(Lock& lock) {
     if (wake == Wake::WasPaused) return Drain::Stay;
     if (stop_) return Drain::End;
     if (wake == Wake::TimedOut || DeviceFailed()) {
-        Recover();
-        return endedByFailure_ ? Drain::End : Drain::Refill;
+        Recover(lock);
+        return endedByFailure_ || stop_ ? Drain::End : Drain::Refill;
     }
+    // The device played a buffer: one opened again has proved itself.
+    if (AnyBufferDone()) reopened_ = false;
     if (reposition_) return Drain::Refill;
     position_ = GetDevicePosition();
     return position_ >= rangeEnd_ ? Drain::End : Drain::Stay;
@@ -372,39 +393,63 @@ TWavePlayer::Wake TWavePlayer::WaitForDevice(Lock& lock) {
 
 bool TWavePlayer::DeviceFailed() const { return device_ && !device_->FailureText().empty(); }
 
-void TWavePlayer::Recover() {
+bool TWavePlayer::AnyBufferDone() const {
+    for (uint32_t i = 0; i < kBufferCount; ++i)
+        if (queued_[i] && (headers_[i].flags.load() & WHDR_DONE)) return true;
+    return false;
+}
+
+void TWavePlayer::Recover(Lock& lock) {
     const MMRESULT refusal = refusal_;
     refusal_ = MMSYSERR_NOERROR;
     const std::string failure = device_ ? device_->FailureText() : std::string();
-    if (reopened_) {
+    if (reopened_ || !device_) {
         EndByFailure(failure, refusal);
         return;
     }
     // A stalled device knows how far it played, and a failed one how far it
-    // had played when it failed.
+    // had played when it failed; the new device goes on from there, unless
+    // the owner moves the position meanwhile.
     const uint32_t at = GetDevicePosition();
     // Every buffer is done once the device is reset (a failed device has
     // done them itself); what is not played goes to the new device.
     ResetDevice();
-    device_->Close();
-    device_.reset();
+    std::unique_ptr<IWaveOutDevice> failed = std::move(device_);
     for (uint32_t i = 0; i < kBufferCount; ++i) {
         queued_[i] = false;
         headers_[i].flags = 0;
     }
     event_.Reset();
-    const MMRESULT opened =
-        system_.Open(devices_.Selected(), PcmWaveFormat(outputRate_, outputChannels_, outputBits_), event_, device_);
-    if (opened != MMSYSERR_NOERROR) {
-        device_.reset();
-        EndByFailure(failure, opened);
-        return;
-    }
-    // Paused while the worker read: the new device waits for Play too.
-    if (state_ == Paused) device_->Pause();
     reopened_ = true;
     reposition_ = true;
     position_ = bufferBase_ = at;
+    const int32_t id = devices_.Selected();
+    const WaveFormat format = PcmWaveFormat(outputRate_, outputChannels_, outputBits_);
+    std::unique_ptr<IWaveOutDevice> fresh;
+    // Closing and opening wait on the sound server: without the lock.
+    inDeviceCall_ = true;
+    resumed_.notify_all();
+    lock.unlock();
+    failed->Close();
+    failed.reset();
+    const MMRESULT opened = system_.Open(id, format, event_, fresh);
+    lock.lock();
+    inDeviceCall_ = false;
+    if (stop_) {
+        lock.unlock();
+        fresh.reset();
+        lock.lock();
+        return;
+    }
+    if (opened != MMSYSERR_NOERROR) {
+        // A device that stalled and then does not answer its open has
+        // stopped playing.
+        EndByFailure(failure, failure.empty() && opened == MMSYSERR_NOTENABLED ? MMSYSERR_NOERROR : opened);
+        return;
+    }
+    device_ = std::move(fresh);
+    // Paused meanwhile: the new device waits for Play too.
+    if (state_ == Paused) device_->Pause();
 }
 
 void TWavePlayer::EndByFailure(const std::string& text, MMRESULT code) {
@@ -420,19 +465,31 @@ void TWavePlayer::EndByFailure(const std::string& text, MMRESULT code) {
     }
 }
 
-void TWavePlayer::EndOfWorker() {
+void TWavePlayer::EndOfWorker(Lock& lock) {
     state_ = Stopped;
+    std::unique_ptr<IWaveOutDevice> device;
     if (device_) {
         ResetDevice();
-        device_->Close();
-        device_.reset();
+        device = std::move(device_);
     }
     buffers_.reset();
     for (WaveHeader& header : headers_) ClearWaveHeader(header);
     std::fill(std::begin(queued_), std::end(queued_), false);
     event_.Reset();
     reader_->Unprepare();
-    if (notifyWindow_ && !stop_) notify_.Post(notifyWindow_, notifyMessage_, reinterpret_cast<uintptr_t>(this), 0);
+    // Posted once the device is closed; not for a Stop that came first.
+    const bool notify = notifyWindow_ && !stop_;
+    if (device) {
+        // Closing waits on the sound server: without the lock.
+        inDeviceCall_ = true;
+        resumed_.notify_all();
+        lock.unlock();
+        device->Close();
+        device.reset();
+        lock.lock();
+        inDeviceCall_ = false;
+    }
+    if (notify) notify_.Post(notifyWindow_, notifyMessage_, reinterpret_cast<uintptr_t>(this), 0);
 }
 
 uint32_t TWavePlayer::GetDevicePosition() {

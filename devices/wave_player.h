@@ -10,10 +10,11 @@
 //
 // Control calls come from one thread (the owner's). One mutex guards every
 // field the worker shares; the worker holds it whenever it runs and lets it
-// go only to wait for the device and to read and convert one buffer, so a
-// control call never waits for decoding. While it reads, the worker touches
-// nothing but the reader and the free buffer it fills, and a buffer read
-// before a reposition (or a stop) is dropped, not queued. The worker stays
+// go only to wait for the device, to read and convert one buffer and to
+// close or open a device, so a control call never waits for decoding or
+// for the sound server. While it reads, the worker touches nothing but the
+// reader and the free buffer it fills, and a buffer read before a
+// reposition (or a stop) is dropped, not queued. The worker stays
 // idle throughout the paused state and is always joined by the owner. No
 // operation throws; the last failure is kept as a text or a device result
 // code.
@@ -25,6 +26,13 @@
 // buffer, the playback ends as at the end of its range (stopped, the end
 // notice posted), EndedByFailure holds and the error text names what
 // failed: the system's text where it gave one.
+//
+// Only a start from stopped waits on the sound device, for its open (which
+// the system answers within its own limit); every other control call
+// answers at once whatever the server does: the worker closes and opens
+// devices with the lock let go, and a Stop that finds it doing so leaves it
+// to end by itself, while the player stands stopped at once; the next start
+// (or Close) waits for that end.
 #pragma once
 
 #include <atomic>
@@ -103,6 +111,8 @@ private:
     uint32_t GetPositionLocked();
     void RestartAt(uint32_t ms);
     void ReapFinishedWorker();
+    // Waits for a worker that ends by itself, and joins it.
+    void AwaitFinishingWorker(Lock& lock);
     MMRESULT OpenDevice();
     uint32_t MsToFrames(uint32_t ms) const;
 
@@ -112,12 +122,13 @@ private:
     enum class Drain { Stay, Refill, End };
     // One turn of waiting for the last buffers to play out.
     Drain DrainStep(Lock& lock);
-    void EndOfWorker();
+    void EndOfWorker(Lock& lock);
     enum class Wake { Done, TimedOut, WasPaused };
     Wake WaitForDevice(Lock& lock);
     // The device stalled or failed: opened again at the last position, or
     // the playback ends by failure.
-    void Recover();
+    void Recover(Lock& lock);
+    bool AnyBufferDone() const;
     void EndByFailure(const std::string& text, MMRESULT code);
     bool DeviceFailed() const;
     uint32_t GetDevicePosition();
@@ -144,6 +155,8 @@ private:
     std::condition_variable resumed_;
     std::thread worker_;
     bool workerFinished_ = false;
+    // The worker closes or opens a device with the lock let go.
+    bool inDeviceCall_ = false;
     AutoResetEvent event_;
     std::unique_ptr<IWaveOutDevice> device_;
     NotifyWindow notifyWindow_ = 0;

@@ -11,8 +11,11 @@
 // under the device lock and is joined by the next Start or Stop. A device
 // that fails for good ends the capture the same way, once every buffer it
 // gave back has gone to the processor (nothing captured is lost), and its
-// failure is kept for the owner until the next Start or Stop. No operation
-// throws; the last failure is kept as a text or a device result code.
+// failure is kept for the owner until the next Start or Stop. Stop never
+// waits on a sound server that hangs (the device's reset and close only
+// book, see wave_in.h); Start waits for the device's open, which the system
+// answers within its own limit. No operation throws; the last failure is
+// kept as a text or a device result code.
 #pragma once
 
 #include <atomic>

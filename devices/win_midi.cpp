@@ -453,6 +453,11 @@ const char* TWinMidi::GetErrorText() {
     return error_.Text();
 }
 
+uint32_t TWinMidi::GetLatencyMs() {
+    std::lock_guard lock(guard_);
+    return device_ ? device_->LatencyMs() : 0;
+}
+
 std::string TWinMidi::TakeEndFailure() {
     std::lock_guard lock(guard_);
     if (!endFailure_) return {};

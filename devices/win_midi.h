@@ -69,6 +69,9 @@ public:
     // once (an empty text after that, when the play ended otherwise, and
     // once a new play starts).
     std::string TakeEndFailure();
+    // How long after it is sent an event is heard on the open device, as far
+    // as the device can tell (0 when none is open or it cannot tell).
+    uint32_t GetLatencyMs();
 
     State GetState() const { return state_.load(); }
     uint32_t GetLengthMs() const { return lengthMs_.load(); }

@@ -11,16 +11,27 @@ void KuvoMidiOut::ThrowError() {
     throw text ? text : "Unknown Error";
 }
 
-void KuvoMidiOut::Play(NotifyWindow window, hmb& image, uint32_t startMs) {
+void KuvoMidiOut::Load(NotifyWindow window, hmb& image, uint32_t startMs) {
     Release(owner_, true);
     if (!sequencer_.Open(image.buf(), static_cast<uint32_t>(image.size()))) ThrowError();
     // Placed before the start, so nothing of the song's beginning sounds
     // when it starts further on.
     sequencer_.Seek(startMs);
     sequencer_.SetNotify(window, WM_PLAYEND);
+}
+
+void KuvoMidiOut::Play(NotifyWindow window, hmb& image, uint32_t startMs) {
+    Load(window, image, startMs);
     if (!sequencer_.Play()) ThrowError();
     owner_ = window;
     ticker_.RegisterWindow(window);
+}
+
+void KuvoMidiOut::Cue(NotifyWindow window, hmb& image, uint32_t startMs) {
+    Load(window, image, startMs);
+    // A pause from loaded opens the device and sends nothing.
+    if (!sequencer_.Pause()) ThrowError();
+    owner_ = window;
 }
 
 void KuvoMidiOut::Release(NotifyWindow window, bool notify) {

@@ -29,6 +29,7 @@ public:
     KuvoMidiOut(const MidiServices& services, PlayTicker& ticker);
 
     void Play(NotifyWindow window, hmb& image, uint32_t startMs = 0) override;
+    void Cue(NotifyWindow window, hmb& image, uint32_t startMs = 0) override;
     void Release(NotifyWindow window, bool notify) override;
     bool Resume(NotifyWindow window) override;
     bool Pause(NotifyWindow window) override;
@@ -39,6 +40,7 @@ public:
     NotifyWindow Owner() const override { return owner_; }
     uint32_t GetPosition() override { return sequencer_.GetPosition(); }
     TWinMidi::State GetState() const override { return sequencer_.GetState(); }
+    uint32_t OutputLatencyMs() override { return sequencer_.GetLatencyMs(); }
     const char* GetErrorText() override { return sequencer_.GetErrorText(); }
     std::string TakeEndFailure(NotifyWindow window) override;
 
@@ -65,6 +67,9 @@ private:
     };
 
     [[noreturn]] void ThrowError();
+    // Takes the player from its owner and loads the image for `window`, at
+    // `startMs`; throws the sequencer's text.
+    void Load(NotifyWindow window, hmb& image, uint32_t startMs);
 
     SenderNotify sequencerNotify_;
     TWinMidi sequencer_;

@@ -31,6 +31,10 @@ public:
     // plays it from `startMs` for `window`, the new owner. Throws the
     // sequencer's text; a failed start leaves the image loaded, with no owner.
     virtual void Play(NotifyWindow window, hmb& image, uint32_t startMs) = 0;
+    // The same without sounding: the image loaded and the player paused at
+    // `startMs` with its device open, nothing sent, so that Resume starts at
+    // once. Throws as Play does.
+    virtual void Cue(NotifyWindow window, hmb& image, uint32_t startMs) = 0;
     // Ends the owner's ownership (`window` not the owner: nothing): playback
     // stops, the image is closed, and with `notify` the owner gets
     // WM_PLAYSTOPPED unless nothing was loaded.
@@ -50,6 +54,9 @@ public:
     // Milliseconds into the loaded image.
     virtual uint32_t GetPosition() = 0;
     virtual TWinMidi::State GetState() const = 0;
+    // How long after it is sent an event is heard on the open device, as far
+    // as the device can tell (0 when none is open).
+    virtual uint32_t OutputLatencyMs() = 0;
     // The last failure's text; null when there is none.
     virtual const char* GetErrorText() = 0;
     // For the owner, once: why its play ended before the song did because

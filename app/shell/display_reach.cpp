@@ -1,9 +1,10 @@
 #include "app/shell/display_reach.h"
 
+#include "app/shell/x_display_probe.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool xDisplayAnswers(const std::string& name) {
-    xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-    // A failed connection is an object too, and is freed the same way.
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
-}
 
 bool waylandDisplayAnswers(const std::string& name, const char* runtimeDir) {
     std::string path = name;
@@ -91,7 +84,7 @@ EnvironmentLookup QtEnvironment(const PlatformArguments& arguments, EnvironmentL
     };
 }
 
-std::string NoDisplayReason(const EnvironmentLookup& environment) {
+std::string NoDisplayReason(const EnvironmentLookup& environment, std::chrono::milliseconds patience) {
     const auto value = [&](const char* name) {
         const char* found = environment(name);
         return std::string(found ? found : "");
@@ -107,8 +100,10 @@ std::string NoDisplayReason(const EnvironmentLookup& environment) {
     } else {
         if (x.empty() && wayland.empty() && !waylandSession)
             return "kuvo: no display to show its windows on (set DISPLAY or WAYLAND_DISPLAY)";
-        if (!x.empty()) platforms.emplace_back("xcb");
+        // Qt takes Wayland first in a Wayland session; the compositor's own
+        // X server there may be one that starts only when a client comes.
         if (!wayland.empty() || waylandSession) platforms.emplace_back("wayland");
+        if (!x.empty()) platforms.insert(waylandSession ? platforms.end() : platforms.begin(), "xcb");
     }
     const std::string waylandName = wayland.empty() ? "wayland-0" : wayland;
     // Every fault in the order met; the displays that did not answer share
@@ -120,14 +115,25 @@ std::string NoDisplayReason(const EnvironmentLookup& environment) {
         if (unreachable.empty()) unreachableAt = faults.size();
         if (std::find(unreachable.begin(), unreachable.end(), name) == unreachable.end()) unreachable.push_back(name);
     };
+    const auto fault = [&](const std::string& text) {
+        if (std::find(faults.begin(), faults.end(), text) == faults.end()) faults.push_back(text);
+    };
     for (const std::string& platform : platforms) {
         if (platform == "xcb") {
             if (x.empty()) {
-                faults.emplace_back("no X display for \"xcb\" (DISPLAY is not set)");
-            } else if (xDisplayAnswers(x)) {
-                return {};
-            } else {
+                fault("no X display for \"xcb\" (DISPLAY is not set)");
+                continue;
+            }
+            const XDisplayProbe probe = ProbeXDisplay(x, patience);
+            if (probe.answer == XDisplayAnswer::Accepted) return {};
+            if (probe.answer == XDisplayAnswer::Unreachable) {
                 cannotReach(x);
+            } else if (probe.answer == XDisplayAnswer::Refused) {
+                fault("the display " + x + " refused the connection: " + probe.reason);
+            } else {
+                // Qt would wait there for ever: nothing after it is tried.
+                fault("the display " + x + " does not answer");
+                break;
             }
         } else if (platform.rfind("wayland", 0) == 0) {
             if (!value("WAYLAND_SOCKET").empty() || waylandDisplayAnswers(waylandName, environment("XDG_RUNTIME_DIR")))

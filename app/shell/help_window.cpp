@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/shell/help_pictures.h"
+#include "app/ui/modal_windows_in_front.h"
 #include "app/ui/placement.h"
 #include "platform/file/whole_file.h"
 
@@ -114,9 +115,18 @@ void THelpWindow::showInFrontOf(QWidget* origin) {
     // showing keeps the place the user gave it.
     const bool wasShowing = isVisible();
     if (origin) {
-        const bool onTop = origin->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        // Changing the flag may make a new native window, so it comes first.
-        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        // A dialog standing over the equalizer is in the top layer too.
+        // There the window is the origin's transient for the window manager
+        // as well (a dialog by its kind), which every manager keeps above
+        // its owner: some keep the equalizer above every other window of
+        // the program that is no transient of it.
+        const bool onTop = ui::ModalWindowsInFront::inTheTopLayer(origin);
+        // Changing the flags may make a new native window, so it comes first.
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop || (windowType() == Qt::Dialog) != onTop) {
+            setWindowFlags(onTop ? Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                       Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint
+                                 : Qt::Window);
+        }
         winId();
         QWindow* parent = origin->windowHandle();
         if (windowHandle()->transientParent() != parent) {

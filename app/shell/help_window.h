@@ -4,8 +4,8 @@
 // the window help was asked from (the dialog every other window waits for,
 // else the active window), centred over it when it was not showing; one
 // that was showing keeps its place. Qt counts it as that window's
-// transient, so a modal dialog does not hold it back; it shares an on-top
-// window's layer. Esc closes it, as it closes the about box. A page, picture
+// transient, so a modal dialog does not hold it back; it shares the layer
+// of an on-top window, or of a dialog standing over one. Esc closes it, as it closes the about box. A page, picture
 // or style sheet, also one a link leads to, is read only from a regular file
 // of at most 16 MiB, and by nothing else: a picture that cannot be read or is
 // none shows as the missing picture (help_pictures.h), such a style sheet as

@@ -10,8 +10,10 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
-#include <QThread>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -453,11 +455,55 @@ void TMainForm::syncPlayBtnClick() {
         midi->Stop();
         return;
     }
-    // Both devices are open and cued; the pause lets them settle so that
-    // the two starts below come out together.
-    QThread::msleep(kSyncPlayDelayMs);
-    midi->Play();
-    wave->PlaySelection();
+    // Both devices are open and nothing sounds yet; they settle, then the
+    // MIDI starts, and the wave follows it by the MIDI output's latency. A
+    // click while they settle cues them again, and only its own start runs.
+    const QPointer<TMIDIChild> midiSide(midi);
+    const QPointer<TWaveChild> waveSide(wave);
+    const uint64_t cue = ++syncCues_;
+    QTimer::singleShot(std::chrono::milliseconds(PlayTogether::kSettleMs), Qt::PreciseTimer, this,
+                       [this, midiSide, waveSide, cue] {
+                           if (cue == syncCues_ && midiSide && waveSide) StartTogether(*midiSide, *waveSide);
+                       });
+}
+
+void TMainForm::StartTogether(TMIDIChild& midi, TWaveChild& wave) {
+    // Played, or stopped, by itself while it settled: neither starts.
+    if (!midi.PausedNow() || !wave.PausedNow()) {
+        if (midi.PausedNow()) midi.Stop();
+        if (wave.PausedNow()) wave.StopPlaying();
+        return;
+    }
+    const QPointer<TMIDIChild> midiSide(&midi);
+    const QPointer<TWaveChild> waveSide(&wave);
+    auto together = std::make_shared<PlayTogether>(
+        [midiSide] {
+            if (midiSide) midiSide->Stop();
+        },
+        [waveSide] {
+            if (waveSide) waveSide->StopPlaying();
+        });
+    const uint32_t waveDelay = PlayTogether::WaveStartDelayMs(midi.OutputLatencyMs());
+    midi.Play();
+    if (!midi.Playing()) {
+        wave.StopPlaying();
+        return;
+    }
+    midi.PlaysTogether(together);
+    const auto startWave = [midiSide, waveSide, together] {
+        // Stopped, or played on by itself, meanwhile: left as it is.
+        if (!waveSide || !waveSide->PausedNow() || together->Lost()) return;
+        if (!midiSide || !midiSide->Playing()) {
+            waveSide->StopPlaying();
+            return;
+        }
+        waveSide->PlaySelection();
+        // A wave that cannot start has said why: the MIDI stops with it.
+        if (waveSide->Playing() && !waveSide->PausedNow()) waveSide->PlaysTogether(together);
+        else midiSide->Stop();
+    };
+    if (waveDelay == 0) startWave();
+    else QTimer::singleShot(std::chrono::milliseconds(waveDelay), Qt::PreciseTimer, this, startWave);
 }
 
 void TMainForm::windowMinimizeItemClick() {

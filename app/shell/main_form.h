@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,7 @@
 #include "platform/wave/wave_out.h"
 
 class KuvoMidiOut;
+class TWaveChild;
 class hfile;
 class QAction;
 class QLabel;
@@ -87,8 +89,6 @@ struct MainFormServices {
 class TMainForm final : public ui::FormOf<QMainWindow>, public TChildHost {
 public:
     static constexpr int kLogoMs = 150;
-    // The wait on the GUI thread between cueing both players and starting them.
-    static constexpr unsigned long kSyncPlayDelayMs = 700;
 
     explicit TMainForm(MainFormServices services);
     ~TMainForm() override;
@@ -163,6 +163,8 @@ private:
     // With a wave window and a MIDI window active: both cued, then started
     // one right after the other.
     void syncPlayBtnClick();
+    // The second half of Synchronous Playback, once both players settled.
+    void StartTogether(TMIDIChild& midi, TWaveChild& wave);
     void windowMinimizeItemClick();
     void openReadme(const char* name);
 
@@ -199,4 +201,7 @@ private:
     TRecentFiles mruManager_;
     TDialogFileNames dialogFileNames_;
     QMenu* reopenMenu_ = nullptr;
+    // Counts the Synchronous Playback clicks, so that only the last one's
+    // start runs.
+    uint64_t syncCues_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/shell/start_failure.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -42,20 +43,28 @@ CatchState& state() {
 
 const char* textOrNull(const QByteArray& text) { return text.isNull() ? nullptr : text.constData(); }
 
-// One of Qt's messages as a part of the line: on one line, without the
+// Qt's text on one line, without the addresses Qt prints of its own
+// objects (a hexadecimal number longer than 32 bits: of no use to the user,
+// and different at every run).
+QString oneLineOf(const QString& text) {
+    static const QRegularExpression address(QStringLiteral("\\s*\\b0x[0-9A-Fa-f]{9,16}\\b"));
+    return QString(text).remove(address).simplified();
+}
+
+// One of Qt's messages before the last as a part of the line, without the
 // full stop that the next part's "; " stands for.
 QString reasonPart(const QString& text) {
-    QString part = text.simplified();
+    QString part = oneLineOf(text);
     if (part.endsWith(QLatin1Char('.'))) part.chop(1);
     return part;
 }
 
-[[noreturn]] void endWithOneLine(CatchState& catchState, const QString& fatal) {
+[[noreturn]] void endWithOneLine(CatchState& catchState, const QString& failure) {
     std::string line = catchState.explain ? catchState.explain() : std::string();
     if (line.empty()) {
         QStringList reasons;
         for (const HeldMessage& message : catchState.held) reasons << reasonPart(message.text);
-        reasons << fatal.simplified();
+        reasons << oneLineOf(failure);
         reasons.removeAll(QString());
         line = "kuvo: cannot start on the display: " + reasons.join(QStringLiteral("; ")).toLocal8Bit().toStdString();
     }
@@ -113,3 +122,5 @@ QtStartCatch::~QtStartCatch() {
         qt_message_output(message.type, context, message.text);
     }
 }
+
+void QtStartCatch::Fail(const QString& reason) { endWithOneLine(state(), reason); }

@@ -11,7 +11,10 @@
 // code 1, before Qt can abort: the line `explain` gives (the program's own
 // account, such as a display that does not answer), or when that is empty
 // "kuvo: cannot start on the display: " with Qt's reason on one line (the
-// messages Qt gave before, then its fatal text, joined with "; "). Those
+// messages Qt gave before, then its fatal text, joined with "; "; the
+// addresses of Qt's objects left out). Fail() ends the same way for a
+// failure Qt itself would meet only later, once a window is made (a
+// platform without any screen, where Qt's abort would follow). Qt's other
 // messages of that thread (info, warnings, criticals) are held meanwhile:
 // when the catch ends they go out unchanged, in their order, through the
 // handler that was there before, which is installed again. Debug messages
@@ -25,10 +28,16 @@
 #include <functional>
 #include <string>
 
+class QString;
+
 class QtStartCatch {
 public:
     explicit QtStartCatch(std::function<std::string()> explain);
     ~QtStartCatch();
     QtStartCatch(const QtStartCatch&) = delete;
     QtStartCatch& operator=(const QtStartCatch&) = delete;
+
+    // Ends the process as Qt's fatal message would, with `reason` in the
+    // place of Qt's fatal text. On the thread that made the catch.
+    [[noreturn]] void Fail(const QString& reason);
 };

@@ -10,9 +10,10 @@ Dialog::Dialog(QWidget* parent) : FormOf<QDialog>(parent) { setWindowFlags(kDial
 
 int Dialog::showModal() {
     modal_ = true;
-    // Only the windows under the dialog wait for it, so the help window
-    // stays usable while a dialog asks.
-    if (windowModality() == Qt::NonModal) setWindowModality(Qt::WindowModal);
+    // Every window of the program waits for the dialog, whichever window it
+    // is transient for while it shows; help asked from the dialog, shown over
+    // it, stays usable.
+    if (windowModality() == Qt::NonModal) setWindowModality(Qt::ApplicationModal);
     const int result = exec();
     modal_ = false;
     return result;

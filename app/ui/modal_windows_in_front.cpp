@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
 
 namespace ui {
@@ -17,24 +15,81 @@ bool staysOnTop(const QWidget* window) {
     return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-bool modalShowing(const QWidget* leaving) {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != leaving && window->isVisible() && window->isModal()) return true;
+const QWidget* widgetOf(const QWindow* window) {
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window) return widget;
+    }
+    return nullptr;
+}
+
+bool staysOnTop(const QWindow* window) {
+    const QWidget* widget = widgetOf(window);
+    return widget && staysOnTop(widget);
+}
+
+bool isModal(const QWindow* window) {
+    const QWidget* widget = widgetOf(window);
+    return widget && widget->isModal();
+}
+
+// The windows `window` is transient for, nearest first.
+int ownerDepth(const QWindow* window) {
+    int depth = 0;
+    for (const QWindow* owner = window->transientParent(); owner; owner = owner->transientParent()) ++depth;
+    return depth;
+}
+
+bool ownedBy(const QWindow* window, const QWindow* owner) {
+    for (const QWindow* above = window->transientParent(); above; above = above->transientParent()) {
+        if (above == owner) return true;
     }
     return false;
 }
 
+// The window on top that `modal` must stand over: of those showing, the one
+// owned by the most others (help shown from the equalizer lies over it).
+QWindow* windowOnTopToStandOver(const QWindow* modal) {
+    QWindow* chosen = nullptr;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        QWindow* window = widget->windowHandle();
+        if (!window || window == modal || !widget->isVisible() || !staysOnTop(widget) || ownedBy(window, modal)) continue;
+        if (!chosen || ownerDepth(window) > ownerDepth(chosen)) chosen = window;
+    }
+    return chosen;
+}
+
 }  // namespace
 
-ModalWindowsInFront::ModalWindowsInFront() { qApp->installEventFilter(this); }
+bool ModalWindowsInFront::inTheTopLayer(const QWidget* window) {
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+    if (!window->isModal() || !window->windowHandle()) return false;
+    for (const QWindow* owner = window->windowHandle()->transientParent(); owner; owner = owner->transientParent()) {
+        if (staysOnTop(owner)) return true;
+    }
+    return false;
+}
+
+ModalWindowsInFront::ModalWindowsInFront() {
+    handBackEnds_.setSingleShot(true);
+    handBackEnds_.setInterval(kHandBackMs);
+    connect(&handBackEnds_, &QTimer::timeout, this, [this] { handBack_.reset(); });
+    qApp->installEventFilter(this);
+}
 
 ModalWindowsInFront::~ModalWindowsInFront() {
     qApp->removeEventFilter(this);
-    keepOnTop(true);
+    for (const Lent& lent : lent_) {
+        if (lent.modal) lent.modal->setTransientParent(lent.owner);
+    }
 }
 
 bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && event->spontaneous()) {
+        // The user acts: the keyboard is where the user wants it.
+        handBack_.reset();
+        return QObject::eventFilter(watched, event);
+    }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowBlocked &&
         type != QEvent::WindowUnblocked && type != QEvent::WindowActivate) {
         return QObject::eventFilter(watched, event);
@@ -43,18 +98,31 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
     if (!window || !window->isWindow()) return QObject::eventFilter(watched, event);
     switch (type) {
         case QEvent::Show:
-        case QEvent::Hide:
             // A window minimised or restored by the window manager keeps its
-            // part. A window's showing reaches the filter before the window
-            // maps: the windows on top have left their layer when a modal
-            // window appears.
-            if (!event->spontaneous()) keepOnTop(!modalShowing(type == QEvent::Hide ? window : nullptr));
+            // owner. A window's showing reaches the filter before the window
+            // maps, when the window system reads its owner.
+            if (event->spontaneous()) break;
+            if (window->isModal()) {
+                handBack_.reset();
+                standOverTheWindowsOnTop(window);
+            } else if (QWindow* native = window->windowHandle()) {
+                ownOrLeaveTheOwner(window, native);
+            }
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous()) giveBackTheOwner(window);
             break;
         case QEvent::WindowBlocked:
         case QEvent::WindowUnblocked:
             setBlocked(window, type == QEvent::WindowBlocked);
             break;
         default:
+            if (handBack_ && window->windowHandle() == handBack_->onTop && !QGuiApplication::modalWindow()) {
+                // The window manager gave the keyboard to the owner of the
+                // modal window gone, the window on top.
+                QTimer::singleShot(0, this, [keyboard = handBack_->keyboard] { takeTheKeyboard(keyboard); });
+                handBack_.reset();
+            }
             if (QWidget* modal = QApplication::activeModalWidget(); modal && isBlocked(window)) {
                 // Once Qt has finished this activation, and only while it
                 // stands: a window unblocked or activated meanwhile (help
@@ -70,12 +138,60 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void ModalWindowsInFront::keepOnTop(bool onTop) {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        QWindow* native = window->windowHandle();
-        if (!native || !staysOnTop(window)) continue;
-        if (native->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop) native->setFlag(Qt::WindowStaysOnTopHint, onTop);
+void ModalWindowsInFront::ownOrLeaveTheOwner(const QWidget* window, QWindow* native) {
+    const auto known = std::find_if(unowned_.begin(), unowned_.end(), [native](const Lent& lent) { return lent.modal == native; });
+    if (staysOnTop(window)) {
+        // Help shown from a modal window stays its transient, so the modal
+        // window does not block it.
+        QWindow* owner = native->transientParent();
+        if (!owner || staysOnTop(owner) || isModal(owner)) return;
+        if (known == unowned_.end()) unowned_.push_back({native, owner, nullptr, nullptr});
+        native->setTransientParent(nullptr);
+    } else if (known != unowned_.end()) {
+        // No longer on top: its own window's transient again.
+        if (!native->transientParent()) native->setTransientParent(known->owner);
+        unowned_.erase(known);
     }
+}
+
+void ModalWindowsInFront::standOverTheWindowsOnTop(QWidget* modal) {
+    QWindow* native = modal->windowHandle();
+    if (!native) return;
+    QWindow* onTop = windowOnTopToStandOver(native);
+    // A modal window over another one (a question asked from a file dialog)
+    // already stands over the window on top through it.
+    if (!onTop || ownedBy(native, onTop)) return;
+    std::erase_if(lent_, [native](const Lent& lent) { return !lent.modal || lent.modal == native; });
+    std::erase_if(unowned_, [](const Lent& lent) { return !lent.modal; });
+    lent_.push_back({native, native->transientParent(), QGuiApplication::focusWindow(), onTop});
+    native->setTransientParent(onTop);
+}
+
+void ModalWindowsInFront::giveBackTheOwner(const QWidget* modal) {
+    const QWindow* native = modal->windowHandle();
+    for (auto lent = lent_.begin(); lent != lent_.end(); ++lent) {
+        if (lent->modal != native) continue;
+        lent->modal->setTransientParent(lent->owner);
+        // The window manager hands the keyboard on once it has seen the
+        // modal window go: to its owner, the window on top, at once or a
+        // moment later. Either way it goes back to the window that had it.
+        handBack_ = HandBack{lent->keyboard ? lent->keyboard : lent->owner, lent->onTop};
+        handBackEnds_.start();
+        lent_.erase(lent);
+        // A manager may hand it on without the program hearing of it
+        // (xfwm4), or hand it nowhere: asked for once that moment is past.
+        QTimer::singleShot(kAskAgainMs, this, [this] {
+            if (handBack_ && handBack_->keyboard && handBack_->keyboard->isVisible() && !QGuiApplication::modalWindow())
+                handBack_->keyboard->requestActivate();
+        });
+        return;
+    }
+}
+
+void ModalWindowsInFront::takeTheKeyboard(QWindow* keyboard) {
+    // Only while no modal window shows: one shown meanwhile keeps it.
+    if (keyboard && keyboard->isVisible() && !QGuiApplication::modalWindow() && QGuiApplication::focusWindow() != keyboard)
+        keyboard->requestActivate();
 }
 
 void ModalWindowsInFront::setBlocked(QWidget* window, bool blocked) {

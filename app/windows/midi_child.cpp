@@ -144,6 +144,7 @@ void TMIDIChild::UpdateButtons() {
 
 void TMIDIChild::Play() {
     if (!playButton_->isEnabled()) return;
+    together_.reset();
     // Playback starts at the window's position (chosen on the track bar while
     // stopped or paused, also before the first playback): the player is put
     // there before it starts, so nothing sounds from anywhere else.
@@ -183,14 +184,27 @@ void TMIDIChild::Stop() {
 
 bool TMIDIChild::PrepareSyncPlay() {
     if (playing_) Pause();
-    if (paused_) {
-        SetPosition(0);
-        return true;
-    }
-    Play();
-    Pause();
-    SetPosition(0);
+    if (!paused_) Cue();
+    if (paused_) SetPosition(0);
     return paused_;
+}
+
+void TMIDIChild::Cue() {
+    together_.reset();
+    ui::guarded(
+        QString::fromLatin1(kPlayCaption),
+        [this] {
+            if (OwnsPlayer()) {
+                midiOut_.Seek(id_.id, position_);
+                if (!midiOut_.Pause(id_.id)) throw midiOut_.GetErrorText();
+            } else {
+                midiOut_.Cue(id_.id, data_->image(), position_);
+            }
+            playing_ = false;
+            paused_ = true;
+            UpdateButtons();
+        },
+        kPlayUnknown);
 }
 
 void TMIDIChild::TrackBar1Change() {
@@ -241,8 +255,11 @@ void TMIDIChild::PlayEnded() {
     midiOut_.Unregister(id_.id);
     UpdateButtons();
     // A device that failed during play: said once, with the window already
-    // stopped, so the next Play starts afresh.
-    if (!failure.empty()) ui::showMessage(QString::fromLatin1(kPlayCaption), QString::fromLocal8Bit(failure.c_str()));
+    // stopped, so the next Play starts afresh; in a Synchronous Playback only
+    // when the wave has not said it already.
+    const std::shared_ptr<PlayTogether> together = std::move(together_);
+    if (failure.empty() || (together && !together->MidiLost())) return;
+    ui::showMessage(QString::fromLatin1(kPlayCaption), QString::fromLocal8Bit(failure.c_str()));
 }
 
 void TMIDIChild::PlayTakenAway() {

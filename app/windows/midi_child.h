@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/player/midi_player.h"
+#include "app/player/play_together.h"
 #include "app/windows/shell_flags.h"
 #include "app/ui/controls.h"
 #include "app/ui/notices.h"
@@ -54,9 +55,15 @@ public:
     void Play();
     void Pause();
     void Stop();
-    // Leaves the window paused at 0 with the device open, ready to resume;
-    // false when it could not start (its failure has been shown).
+    // Leaves the window paused at 0 with the device open, ready to resume,
+    // without sounding anything; false when it could not (its failure has
+    // been shown).
     bool PrepareSyncPlay();
+    // Its play is one side of a Synchronous Playback until the window plays
+    // again: a lost device is told only when it is the first.
+    void PlaysTogether(std::shared_ptr<PlayTogether> together) { together_ = std::move(together); }
+    // How long after it is sent an event is heard on the player's device.
+    uint32_t OutputLatencyMs() const { return midiOut_.OutputLatencyMs(); }
 
     hmid& Data() { return *data_; }
     NotifyWindow WindowId() const { return id_.id; }
@@ -87,6 +94,8 @@ private:
     void TrackBar1Change();
     void PlayEnded();
     void PlayTakenAway();
+    // Paused at the window's position with the device open, nothing sent.
+    void Cue();
     void Uncount();
 
     IMidiPlayer& midiOut_;
@@ -98,6 +107,7 @@ private:
     uint32_t position_ = 0;
     bool playing_ = false;
     bool paused_ = false;
+    std::shared_ptr<PlayTogether> together_;
     bool counted_ = false;
     int tag_ = 0;  // 0 while the program itself moves the track bar
 

@@ -340,39 +340,45 @@ void TWaveChild::UpdateButtons() {
     pauseButton_->setEnabled(playing_ && !paused_);
 }
 
-void TWaveChild::StartPlayback(bool all) {
-    const char* failure = nullptr;
+bool TWaveChild::LoadRange(bool all) {
     if (!playerOpen_) {
         // The file read, also when a saved recording's window shows the
         // name it was saved under.
-        if (!player_.Open(sourceFile_->path().c_str())) failure = player_.GetErrorText();
-        else playerOpen_ = true;
+        if (!player_.Open(sourceFile_->path().c_str())) return false;
+        playerOpen_ = true;
     }
-    if (playerOpen_) {
-        // A paused playback of the same kind resumes; anything else starts over.
-        const bool sameKindPaused = paused_ && playAll_ == all;
-        if (!sameKindPaused) {
-            player_.Stop(true);
-            // A player that has played its range out keeps where it ended
-            // as its position through a stop, so a stop before its end
-            // notice is read would leave the next playback starting there.
-            player_.SetPosition(0);
-        }
-        const int64_t first = all ? 0 : SelStart;
-        const int64_t last = all ? length_ : SelEnd;
-        player_.SetRangeStart(SamplesToMs(first));
-        player_.SetRangeEnd(SamplesToMs(last));
-        if (player_.Play()) {
-            playing_ = true;
-            playAll_ = all;
-            paused_ = false;
-            UpdateButtons();
-            return;
-        }
-        failure = player_.GetErrorText();
+    // A paused playback of the same kind resumes; anything else starts over.
+    const bool sameKindPaused = paused_ && playAll_ == all;
+    if (!sameKindPaused) {
+        player_.Stop(true);
+        // A player that has played its range out keeps where it ended
+        // as its position through a stop, so a stop before its end
+        // notice is read would leave the next playback starting there.
+        player_.SetPosition(0);
     }
+    const int64_t first = all ? 0 : SelStart;
+    const int64_t last = all ? length_ : SelEnd;
+    player_.SetRangeStart(SamplesToMs(first));
+    player_.SetRangeEnd(SamplesToMs(last));
+    return true;
+}
+
+void TWaveChild::ShowPlaybackFailure() {
+    const char* failure = player_.GetErrorText();
     ui::showMessage(QString::fromLatin1(kPlaybackCaption),
                     failure ? QString::fromLocal8Bit(failure) : QString::fromLatin1(kPlaybackUnknown));
+}
+
+void TWaveChild::StartPlayback(bool all) {
+    together_.reset();
+    if (LoadRange(all) && player_.Play()) {
+        playing_ = true;
+        playAll_ = all;
+        paused_ = false;
+        UpdateButtons();
+        return;
+    }
+    ShowPlaybackFailure();
 }
 
 void TWaveChild::PlaySelection() {
@@ -402,9 +408,17 @@ void TWaveChild::PausePlaying() {
 
 bool TWaveChild::PrepareSyncPlay() {
     StopPlaying();
-    PlaySelection();
-    PausePlaying();
-    return paused_;
+    together_.reset();
+    // A pause from stopped opens the device and plays nothing yet.
+    if (LoadRange(false) && player_.Pause()) {
+        playing_ = true;
+        playAll_ = false;
+        paused_ = true;
+        UpdateButtons();
+        return true;
+    }
+    ShowPlaybackFailure();
+    return false;
 }
 
 bool TWaveChild::onKeyPreview(QKeyEvent* key) {
@@ -433,12 +447,11 @@ void TWaveChild::onNotice(const PostedMessage& notice) {
     paused_ = false;
     player_.SetPosition(0);
     UpdateButtons();
-    // A device lost for good ended it: said once, with the window stopped.
-    if (player_.EndedByFailure()) {
-        const char* failure = player_.GetErrorText();
-        ui::showMessage(QString::fromLatin1(kPlaybackCaption),
-                        failure ? QString::fromLocal8Bit(failure) : QString::fromLatin1(kPlaybackUnknown));
-    }
+    // A device lost for good ended it: said once, with the window stopped;
+    // in a Synchronous Playback only when the MIDI has not said it already.
+    const std::shared_ptr<PlayTogether> together = std::move(together_);
+    if (!player_.EndedByFailure() || (together && !together->WaveLost())) return;
+    ShowPlaybackFailure();
 }
 
 void TWaveChild::onClosing() {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/player/play_together.h"
 #include "app/windows/shell_flags.h"
 #include "app/ui/controls.h"
 #include "app/ui/notices.h"
@@ -75,9 +76,13 @@ public:
     void PlayAll();
     void PausePlaying();
     void StopPlaying();
-    // Loads the selection and leaves it paused at its start; false when it
-    // could not start (its failure has been shown).
+    // Loads the selection and leaves it paused at its start with the device
+    // open, without playing anything; false when it could not (its failure
+    // has been shown).
     bool PrepareSyncPlay();
+    // Its play is one side of a Synchronous Playback until the window plays
+    // again: a lost device is told only when it is the first.
+    void PlaysTogether(std::shared_ptr<PlayTogether> together) { together_ = std::move(together); }
     // 0: "Wave Mapper", i: device i - 1. Throws the player's text when the
     // device cannot be selected; nothing when it is already in use.
     void SetOutputDevice(int32_t index);
@@ -133,6 +138,12 @@ private:
     void DrawWAV(ui::Canvas& canvas);
     void SyncLines(ui::Canvas& canvas);
     void StartPlayback(bool all);
+    // The player opened on the file and set to the selection (or the whole
+    // file), a paused playback of the same kind kept; false when the file
+    // cannot be played (the player's error says why).
+    bool LoadRange(bool all);
+    // The player's last failure under "File Playback Error".
+    void ShowPlaybackFailure();
     void ClearOpenFlags();
 
     ShellFlags& flags_;
@@ -148,6 +159,7 @@ private:
     bool playAll_ = false;
     bool paused_ = false;
     bool playerOpen_ = false;
+    std::shared_ptr<PlayTogether> together_;
 
     // The deferred redraw.
     bool paintPending_ = false;

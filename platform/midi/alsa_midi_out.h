@@ -7,6 +7,7 @@
 // The mapper is the system's choice at the time it is opened: the first
 // sequencer port then, else the synthesizer, whatever the list said when it
 // was last read (a sound server started after the program still sounds).
+// A port's device notices the port leaving (sequencer_port_out.h).
 // The synthesizer's soundfont is loaded at its first open and kept for every
 // later one. alsa-lib's own error printing is silenced before the first ALSA
 // call. Thread-safe.

@@ -2,11 +2,12 @@
 
 #include <fluidsynth.h>
 
-#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-#include <vector>
+#include <thread>
 
 namespace {
 
@@ -16,64 +17,119 @@ constexpr const char* kPreferredFonts[] = {"default-GM.sf2", "TimGM6mb.sf2", "Fl
 
 }  // namespace
 
-// One running audio output: FluidSynth's driver, and what its thread said
-// when it failed.
+// One running audio output: FluidSynth's driver, rendering through
+// RenderForDriver on the driver's own thread, what that thread said when it
+// failed, and when the driver last rendered, in steady-clock ticks.
 struct FluidSynthMidiOut::Output {
     ~Output() {
         if (driver) delete_fluid_audio_driver(driver);
     }
+    fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
+    uint32_t latencyMs = 0;
     std::atomic<bool> failed{false};
-    std::string failure;  // guarded by the running outputs' mutex
+    std::mutex mutex;
+    std::string failure;  // guarded by mutex
+    std::atomic<int64_t> renderedAt{0};
 };
 
 namespace {
 
-// FluidSynth tells of a failed audio output only in its log: its driver's
-// thread logs the system's error at FLUID_ERR and ends. The log is one for
-// the process, so the outputs that run are listed here, and such a line
-// marks them failed. Nothing else is printed: the library stays quiet.
-struct RunningOutputs {
-    std::mutex mutex;
-    std::vector<FluidSynthMidiOut::Output*> outputs;
-};
+using Clock = std::chrono::steady_clock;
 
-RunningOutputs& Running() {
-    static RunningOutputs running;
-    return running;
+// A sound server that hangs holds the driver's thread inside its write for
+// as long as it hangs, and says nothing: an output that has rendered
+// nothing for this long has stopped playing. A server back within a second
+// goes on.
+constexpr auto kSilentLimit = std::chrono::seconds(5);
+constexpr char kStoppedPlaying[] = "The sound device stopped playing.";
+// Opening the driver asks the sound server, and deleting it waits for its
+// thread: how long a caller waits for either before it goes on without.
+constexpr auto kOpenLimit = std::chrono::seconds(3);
+constexpr auto kReleaseWait = std::chrono::milliseconds(50);
+
+int64_t Now() { return Clock::now().time_since_epoch().count(); }
+
+// Runs `work` on a thread of its own and waits for it at most `limit`;
+// false when it did not end in time, and then `work` goes on by itself
+// (it must hold everything it uses). Runs it here when no thread starts.
+template <typename Work>
+bool RunWithin(Work work, std::chrono::milliseconds limit) {
+    struct Ending {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto ending = std::make_shared<Ending>();
+    try {
+        std::thread([ending, work]() mutable {
+            work();
+            std::lock_guard lock(ending->mutex);
+            ending->done = true;
+            ending->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        work();
+        return true;
+    }
+    std::unique_lock lock(ending->mutex);
+    return ending->ended.wait_for(lock, limit, [&] { return ending->done; });
 }
 
-void MarkRunningOutputsFailed(int, const char* message, void*) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    for (FluidSynthMidiOut::Output* output : running.outputs) {
-        if (output->failed.load()) continue;
+// FluidSynth tells of a failed audio output only in its log: its driver's
+// thread logs the system's error at FLUID_ERR and ends. The log is one for
+// the process, and other synthesizers, the mixer and the driver's own
+// setup log errors that are no failure of a running output: from other
+// threads, before the output runs, or from inside the synthesizer's
+// rendering. So a line counts only on a driver's thread between its
+// renderings, where the driver itself writes to the device: the output it
+// renders for is marked failed. Nothing is printed: the library stays
+// quiet.
+thread_local FluidSynthMidiOut::Output* tRenderingFor = nullptr;
+
+void MarkRenderingOutputFailed(int, const char* message, void*) {
+    FluidSynthMidiOut::Output* const output = tRenderingFor;
+    if (output == nullptr || output->failed.load()) return;
+    {
+        std::lock_guard lock(output->mutex);
         output->failure = message ? message : "";
-        output->failed = true;
     }
+    output->failed = true;
 }
 
 void HookFluidSynthLog() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, nullptr, nullptr);
-        fluid_set_log_function(FLUID_PANIC, MarkRunningOutputsFailed, nullptr);
-        fluid_set_log_function(FLUID_ERR, MarkRunningOutputsFailed, nullptr);
+        fluid_set_log_function(FLUID_PANIC, MarkRenderingOutputFailed, nullptr);
+        fluid_set_log_function(FLUID_ERR, MarkRenderingOutputFailed, nullptr);
     });
 }
 
-void StartWatching(FluidSynthMidiOut::Output* output) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    running.outputs.push_back(output);
+// The driver's audio callback, on its thread: the synthesizer's mix (its
+// effects included) into the driver's two channels. What the mixer logs
+// while it renders is its own; what the thread logs after, until it renders
+// again, is the driver's. Each call is a beat of a live output.
+int RenderForDriver(void* data, int frames, int, float**, int channels, float** out) {
+    auto* output = static_cast<FluidSynthMidiOut::Output*>(data);
+    output->renderedAt = Now();
+    tRenderingFor = nullptr;
+    const int rendered = channels < 2 ? FLUID_FAILED : fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
+    tRenderingFor = output;
+    return rendered;
 }
 
-// Before the driver goes: deleting it waits for its thread, which may be
-// logging just then.
-void StopWatching(FluidSynthMidiOut::Output* output) {
-    RunningOutputs& running = Running();
-    std::lock_guard lock(running.mutex);
-    running.outputs.erase(std::remove(running.outputs.begin(), running.outputs.end(), output), running.outputs.end());
+// What the audio driver keeps queued: its periods of frames at the
+// synthesizer's rate.
+uint32_t DriverBufferMs(fluid_settings_t* settings) {
+    int periods = 0;
+    int periodSize = 0;
+    double rate = 0;
+    fluid_settings_getint(settings, "audio.periods", &periods);
+    fluid_settings_getint(settings, "audio.period-size", &periodSize);
+    fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+    if (periods <= 0 || periodSize <= 0 || rate <= 0) return 0;
+    return uint32_t(double(periods) * periodSize * 1000.0 / rate + 0.5);
 }
 
 }  // namespace
@@ -126,12 +182,28 @@ MMRESULT FluidSynthMidiOut::Open(std::shared_ptr<FluidSynthEngine> engine, bool 
     fluid_synth_system_reset(parts.synth);
     std::unique_ptr<Output> output;
     if (withAudio) {
-        output = std::make_unique<Output>();
-        // Watched from before its thread starts, so no failure goes unseen.
-        StartWatching(output.get());
-        output->driver = new_fluid_audio_driver(parts.settings, parts.synth);
+        auto opening = std::make_shared<std::unique_ptr<Output>>(std::make_unique<Output>());
+        Output* const made = opening->get();
+        made->synth = parts.synth;
+        made->latencyMs = DriverBufferMs(parts.settings);
+        made->renderedAt = Now();
+        // An open the server does not answer in time is left to end by
+        // itself: it then lets the driver go and the engine with it.
+        auto answered = std::make_shared<std::atomic<int>>(0);  // 0 open, 1 taken, 2 given up
+        const bool inTime = RunWithin(
+            [opening, answered, engine, settings = parts.settings] {
+                Output& output = **opening;
+                output.driver = new_fluid_audio_driver2(settings, RenderForDriver, &output);
+                int waited = 0;
+                if (answered->compare_exchange_strong(waited, 1)) return;
+                opening->reset();
+                engine->inUse_ = false;
+            },
+            kOpenLimit);
+        int waiting = 0;
+        if (!inTime && answered->compare_exchange_strong(waiting, 2)) return MMSYSERR_NOTENABLED;
+        output = std::move(*opening);
         if (output->driver == nullptr) {
-            StopWatching(output.get());
             engine->inUse_ = false;
             return MMSYSERR_NODRIVER;
         }
@@ -147,17 +219,38 @@ FluidSynthMidiOut::~FluidSynthMidiOut() { Release(); }
 
 void FluidSynthMidiOut::Release() {
     if (!engine_) return;
-    if (output_) {
-        StopWatching(output_.get());
-        output_.reset();
+    if (!output_) {
+        engine_->inUse_ = false;
+        engine_.reset();
+        return;
     }
-    engine_->inUse_ = false;
-    engine_.reset();
+    // Deleting the driver waits for its thread, which a server that hangs
+    // holds in its write: a thread of its own deletes it, and the engine is
+    // in use until then.
+    auto output = std::make_shared<std::unique_ptr<Output>>(std::move(output_));
+    std::shared_ptr<FluidSynthEngine> engine = std::move(engine_);
+    auto release = [output, engine] {
+        output->reset();
+        engine->inUse_ = false;
+    };
+    RunWithin(release, kReleaseWait);
+}
+
+bool FluidSynthMidiOut::OutputFailed() const {
+    if (!output_) return false;
+    if (output_->failed.load()) return true;
+    if (Clock::duration(Now() - output_->renderedAt.load()) < kSilentLimit) return false;
+    std::lock_guard lock(output_->mutex);
+    if (!output_->failed.load()) {
+        output_->failure = kStoppedPlaying;
+        output_->failed = true;
+    }
+    return true;
 }
 
 MMRESULT FluidSynthMidiOut::ShortMsg(uint32_t message) {
     if (!engine_) return MMSYSERR_INVALHANDLE;
-    if (output_ && output_->failed.load()) return MMSYSERR_NODRIVER;
+    if (OutputFailed()) return MMSYSERR_NODRIVER;
     fluid_synth_t* synth = engine_->parts_->synth;
     const int status = int(message & 0xFF);
     const int channel = status & 0x0F;
@@ -180,7 +273,7 @@ MMRESULT FluidSynthMidiOut::PrepareHeader(MidiHeader& header) { return PrepareMi
 
 MMRESULT FluidSynthMidiOut::LongMsg(MidiHeader& header) {
     if (!engine_) return MMSYSERR_INVALHANDLE;
-    if (output_ && output_->failed.load()) return MMSYSERR_NODRIVER;
+    if (OutputFailed()) return MMSYSERR_NODRIVER;
     if (const MMRESULT checked = CheckMidiHeader(header)) return checked;
     // The synthesizer takes the bytes between F0 and F7.
     const uint8_t* data = header.data;
@@ -208,10 +301,12 @@ MMRESULT FluidSynthMidiOut::Close() {
 }
 
 std::string FluidSynthMidiOut::FailureText() const {
-    if (!output_ || !output_->failed.load()) return {};
-    std::lock_guard lock(Running().mutex);
+    if (!OutputFailed()) return {};
+    std::lock_guard lock(output_->mutex);
     return std::string(kName) + ": " + output_->failure;
 }
+
+uint32_t FluidSynthMidiOut::LatencyMs() const { return output_ ? output_->latencyMs : 0; }
 
 void FluidSynthMidiOut::Render(float* interleaved, int frames) {
     if (!engine_ || output_) return;

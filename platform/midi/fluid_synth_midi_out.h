@@ -13,8 +13,13 @@
 // audio runs on the driver's own thread. When that output fails for good
 // (the sound server went away), the driver's thread ends and the device
 // answers every later message with MMSYSERR_NODRIVER, and FailureText says
-// why in the system's words. Made without audio, the device is rendered by
-// hand (for tests).
+// why in the system's words. Only that driver's own failure counts: errors
+// the library logs elsewhere (another synthesizer, the mixer) leave it be.
+// An output that renders nothing for 5 s (its server hangs) has failed the
+// same way. No call waits on a server that hangs for long: an open not
+// answered in 3 s answers MMSYSERR_NOTENABLED, and Close leaves the driver
+// to a thread of its own after 50 ms, the engine in use until the driver
+// has gone. Made without audio, the device is rendered by hand (for tests).
 #pragma once
 
 #include <atomic>
@@ -65,6 +70,9 @@ public:
     MMRESULT Reset() override;
     MMRESULT Close() override;
     std::string FailureText() const override;
+    // The driver's buffer: it keeps that much audio ahead, so a note is
+    // rendered behind it. 0 without audio.
+    uint32_t LatencyMs() const override;
 
     // Renders `frames` interleaved stereo frames (only without audio).
     void Render(float* interleaved, int frames);
@@ -74,6 +82,9 @@ public:
 private:
     FluidSynthMidiOut(std::shared_ptr<FluidSynthEngine> engine, std::unique_ptr<Output> output);
     void Release();
+    // The output has failed, or has rendered nothing for too long (which
+    // then counts as its failure).
+    bool OutputFailed() const;
 
     std::shared_ptr<FluidSynthEngine> engine_;
     std::unique_ptr<Output> output_;  // none without audio

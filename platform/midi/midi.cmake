@@ -6,6 +6,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/midi_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_midi_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alsa_midi_out.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sequencer_port_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/midi_services.cpp)
 list(APPEND libraries PkgConfig::ALSA)
 # The synthesizer's header is read by its backend only; its compile flags

@@ -53,6 +53,10 @@ public:
     // Why the device stopped working, in the system's own words where it has
     // them; empty while it works or when it cannot tell.
     virtual std::string FailureText() const { return {}; }
+    // How long after it is handed over a message is heard, as far as the
+    // device can tell (the audio it keeps ahead of the listener), in ms; 0
+    // when it cannot tell.
+    virtual uint32_t LatencyMs() const { return 0; }
     virtual ~IMidiOutDevice() = default;
 };
 

@@ -18,6 +18,7 @@ struct VirtualMidiOutSystem::Shared {
     int failingCloses = 0;
     MMRESULT closeResult = MMSYSERR_NOERROR;
     int stillPlaying = 0;
+    uint32_t latencyMs = 0;
     int openDevices = 0;
     // Devices opened before the last loss are lost.
     uint32_t losses = 0;
@@ -96,6 +97,11 @@ public:
         return Lost() ? shared_->lossText : std::string();
     }
 
+    uint32_t LatencyMs() const override {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->latencyMs;
+    }
+
 private:
     bool Lost() const { return shared_->losses != lossesAtOpen_; }
 
@@ -161,6 +167,11 @@ void VirtualMidiOutSystem::LoseOpenDevices(const std::string& why) {
 void VirtualMidiOutSystem::SetStillPlaying(int count) {
     std::lock_guard lock(shared_->mutex);
     shared_->stillPlaying = count;
+}
+
+void VirtualMidiOutSystem::SetLatency(uint32_t ms) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->latencyMs = ms;
 }
 
 std::vector<MidiRecord> VirtualMidiOutSystem::Records() {

@@ -49,6 +49,9 @@ public:
     // UnprepareHeader answers MIDIERR_STILLPLAYING this many times per long
     // message before it lets go.
     void SetStillPlaying(int count);
+    // What every device answers to LatencyMs, as a synthesizer with that
+    // much audio queued would (0 at first).
+    void SetLatency(uint32_t ms);
 
     // The log, oldest first; empty when it is not kept.
     std::vector<MidiRecord> Records();

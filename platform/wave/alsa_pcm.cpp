@@ -1,12 +1,9 @@
 #include "platform/wave/alsa_pcm.h"
 
 #include "platform/alsa/alsa_errors.h"
+#include "platform/wave/alsa_hw_params.h"
 
 namespace {
-
-// 200 ms of ring on the device: deep enough for a worker that refills
-// every 250 ms buffer, shallow enough that a position follows what is heard.
-constexpr unsigned kRingMicroseconds = 200000;
 
 void AddCardDevices(int card, snd_pcm_stream_t stream, std::vector<AlsaPcmEntry>& entries) {
     const std::string control = "hw:" + std::to_string(card);
@@ -63,22 +60,11 @@ MMRESULT OpenAlsaPcm(const std::string& device, snd_pcm_stream_t stream, const W
     pcm = nullptr;
     const int opened = snd_pcm_open(&pcm, device.c_str(), stream, SND_PCM_NONBLOCK);
     if (opened < 0) return opened == -EBUSY ? MMSYSERR_ALLOCATED : MMSYSERR_NODRIVER;
-    snd_pcm_hw_params_t* hw;
-    snd_pcm_hw_params_alloca(&hw);
-    unsigned ring = kRingMicroseconds;
-    const bool set = snd_pcm_hw_params_any(pcm, hw) >= 0 &&
-                     snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) >= 0 &&
-                     snd_pcm_hw_params_set_format(pcm, hw, AlsaFormat(bits)) >= 0 &&
-                     snd_pcm_hw_params_set_channels(pcm, hw, format.channels) >= 0 &&
-                     snd_pcm_hw_params_set_rate(pcm, hw, format.samplesPerSec, 0) >= 0 &&
-                     snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &ring, nullptr) >= 0 &&
-                     snd_pcm_hw_params(pcm, hw) >= 0;
-    if (!set) {
+    if (!SetAlsaHwParams(pcm, AlsaFormat(bits), format.channels, format.samplesPerSec, canPause)) {
         snd_pcm_close(pcm);
         pcm = nullptr;
         return WAVERR_BADFORMAT;
     }
-    canPause = snd_pcm_hw_params_can_pause(hw) == 1;
     return MMSYSERR_NOERROR;
 }
 
@@ -114,11 +100,58 @@ MMRESULT AlsaPcmList::DeviceName(int32_t deviceId, std::string& device) {
     return AlsaPcmDeviceName(entries_, deviceId, device);
 }
 
+namespace {
+
+// One open on a thread of its own, which its caller may stop waiting for:
+// the thread then closes whatever it opened.
+struct PendingOpen {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    bool abandoned = false;
+    MMRESULT result = MMSYSERR_ERROR;
+    snd_pcm_t* pcm = nullptr;
+    bool canPause = false;
+};
+
+}  // namespace
+
 MMRESULT AlsaPcmList::Open(int32_t deviceId, const WaveFormat& format, AlsaPcmHandle& pcm, bool& canPause) {
     std::string name;
     if (const MMRESULT found = DeviceName(deviceId, name)) return found;
-    snd_pcm_t* opened = nullptr;
-    if (const MMRESULT result = OpenAlsaPcm(name, stream_, format, opened, canPause)) return result;
-    pcm.reset(opened);
+    // Opening a sound server's PCM asks the server, and one that hangs
+    // never answers.
+    std::shared_ptr<PendingOpen> pending;
+    try {
+        pending = std::make_shared<PendingOpen>();
+        std::thread([pending, name, stream = stream_, format] {
+            snd_pcm_t* opened = nullptr;
+            bool pauses = false;
+            const MMRESULT result = OpenAlsaPcm(name, stream, format, opened, pauses);
+            std::unique_lock lock(pending->mutex);
+            if (pending->abandoned) {
+                lock.unlock();
+                if (opened) AlsaPcmCloser()(opened);
+                return;
+            }
+            pending->result = result;
+            pending->pcm = opened;
+            pending->canPause = pauses;
+            pending->done = true;
+            pending->answered.notify_all();
+        }).detach();
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    } catch (const std::system_error&) {
+        return MMSYSERR_NOMEM;
+    }
+    std::unique_lock lock(pending->mutex);
+    if (!pending->answered.wait_for(lock, kOpenLimit, [&] { return pending->done; })) {
+        pending->abandoned = true;
+        return MMSYSERR_NOTENABLED;
+    }
+    if (pending->result != MMSYSERR_NOERROR) return pending->result;
+    pcm.reset(pending->pcm);
+    canPause = pending->canPause;
     return MMSYSERR_NOERROR;
 }

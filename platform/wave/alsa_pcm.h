@@ -6,8 +6,10 @@
 //
 // An open PCM is held by an AlsaPcmHandle from the open on, and an open
 // device of either direction is an AlsaPcmDevice: its own thread moves the
-// frames, and a device whose thread cannot start closes its PCM and is
-// never handed out.
+// frames and alone calls into the PCM, and a device whose thread cannot
+// start closes its PCM and is never handed out. An open that the system
+// does not answer within kOpenLimit (a sound server that hangs) answers
+// MMSYSERR_NOTENABLED; what it opens later is closed again.
 #pragma once
 
 #include <alsa/asoundlib.h>
@@ -54,13 +56,16 @@ using AlsaPcmHandle = std::unique_ptr<snd_pcm_t, AlsaPcmCloser>;
 // Count, and before any other question only when never read. Thread-safe.
 class AlsaPcmList {
 public:
+    static constexpr std::chrono::milliseconds kOpenLimit{3000};
+
     explicit AlsaPcmList(snd_pcm_stream_t stream) : stream_(stream) {}
 
     uint32_t Count();
     MMRESULT Caps(uint32_t deviceId, WaveCaps& caps);
     // The ALSA name to open for deviceId (WAVE_MAPPER: the default).
     MMRESULT DeviceName(int32_t deviceId, std::string& device);
-    // Opens deviceId with exactly this format (see OpenAlsaPcm).
+    // Opens deviceId with exactly this format (see OpenAlsaPcm), waiting
+    // for the answer at most kOpenLimit.
     MMRESULT Open(int32_t deviceId, const WaveFormat& format, AlsaPcmHandle& pcm, bool& canPause);
 
 private:
@@ -73,84 +78,77 @@ private:
     bool listed_ = false;
 };
 
-// What an open wave device does alike in both directions (Interface is
-// IWaveOutDevice or IWaveInDevice): the PCM, the lock and wake-up that its
-// thread shares with the callers, the header bookkeeping, Close, the
-// recovery after an error of the PCM and the failure for good, and the end
-// of the thread before the PCM closes. The direction gives the thread's
-// work, Run, and says whether buffers are still on the device. The
-// direction's destructor calls Release before its own members go.
+// The state an open wave device shares with its own thread, alike in both
+// directions: the PCM, the lock and wake-up, the failure for good and the
+// recovery after an error of the PCM. The direction's core (derived) holds
+// the rest of what its thread works on and gives the thread's work, Run.
+//
+// Only the device's own thread calls into the PCM, and never with the lock
+// held: a sound server that hangs can hold a PCM call for as long as it
+// hangs (a drop, a prepare, a start), and whoever asks the device anything
+// meanwhile is answered from what the lock guards. The thread holds the core
+// by a shared pointer, so the device may go while its thread still waits
+// inside the PCM; the thread then only closes the PCM once the call returns.
 //
 // A PCM has failed for good when it reports that it is gone, or when no
 // snd_pcm_recover has brought it back for kRecoveryLimit: a sound server
 // that died leaves its clients' PCMs failing every recovery with EIO, and
 // none of them works again, even once a server is back.
-template <typename Interface>
-class AlsaPcmDevice : public Interface {
+class AlsaPcmCore {
 public:
-    ~AlsaPcmDevice() override { Release(); }
-
-    MMRESULT PrepareHeader(WaveHeader& header) override {
-        WaveHeaderBook::Prepare(header);
-        return MMSYSERR_NOERROR;
-    }
-
-    MMRESULT UnprepareHeader(WaveHeader& header) override {
-        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
-        WaveHeaderBook::Unprepare(header);
-        return MMSYSERR_NOERROR;
-    }
-
-    MMRESULT Close() override {
-        {
-            std::lock_guard lock(mutex_);
-            if (!pcm_) return MMSYSERR_INVALHANDLE;
-            if (HoldsBuffers()) return WAVERR_STILLPLAYING;
-        }
-        Release();
-        return MMSYSERR_NOERROR;
-    }
-
-    std::string FailureText() override {
-        std::lock_guard lock(mutex_);
-        return failure_;
-    }
-
-    // Hands `make()` (a unique_ptr to the device) to `device` once its
-    // thread runs; MMSYSERR_NOMEM when it cannot be made or its thread
-    // cannot start, and then its PCM is closed already.
-    template <typename Make>
-    static MMRESULT Launch(Make make, std::unique_ptr<Interface>& device) {
-        try {
-            auto made = make();
-            AlsaPcmDevice& started = *made;
-            started.thread_ = std::thread([&started] { started.Work(); });
-            device = std::move(made);
-            return MMSYSERR_NOERROR;
-        } catch (const std::bad_alloc&) {
-            return MMSYSERR_NOMEM;
-        } catch (const std::system_error&) {
-            return MMSYSERR_NOMEM;
-        }
-    }
-
-protected:
     static constexpr std::chrono::milliseconds kRecoveryLimit{500};
     // How long the thread waits before it tries a PCM that did not recover
     // again.
     static constexpr std::chrono::milliseconds kRetryWait{20};
 
-    AlsaPcmDevice(AlsaPcmHandle pcm, const WaveFormat& format) : pcm_(std::move(pcm)), format_(format) {}
+    AlsaPcmCore(AlsaPcmHandle pcm, const WaveFormat& format) : pcm_(std::move(pcm)), format_(format) {}
+    virtual ~AlsaPcmCore() = default;
+    AlsaPcmCore(const AlsaPcmCore&) = delete;
+    AlsaPcmCore& operator=(const AlsaPcmCore&) = delete;
+
+    // The thread's whole life: Run until quit_, then the PCM is closed
+    // outside the lock and finished_ is set.
+    static void Work(const std::shared_ptr<AlsaPcmCore>& core) {
+        std::unique_lock lock(core->mutex_);
+        core->Run(lock);
+        AlsaPcmHandle pcm = std::move(core->pcm_);
+        lock.unlock();
+        pcm.reset();
+        lock.lock();
+        core->finished_ = true;
+        core->wake_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    // Set by the device when it goes; from then on the thread touches
+    // nothing of its user's (buffers, event, queue).
+    bool quit_ = false;
+    // The thread has closed the PCM and is about to end.
+    bool finished_ = false;
+    // The system's text of the failure once the PCM has failed for good.
+    std::string failure_;
+    // Since when recoveries have failed, while they do: cleared by a
+    // recovery that succeeds, a frame moved and a Reset.
+    std::optional<std::chrono::steady_clock::time_point> failingSince_;
+
+protected:
+    // On the thread, with the lock held, until quit_ is set.
+    virtual void Run(std::unique_lock<std::mutex>& lock) = 0;
 
     enum class Recovery { recovered, retry, failed };
-    // On the thread, with the lock held, after `error` from the PCM: tries
-    // to recover it. `failed` once it has failed for good, and then
-    // failure_ holds the system's text of the failure; `retry` after a
-    // wait of kRetryWait while it may still come back.
+    // On the thread, with the lock held (let go while the PCM recovers),
+    // after `error` from the PCM: tries to recover it. `failed` once it has
+    // failed for good, and then failure_ holds the system's text of the
+    // failure; `retry` after a wait of kRetryWait while it may still come
+    // back, or when the device went meanwhile.
     Recovery Recover(std::unique_lock<std::mutex>& lock, int error) {
         snd_pcm_t* const pcm = pcm_.get();
+        lock.unlock();
         const bool gone = error == -ENODEV || snd_pcm_state(pcm) == SND_PCM_STATE_DISCONNECTED;
         const int result = gone ? error : snd_pcm_recover(pcm, error, 1);
+        lock.lock();
+        if (quit_) return Recovery::retry;
         if (result >= 0) {
             failingSince_.reset();
             return Recovery::recovered;
@@ -166,39 +164,97 @@ protected:
     }
     bool Failed() const { return !failure_.empty(); }
 
-    // Ends the thread, then closes the PCM; a released device answers
-    // MMSYSERR_INVALHANDLE.
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-            wake_.notify_all();
-        }
-        if (thread_.joinable()) thread_.join();
-        std::lock_guard lock(mutex_);
-        pcm_.reset();
-    }
-
-    // On the thread, with the lock held, until quit_ is set.
-    virtual void Run(std::unique_lock<std::mutex>& lock) = 0;
-    // With the lock held.
-    virtual bool HoldsBuffers() const = 0;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    // Read and written only by the thread; the PCM goes with the thread.
     AlsaPcmHandle pcm_;
     const WaveFormat format_;
-    bool quit_ = false;
-    // The system's text of the failure once the PCM has failed for good.
-    std::string failure_;
-    // Since when recoveries have failed, while they do.
-    std::optional<std::chrono::steady_clock::time_point> failingSince_;
+};
 
-private:
-    void Work() {
-        std::unique_lock lock(mutex_);
-        Run(lock);
+// What an open wave device does alike in both directions (Interface is
+// IWaveOutDevice or IWaveInDevice; Core the direction's AlsaPcmCore): the
+// header bookkeeping, Close, and the end of its thread. Release asks the
+// thread to end and waits for it at most kReleaseWait: a thread held inside
+// the PCM by a server that hangs is left to close the PCM by itself, so
+// closing a device never waits on a server. The direction says whether
+// buffers are still on the device.
+template <typename Interface, typename Core>
+class AlsaPcmDevice : public Interface {
+public:
+    // How long Release waits for the thread to close the PCM, which takes a
+    // few milliseconds on a server that answers.
+    static constexpr std::chrono::milliseconds kReleaseWait{50};
+
+    explicit AlsaPcmDevice(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+    ~AlsaPcmDevice() override { Release(); }
+
+    MMRESULT PrepareHeader(WaveHeader& header) override {
+        WaveHeaderBook::Prepare(header);
+        return MMSYSERR_NOERROR;
     }
 
+    MMRESULT UnprepareHeader(WaveHeader& header) override {
+        if (WaveHeaderBook::InQueue(header)) return WAVERR_STILLPLAYING;
+        WaveHeaderBook::Unprepare(header);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Close() override {
+        {
+            std::lock_guard lock(core_->mutex_);
+            if (core_->quit_) return MMSYSERR_INVALHANDLE;
+            if (core_->HoldsBuffers()) return WAVERR_STILLPLAYING;
+        }
+        Release();
+        return MMSYSERR_NOERROR;
+    }
+
+    std::string FailureText() override {
+        std::lock_guard lock(core_->mutex_);
+        return core_->failure_;
+    }
+
+    // Hands a Device (derived from this class) on the core that `make()`
+    // gives (a shared_ptr to Core) to `device` once its thread runs;
+    // MMSYSERR_NOMEM when it cannot be made or its thread cannot start, and
+    // then its PCM is closed already.
+    template <typename Device, typename Make>
+    static MMRESULT Launch(Make make, std::unique_ptr<Interface>& device) {
+        try {
+            std::shared_ptr<Core> core = make();
+            auto made = std::make_unique<Device>(core);
+            AlsaPcmDevice& started = *made;
+            started.thread_ = std::thread([core] { AlsaPcmCore::Work(core); });
+            device = std::move(made);
+            return MMSYSERR_NOERROR;
+        } catch (const std::bad_alloc&) {
+            return MMSYSERR_NOMEM;
+        } catch (const std::system_error&) {
+            return MMSYSERR_NOMEM;
+        }
+    }
+
+protected:
+    // The device's state, under core_->mutex_; a released device answers
+    // MMSYSERR_INVALHANDLE (quit_ is set).
+    Core& core() { return *core_; }
+
+private:
+    void Release() {
+        if (!thread_.joinable()) {
+            std::lock_guard lock(core_->mutex_);
+            core_->quit_ = true;
+            return;
+        }
+        std::unique_lock lock(core_->mutex_);
+        core_->quit_ = true;
+        core_->wake_.notify_all();
+        const bool finished = core_->wake_.wait_for(lock, kReleaseWait, [&] { return core_->finished_; });
+        lock.unlock();
+        if (finished)
+            thread_.join();
+        else
+            thread_.detach();
+    }
+
+    std::shared_ptr<Core> core_;
     std::thread thread_;
 };

@@ -18,6 +18,13 @@
 // Start answer MMSYSERR_NODRIVER and take nothing, and FailureText() says
 // what failed. Only a new open captures again.
 //
+// A device never makes its caller wait on what captures behind it (a sound
+// server that hangs): every call only books what the device's own work then
+// does, and Close or destroying it waits a moment at most. An open may wait
+// for the system, at most its limit (3 s for ALSA's), and answers
+// MMSYSERR_NOTENABLED when that passed. A capture that delivers nothing for
+// 5 s while it runs has failed for good as below.
+//
 // A system object may be asked from any thread; a device may be called from
 // any thread.
 #pragma once

@@ -19,6 +19,12 @@
 // answers the last position, and FailureText() says what failed. Only a new
 // open plays again.
 //
+// A device never makes its caller wait on what plays behind it (a sound
+// server that hangs): every call only books what the device's own work then
+// does, and Close or destroying it waits a moment at most. An open may wait
+// for the system, at most its limit (3 s for ALSA's), and answers
+// MMSYSERR_NOTENABLED when that passed.
+//
 // A system object may be asked from any thread; a device may be called from
 // any thread (its own thread signals the event).
 #pragma once

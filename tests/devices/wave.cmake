@@ -29,3 +29,9 @@ kuvo_test(wave_servers_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_servers_test.cpp
   LIBS kuvo_devices
   LABELS threads sound_servers)
+# The player and the recorder through ALSA's default made the tests'
+# scripted PCM (tests/platform/scripted_pcm.cmake builds it).
+kuvo_test(wave_scripted_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wave_scripted_test.cpp
+  LIBS kuvo_devices asound_module_pcm_kuvo_scripted
+  LABELS threads)

@@ -237,6 +237,99 @@ TEST(WaveAlsa, TheMapperRecordsTheSamplesTheDefaultCaptures) {
     EXPECT_EQ(recorder.GetErrorText(), nullptr);
 }
 
+// ALSA's default as JACK users set it up: `plug` in front of a device whose
+// periods are whole blocks of the server's period, here in the files' own
+// format, so that plug hands the bytes on as they are. A ring of exactly
+// 200 ms is a whole number of such blocks only where a block divides it
+// (441 frames at 22050 Hz); the others take the nearest ring they have.
+class WaveAlsaOnFixedPeriods : public ::testing::TestWithParam<unsigned> {
+protected:
+    testsig::AlsaConfig alsa_{testsig::FixedPeriods{GetParam(), 22050, 1, "S16_LE"}};
+};
+
+TEST_P(WaveAlsaOnFixedPeriods, ThePlayerPlaysTheFilesSamplesByteForByte) {
+    testsig::TempDir dir;
+    const std::string path = dir.file("22050-1-16.wav");
+    // 1.3 s: more than the eight buffers hold, and a last buffer part filled.
+    const std::vector<uint8_t> wav = testsig::pcm16_wav(testsig::channel_pattern(28665, 1), 1, 22050);
+    testsig::write_bytes(path, wav);
+    TWavePlayer player;
+    ASSERT_TRUE(player.Open(path.c_str()));
+    ASSERT_TRUE(player.Play()) << player.GetErrorText();
+    ASSERT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+    EXPECT_EQ(player.GetErrorText(), nullptr);
+    EXPECT_EQ(alsa_.played(), DataOf(wav));
+}
+
+TEST_P(WaveAlsaOnFixedPeriods, TheRecorderRecordsTheSamplesTheDeviceCaptures) {
+    // 0.35 s: three buffers and a half.
+    const std::vector<uint8_t> fed = DataOf(testsig::pcm16_wav(testsig::channel_pattern(7717, 1), 1, 22050));
+    alsa_.feed(fed);
+    KeptBuffers kept;
+    TWaveRecorder recorder(100);
+    recorder.SetFormat(22050, 1, 16, &kept);
+    ASSERT_TRUE(recorder.Start()) << recorder.GetErrorText();
+    ASSERT_TRUE(WaitFor([&] { return kept.Bytes().size() >= fed.size(); }));
+    recorder.Stop();
+    const std::vector<uint8_t> recorded = kept.Bytes();
+    ASSERT_GE(recorded.size(), fed.size());
+    EXPECT_EQ(std::vector<uint8_t>(recorded.begin(), recorded.begin() + std::ptrdiff_t(fed.size())), fed);
+    EXPECT_EQ(recorder.GetErrorText(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, WaveAlsaOnFixedPeriods, ::testing::Values(256u, 441u, 512u, 1024u),
+                         [](const auto& info) { return "Of" + std::to_string(info.param) + "Frames"; });
+
+// JACK's own format behind plug: 32-bit float, stereo, at the server's
+// rate, in periods of 1024 frames. Every format that the player and the
+// recorder try opens, each direction with the whole periods nearest a ring
+// of 200 ms.
+struct OpenedFormat {
+    snd_pcm_stream_t stream;
+    unsigned rate;
+    uint16_t channels;
+    uint16_t bits;
+};
+
+void PrintTo(const OpenedFormat& format, std::ostream* out) {
+    *out << (format.stream == SND_PCM_STREAM_PLAYBACK ? "playback " : "capture ") << format.rate << " Hz "
+         << format.channels << "x" << format.bits;
+}
+
+class WaveAlsaBehindPlugOnJacksFormat : public ::testing::TestWithParam<OpenedFormat> {};
+
+TEST_P(WaveAlsaBehindPlugOnJacksFormat, OpensWithARingOfWholePeriodsNear200ms) {
+    const OpenedFormat& opened = GetParam();
+    testsig::AlsaConfig alsa(testsig::FixedPeriods{1024, 44100, 2, "FLOAT_LE"});
+    snd_pcm_t* pcm = nullptr;
+    bool canPause = false;
+    ASSERT_EQ(OpenAlsaPcm("default", opened.stream, PcmWaveFormat(opened.rate, opened.channels, opened.bits), pcm,
+                          canPause),
+              MMSYSERR_NOERROR);
+    const AlsaPcmHandle handle(pcm);
+    snd_pcm_hw_params_t* set;
+    snd_pcm_hw_params_alloca(&set);
+    ASSERT_GE(snd_pcm_hw_params_current(pcm, set), 0);
+    snd_pcm_uframes_t ring = 0;
+    ASSERT_GE(snd_pcm_hw_params_get_buffer_size(set, &ring), 0);
+    // 1024 frames at 44100 Hz are 23.2 ms: eight of them, 186 ms, are the
+    // whole periods nearest.
+    EXPECT_NEAR(double(ring) / opened.rate, 0.186, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaBehindPlugOnJacksFormat,
+                         ::testing::Values(OpenedFormat{SND_PCM_STREAM_PLAYBACK, 22050, 1, 16},
+                                           OpenedFormat{SND_PCM_STREAM_PLAYBACK, 44100, 2, 16},
+                                           OpenedFormat{SND_PCM_STREAM_PLAYBACK, 11025, 1, 8},
+                                           OpenedFormat{SND_PCM_STREAM_CAPTURE, 44100, 1, 16},
+                                           OpenedFormat{SND_PCM_STREAM_CAPTURE, 22050, 2, 8},
+                                           OpenedFormat{SND_PCM_STREAM_CAPTURE, 11025, 2, 16}),
+                         [](const auto& info) {
+                             return std::string(info.param.stream == SND_PCM_STREAM_PLAYBACK ? "Playback" : "Capture") +
+                                    "At" + std::to_string(info.param.rate) + "Hz" +
+                                    std::to_string(info.param.channels) + "x" + std::to_string(info.param.bits);
+                         });
+
 TEST(WaveAlsa, FormatsOutsidePcmOfEightOrSixteenBitsAreRefusedBeforeOpening) {
     snd_pcm_t* pcm = nullptr;
     bool canPause = false;
@@ -249,10 +342,30 @@ TEST(WaveAlsa, FormatsOutsidePcmOfEightOrSixteenBitsAreRefusedBeforeOpening) {
     EXPECT_EQ(pcm, nullptr);
 }
 
+// A device whose core cannot be made.
+class UnmadeCore final : public AlsaPcmCore {
+public:
+    UnmadeCore() : AlsaPcmCore(nullptr, {}) {}
+    bool HoldsBuffers() const { return false; }
+
+private:
+    void Run(std::unique_lock<std::mutex>&) override {}
+};
+
+class UnmadeDevice final : public AlsaPcmDevice<IWaveOutDevice, UnmadeCore> {
+public:
+    using AlsaPcmDevice::AlsaPcmDevice;
+    MMRESULT Write(WaveHeader&) override { return MMSYSERR_NOERROR; }
+    MMRESULT Pause() override { return MMSYSERR_NOERROR; }
+    MMRESULT Restart() override { return MMSYSERR_NOERROR; }
+    MMRESULT Reset() override { return MMSYSERR_NOERROR; }
+    MMRESULT GetPosition(MMTime&) override { return MMSYSERR_NOERROR; }
+};
+
 TEST(WaveAlsa, ADeviceThatCannotBeMadeAnswersNoMemoryAndIsNotHandedOut) {
     std::unique_ptr<IWaveOutDevice> device;
-    const MMRESULT result = AlsaPcmDevice<IWaveOutDevice>::Launch(
-        []() -> std::unique_ptr<AlsaPcmDevice<IWaveOutDevice>> { throw std::bad_alloc(); }, device);
+    const MMRESULT result = UnmadeDevice::Launch<UnmadeDevice>(
+        []() -> std::shared_ptr<UnmadeCore> { throw std::bad_alloc(); }, device);
     EXPECT_EQ(result, MMSYSERR_NOMEM);
     EXPECT_EQ(device, nullptr);
 }

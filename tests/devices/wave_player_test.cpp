@@ -408,6 +408,32 @@ TEST(WavePlayer, AStalledDeviceIsRestartedWhereItWas) {
     EXPECT_EQ(rig.out.Played(0), bytes);
 }
 
+// A device opened again while the last buffers play out, and which then
+// plays one of them, has proved itself: a later stall gets a new open of
+// its own, not the end of the play.
+TEST(WavePlayer, ADeviceOpenedAgainThatPlaysABufferOfTheLastOnesIsOpenedAgainAtALaterStall) {
+    Rig rig;
+    const auto bytes = rig.OpenStereo(1.0);
+    ASSERT_TRUE(rig.player->Play());
+    // The whole file is queued at once: the worker only waits for its end.
+    ASSERT_TRUE(rig.out.WaitQueued(4, 10s));
+    rig.Pass(4410);
+    for (int stall = 1; stall <= 2; ++stall) {
+        const int resets = rig.out.Resets();
+        rig.out.SetStalled(true);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (rig.out.Resets() == resets && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_GT(rig.out.Resets(), resets) << "stall " << stall;
+        rig.out.SetStalled(false);
+        if (stall == 1) rig.Pass(11025);
+    }
+    ASSERT_TRUE(rig.PlayOut());
+    EXPECT_FALSE(rig.player->EndedByFailure()) << rig.player->GetErrorText();
+    EXPECT_EQ(rig.out.Played(0), bytes);
+    EXPECT_EQ(rig.ended.size(), 1u);
+}
+
 TEST(WavePlayer, ADeviceThatFailsForGoodIsOpenedAgainWhereItWas) {
     Rig rig;
     rig.system = &rig.failing;

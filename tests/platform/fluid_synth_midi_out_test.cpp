@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fluidsynth.h>
+
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +60,7 @@ TEST(FluidSynthMidiOut, PlaysGeneralMidiFromTheInstalledSoundFont) {
     ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
     std::unique_ptr<FluidSynthMidiOut> synth;
     ASSERT_EQ(FluidSynthMidiOut::Open(engine, false, synth), MMSYSERR_NOERROR);
+    EXPECT_EQ(synth->LatencyMs(), 0u);  // rendered by hand, it keeps nothing queued
     std::vector<float> block(2 * 4410);
     synth->Render(block.data(), 4410);
     EXPECT_LT(Rms(block), 1e-6);  // silent before any note (the synthesizer dithers at about 1e-8)
@@ -129,6 +133,39 @@ TEST(FluidSynthMidiOut, WithoutAnAudioOutputOpeningFails) {
     EXPECT_EQ(FluidSynthMidiOut::Open(engine, false, synth), MMSYSERR_NOERROR);
 }
 
+// FluidSynth's log is one for the process: an error that another
+// synthesizer, or the mixer, logs is no failure of the output that plays.
+TEST(FluidSynthMidiOut, ErrorsLoggedOutsideTheOutputsDriverLeaveItPlaying) {
+    const std::string font = FindGeneralMidiSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    testsig::AlsaConfig alsa(testsig::AlsaDefault::file_plugin);
+    std::shared_ptr<FluidSynthEngine> engine;
+    ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
+    std::unique_ptr<FluidSynthMidiOut> synth;
+    ASSERT_EQ(FluidSynthMidiOut::Open(engine, true, synth), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitPlayed(alsa, 4410 * 4)) << "the driver never rendered";
+    struct Case {
+        const char* what;
+        std::function<void()> log;
+    };
+    const Case cases[] = {
+        {"a soundfont that another synthesizer fails to load",
+         [] {
+             std::shared_ptr<FluidSynthEngine> other;
+             EXPECT_EQ(FluidSynthEngine::Load("/nonexistent/none.sf2", other), MMSYSERR_NODRIVER);
+         }},
+        {"the mixer's error on a thread of its own",
+         [] { std::thread([] { fluid_log(FLUID_ERR, "Exceeded finished voices array, try increasing polyphony"); }).join(); }},
+        {"a panic on the caller's thread", [] { fluid_log(FLUID_PANIC, "a panic of another synthesizer"); }},
+    };
+    for (const Case& c : cases) {
+        c.log();
+        EXPECT_EQ(synth->ShortMsg(0x007F4590), MMSYSERR_NOERROR) << c.what;
+        EXPECT_EQ(synth->FailureText(), "") << c.what;
+    }
+    EXPECT_EQ(synth->Close(), MMSYSERR_NOERROR);
+}
+
 // The synthesizer's stream on the default: silence, then the note, at its
 // pitch. 44100 Hz stereo 16-bit is the synthesizer's own output format.
 // The default takes the stream as fast as it is made, so the test reads it
@@ -143,6 +180,8 @@ TEST(FluidSynthMidiOut, SoundsTheNotesPlayedOnTheDefaultAudioOutput) {
     ASSERT_EQ(FluidSynthEngine::Load(font, engine), MMSYSERR_NOERROR);
     std::unique_ptr<FluidSynthMidiOut> synth;
     ASSERT_EQ(FluidSynthMidiOut::Open(engine, true, synth), MMSYSERR_NOERROR);
+    // A note is rendered behind the driver's buffer: 16 periods of 64 frames.
+    EXPECT_EQ(synth->LatencyMs(), 23u);
     ASSERT_TRUE(WaitPlayed(alsa, 4410 * kFrameBytes));
     const size_t before = size_t(alsa.played_size() / kFrameBytes);
     EXPECT_EQ(synth->ShortMsg(0x007F4590), MMSYSERR_NOERROR);  // A4, full velocity

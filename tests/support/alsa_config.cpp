@@ -26,6 +26,15 @@ std::string FilePluginDefault(const TempDir& dir) {
 // A card that no machine of the test has (no card at all, or fewer than 32).
 std::string UnopenableDefault() { return "pcm.!default { type hw; card 31 }\n"; }
 
+std::string FixedPeriodsDefault(const TempDir& dir, const FixedPeriods& device) {
+    return "pcm_type.fixed_period { lib \"" KUVO_FIXED_PERIOD_PCM "\" }\n"
+           "pcm.blocks { type fixed_period; block " + std::to_string(device.block) + "; rate " +
+           std::to_string(device.rate) + "; channels " + std::to_string(device.channels) + "; format \"" +
+           device.format + "\"; file \"" + dir.file("played.raw") + "\"; infile \"" + dir.file("fed.raw") +
+           "\" }\n"
+           "pcm.!default { type plug; slave.pcm \"blocks\" }\n";
+}
+
 std::string SoundServerDefault(const std::string& socket) {
     const std::string server = "server \"unix:" + socket + "\"";
     return "pcm.!default { type pulse; " + server + " }\nctl.!default { type pulse; " + server + " }\n";
@@ -58,6 +67,12 @@ AlsaConfig::AlsaConfig(AlsaDefault kind, const std::string& socket) {
 AlsaConfig::AlsaConfig(const AlsaServerDefault& server) {
     std::ofstream(path()) << server.config;
     for (const auto& [name, value] : server.variables) set(name, value);
+    set("ALSA_CONFIG_PATH", path());
+}
+
+AlsaConfig::AlsaConfig(const FixedPeriods& device) {
+    std::ofstream(path()) << FixedPeriodsDefault(dir_, device);
+    write_bytes(dir_.file("fed.raw"), {});
     set("ALSA_CONFIG_PATH", path());
 }
 

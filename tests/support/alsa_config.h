@@ -17,8 +17,11 @@
 // test's directory, never the user's. An AlsaServerDefault is a server's
 // own: the configuration text that reaches it (PipeWire's plugin, JACK's
 // behind `plug`) and the variables its client library needs, set while the
-// object lives. Make it before the first ALSA call of the test, on the
-// test's own thread.
+// object lives. FixedPeriods makes `default` what JACK users make it:
+// `plug` in front of a device that takes periods only of whole blocks of a
+// fixed size, in one format (support/alsa_fixed_period_pcm.c); it keeps no
+// time either, and played() and feed() work as for the `file` plugin. Make
+// it before the first ALSA call of the test, on the test's own thread.
 #pragma once
 
 #include <cstdint>
@@ -38,11 +41,21 @@ struct AlsaServerDefault {
     std::vector<std::pair<std::string, std::string>> variables;
 };
 
+// The device behind `plug`: its block in frames, and the one format it takes
+// (an ALSA format name such as "FLOAT_LE").
+struct FixedPeriods {
+    unsigned block;
+    unsigned rate;
+    unsigned channels;
+    std::string format;
+};
+
 class AlsaConfig {
 public:
     // `socket`: the server's socket, for AlsaDefault::sound_server only.
     explicit AlsaConfig(AlsaDefault kind, const std::string& socket = {});
     explicit AlsaConfig(const AlsaServerDefault& server);
+    explicit AlsaConfig(const FixedPeriods& device);
     ~AlsaConfig();
     AlsaConfig(const AlsaConfig&) = delete;
     AlsaConfig& operator=(const AlsaConfig&) = delete;
@@ -51,6 +64,9 @@ public:
     std::vector<uint8_t> played() const;
     // Its size in bytes, without reading it.
     uint64_t played_size() const;
+    // Where FixedPeriods' device writes what it plays: a test may stand a
+    // named pipe there (see support/alsa_fixed_period_pcm.c).
+    std::string played_file() const { return dir_.file("played.raw"); }
     // What the default's capture reads, from its next open on.
     void feed(const std::vector<uint8_t>& bytes) const;
 

@@ -207,6 +207,25 @@ TEST(CheckInChild, ASignalThatInterruptsTheWaitIsWaitedThrough) {
     EXPECT_TRUE(no_child_left());
 }
 
+// A child that never ends is killed once its limit passes, is reaped, and
+// the wait fails saying so, where it would otherwise wait for ever.
+TEST(CheckInChild, AChildThatOutlivesItsLimitIsKilledAndTheWaitSaysSo) {
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        testsig::wait_status_of_child(
+            [] {
+                while (true) ::pause();
+                return 0;
+            },
+            false, std::chrono::seconds(1));
+        ADD_FAILURE() << "the wait for a child that never ends returned";
+    } catch (const std::runtime_error& thrown) {
+        EXPECT_STREQ(thrown.what(), "the test's child process did not end within 1 s and was killed");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(no_child_left());
+}
+
 // A program whose first tests throw in the children of the support code:
 // each child ends there, so the last test runs once, in the program itself,
 // each test's clean-up runs once, and there is one summary.

@@ -4,14 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
+
+#include "support/child_wait.h"
 
 namespace testsig {
 
 bool checks_run_as_nobody() { return ::geteuid() == 0; }
 
-int wait_status_of_child(const std::function<int()>& body, bool as_nobody) {
+int wait_status_of_child(const std::function<int()>& body, bool as_nobody, std::chrono::seconds limit) {
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -27,14 +28,7 @@ int wait_status_of_child(const std::function<int()>& body, bool as_nobody) {
         }
         ::_exit(code);
     }
-    // A signal of the test's own (a timer without SA_RESTART) breaks the
-    // wait without the child having ended: wait again, so the child is
-    // reaped and its status is the one it ended with.
-    int status = 0;
-    pid_t waited = -1;
-    do waited = ::waitpid(child, &status, 0);
-    while (waited == -1 && errno == EINTR);
-    return waited == child ? status : -1;
+    return wait_status_within(child, limit);
 }
 
 int exit_code_of_child(const std::function<int()>& body, bool as_nobody) {

@@ -5,6 +5,7 @@
 // made by TempDir with TempReach::every_user, and a program copied there.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace testsig {
@@ -21,8 +22,11 @@ bool checks_run_as_nobody();
 // another program or end the child itself), 124 when body threw, 125 when
 // it could not become nobody. The child leaves by _exit, thrown at or not,
 // so none of the test's clean-up runs twice and GoogleTest runs nothing
-// more there.
-int wait_status_of_child(const std::function<int()>& body, bool as_nobody);
+// more there. A child that has not ended within `limit` is killed, and the
+// call throws saying so: a child's checks end in seconds, and one that runs
+// for minutes waits for something that never comes.
+int wait_status_of_child(const std::function<int()>& body, bool as_nobody,
+                         std::chrono::seconds limit = std::chrono::seconds(120));
 
 // The same, as the child's exit code, or -1 when it did not exit normally.
 int exit_code_of_child(const std::function<int()>& body, bool as_nobody);

@@ -3,7 +3,7 @@
 // program at its limit, or killed from inside work as kill -9 would. The
 // child writes no core file. Whatever way work ends, the child ends by
 // _exit: a throw unwound out of it would go on through the test and the
-// program's other tests in the child.
+// program's other tests in the child. The test waits for it within a bound.
 #pragma once
 
 #include <sys/resource.h>
@@ -12,6 +12,8 @@
 
 #include <csignal>
 #include <functional>
+
+#include "support/child_wait.h"
 
 namespace testsig {
 
@@ -40,9 +42,8 @@ inline bool killed_at_file_size(rlim_t bytes, const std::function<void()>& work)
         ::setrlimit(RLIMIT_FSIZE, &size);
         run_and_end_child(work);
     }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return false;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    const int status = wait_status_within(child);
+    return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
 // Kills the calling process at once, from inside work given to killed_inside.
@@ -55,9 +56,8 @@ inline bool killed_inside(const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) run_and_end_child(work);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return false;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    const int status = wait_status_within(child);
+    return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace testsig

@@ -1,9 +1,13 @@
 // A named pipe with a writer behind it: every reader that opens it, also one
-// that waits in its open for a writer, is given the payload and then the end
-// of the file. So a test sees whether a reader took anything from the pipe,
-// where without a writer a blocking reader would wait for ever. The writer
-// is a thread of the object's own, ended with it; the pipe is made by the
-// constructor and left to the test's folder.
+// that waits in its open for a writer, is given the payload once and then
+// the end of the file. So a test sees whether a reader took anything from
+// the pipe, where without a writer a blocking reader would wait for ever.
+// Once a reader is served, a fresh pipe takes the name, so a reader that
+// keeps its pipe open is never served again and a later one is served
+// anew. The writer is a thread of the object's own. It never blocks: it
+// looks for a reader every 2 ms and gives up on a reader that takes nothing
+// for a second, so the destructor ends it in whatever state it is. The pipe
+// is made by the constructor and left to the test's folder.
 #pragma once
 
 #include <atomic>
@@ -22,6 +26,9 @@ public:
 
 private:
     void serve();
+    int open_for_a_reader();
+    void write_payload(int fd);
+    bool make_pipe_anew();
 
     std::string path_;
     std::string payload_;

@@ -22,3 +22,7 @@ if(JACK_FOUND AND TARGET kuvo_test_support_impl)
   target_compile_definitions(kuvo_test_support_impl PRIVATE KUVO_JACK_MONITOR="$<TARGET_FILE:jack_monitor_probe>")
   add_dependencies(kuvo_test_support_impl jack_monitor_probe)
 endif()
+# The named pipe with a writer behind it that the tests of bounded readers use.
+kuvo_test(served_pipe_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/served_pipe_test.cpp LABELS threads)
+# Commands whose output a test reads, within a limit.
+kuvo_test(command_output_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_output_test.cpp)

@@ -210,3 +210,34 @@ TEST_F(KuvoMidiOutTest, ADeviceThatFailsAfterTheChangeEndsTheOwnersPlayFirst) {
     EXPECT_EQ(notices[0].message, WM_PLAYEND);
     EXPECT_EQ(notices[0].wParam, Sender());
 }
+
+// Cued for a start together with a wave: the device is open and nothing
+// sounds until the owner resumes, which starts where it was cued.
+TEST_F(KuvoMidiOutTest, ACuedPlayerHoldsItsDeviceOpenAndSoundsNothingUntilResumed) {
+    devices_.midiOut.SetLatency(23);
+    player_.Play(kB, song_);
+    player_.Cue(kA, song_, 500);
+    EXPECT_EQ(player_.Owner(), kA);
+    EXPECT_EQ(player_.GetState(), TWinMidi::Paused);
+    EXPECT_EQ(devices_.midiOut.OpenDevices(), 1);
+    EXPECT_EQ(player_.OutputLatencyMs(), 23u);
+    EXPECT_TRUE(ticker_.entered.empty());
+    const auto notices = Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].window, kB);
+    EXPECT_EQ(notices[0].message, WM_PLAYSTOPPED);
+    devices_.midiOut.ClearRecords();
+    devices_.timers.Advance(2000);
+    EXPECT_TRUE(NoteOnKeys().empty());
+    ASSERT_TRUE(player_.Resume(kA));
+    ASSERT_TRUE(devices_.timers.RunUntilIdle());
+    EXPECT_EQ(NoteOnKeys(), (std::vector<uint8_t>{62, 64}));
+}
+
+TEST_F(KuvoMidiOutTest, ACueThatCannotOpenTheDeviceThrowsAndLeavesNoOwner) {
+    devices_.midiOut.FailOpens(MMSYSERR_NODRIVER);
+    EXPECT_THROW(player_.Cue(kA, song_, 0), const char*);
+    EXPECT_EQ(player_.Owner(), 0u);
+    EXPECT_EQ(player_.OutputLatencyMs(), 0u);
+    EXPECT_EQ(devices_.midiOut.OpenDevices(), 0);
+}

@@ -14,3 +14,9 @@ kuvo_test(kuvo_play_test
     ${CMAKE_CURRENT_LIST_DIR}/../ui/qt_test_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kuvo_play_test.cpp
   LIBS kuvo_play_ticker Qt6::Test)
+# Synchronous Playback heard on a sound server of the test's own; not under
+# ThreadSanitizer, since it reaches the synthesizer.
+kuvo_test(play_together_timed_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/play_together_timed_test.cpp
+  LIBS kuvo_midi_player kuvo_devices kuvo_platform_midi
+  LABELS sound_servers)

@@ -4,12 +4,15 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "tests/app/shell/fake_x_server.h"
 
 namespace {
 
@@ -42,11 +45,14 @@ private:
     bool listening_ = false;
 };
 
-std::string reasonWith(const std::map<std::string, std::string>& values) {
-    return NoDisplayReason([&](const char* name) -> const char* {
-        const auto found = values.find(name);
-        return found == values.end() ? nullptr : found->second.c_str();
-    });
+std::string reasonWith(const std::map<std::string, std::string>& values,
+                       std::chrono::milliseconds patience = kXDisplayPatience) {
+    return NoDisplayReason(
+        [&](const char* name) -> const char* {
+            const auto found = values.find(name);
+            return found == values.end() ? nullptr : found->second.c_str();
+        },
+        patience);
 }
 
 }  // namespace
@@ -173,4 +179,50 @@ TEST(DisplayReach, TheCommandLinesChoicesStandInForTheEnvironments) {
     arguments.display = "not a display";
     EXPECT_EQ(NoDisplayReason(QtEnvironment(arguments, environment)), "kuvo: cannot reach the display not a display");
     EXPECT_STREQ(QtEnvironment(arguments, environment)("XDG_SESSION_TYPE"), "x11");
+}
+
+TEST(DisplayReach, AnXServerThatRefusesOrDoesNotAnswerIsNamedSo) {
+    using namespace std::chrono_literals;
+    QTemporaryDir runtime;
+    const std::string runtimeDir = runtime.path().toStdString();
+    const ListeningSocket compositor(runtimeDir + "/wayland-0");
+    ASSERT_TRUE(compositor.listening());
+    const FakeXServer refusing(FakeXServer::Manner::Refuse, "Not on this host\n");
+    ASSERT_TRUE(refusing.listening());
+    const FakeXServer silent(FakeXServer::Manner::Silent);
+    ASSERT_TRUE(silent.listening());
+    const std::string no = refusing.display();
+    const std::string mute = silent.display();
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> environment;
+        std::string reason;
+    } cases[] = {
+        {"a refusal with its reason", {{"DISPLAY", no}}, "kuvo: the display " + no + " refused the connection: Not on this host"},
+        {"a refusal beside a Wayland display that cannot be reached",
+         {{"DISPLAY", no}, {"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtimeDir}},
+         "kuvo: the display " + no + " refused the connection: Not on this host; cannot reach the display wayland-7"},
+        {"a silent server", {{"DISPLAY", mute}}, "kuvo: the display " + mute + " does not answer"},
+        {"a silent server before an answering Wayland display, where Qt would wait for it",
+         {{"QT_QPA_PLATFORM", "xcb;wayland"}, {"DISPLAY", mute}, {"XDG_RUNTIME_DIR", runtimeDir}},
+         "kuvo: the display " + mute + " does not answer"},
+        {"a silent server after a Wayland display that cannot be reached",
+         {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"WAYLAND_DISPLAY", "wayland-7"}, {"DISPLAY", mute},
+          {"XDG_RUNTIME_DIR", runtimeDir}},
+         "kuvo: cannot reach the display wayland-7; the display " + mute + " does not answer"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reasonWith(c.environment, 300ms), c.reason) << c.what;
+}
+
+TEST(DisplayReach, AWaylandSessionAsksItsCompositorBeforeItsXServer) {
+    QTemporaryDir runtime;
+    const std::string runtimeDir = runtime.path().toStdString();
+    const ListeningSocket compositor(runtimeDir + "/wayland-0");
+    ASSERT_TRUE(compositor.listening());
+    const FakeXServer silent(FakeXServer::Manner::Silent);
+    ASSERT_TRUE(silent.listening());
+    EXPECT_EQ(reasonWith({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", silent.display()}, {"XDG_RUNTIME_DIR", runtimeDir}},
+                         std::chrono::milliseconds(300)),
+              "");
+    EXPECT_EQ(silent.clients(), 0) << "the X server was asked although the compositor answers";
 }

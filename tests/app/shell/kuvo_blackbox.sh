@@ -105,6 +105,10 @@ start "$config" && {
   close_splash
   geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
   check "a second start puts the window where it was left" [ "$geometry" = "123,77" ]
+  # A sound server that dies makes its client library's writes raise
+  # SIGPIPE; kuvo ignores the signal and goes on.
+  kill -PIPE "$pid"; sleep 0.3
+  check "kuvo lives through a SIGPIPE" kill -0 "$pid"
   check "the second start ends normally" exit_by_menu
 }
 
@@ -420,7 +424,7 @@ if [ -n "${firstMain:-}" ] && [ -n "$secondMain" ]; then
   xdotool windowmove "$secondMain" 300 300; sleep 0.3
   click_into "$firstMain" 200 200; xdotool key alt+f; sleep 0.2; xdotool key x
   click_into "$secondMain" 200 200; xdotool key alt+f; sleep 0.2; xdotool key x
-  wait "$first"; rc1=$?; wait "$second"; rc2=$?
+  rc1=0; ends_within "$first" 10 || rc1=$?; rc2=0; ends_within "$second" 10 || rc2=$?
   check "two programs closed at once both end normally" [ $rc1 -eq 0 -a $rc2 -eq 0 ]
   check "two programs closed at once leave one whole store" store_has "$(store_of "$pair")"
 else
@@ -820,7 +824,7 @@ if hits and max(x for x, _ in hits) - min(x for x, _ in hits) < 40:
   sleep 1
   check "one message for the lost server" \
     [ "$(xdotool search --onlyvisible --name '^File Playback Error$' 2>/dev/null | wc -l)" -eq 1 ]
-  box=$(wait_window "File Playback Error" 1) && { xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key Return; }
+  box=$(wait_window "File Playback Error" 1) && { timeout 5 xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key Return; }
   check "the message goes with Enter" gone_window "File Playback Error" 3
   check "the wave window returns to stopped once its server is lost" play_all_enabled
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the built kuvo where Qt finds its platform plugin or its display in
 # ways of its own: a bundle's folder, a qt.conf, the environment's folders, a
-# Wayland session's usual socket. kuvo starts wherever Qt can; where Qt
-# cannot, kuvo says one line of its own and exits 1, never Qt's abort.
+# Wayland session's usual socket; and where Qt alone would abort or wait for
+# ever: linuxfb without a framebuffer, an X server that refuses the
+# connection, a display socket that never answers. kuvo starts wherever Qt
+# can; where Qt cannot, kuvo says one line of its own and exits 1, never
+# Qt's abort, and never waits without end.
 # Usage: kuvo_start_setups.sh KUVO QXCB (QXCB: Qt's X platform plugin file;
 # run under scripts/with-xvfb).
 set -uo pipefail
@@ -13,9 +16,14 @@ work=$(mktemp -d)
 failures=0
 pid=""
 compositor=""
+refusing=""
+silent=""
 cleanup() {
+  local server
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  if [ -n "$compositor" ]; then kill "$compositor" 2>/dev/null; wait "$compositor" 2>/dev/null; fi
+  for server in "$compositor" "$refusing" "$silent"; do
+    if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -77,15 +85,23 @@ starts_on_wayland() {
     fail "$what: kuvo shows its main window on Wayland"; show_stderr; fi
   stop
 }
-# one_line WHAT TEXT COMMAND...: kuvo ends with 1 (no abort, no core dump)
-# and says one line of its own that holds TEXT
+# one_line WHAT TEXT COMMAND...: kuvo ends with 1 (no abort, no core dump,
+# within a minute) and says one line of its own that holds TEXT
 one_line() {
-  local what=$1 text=$2 out rc; shift 2
-  out=$("$@" 2>&1 >/dev/null); rc=$?
+  local what=$1 text=$2 out rc runner watchdog; shift 2
+  "$@" 2>"$work/said" >/dev/null &
+  runner=$!
+  (sleep 60 && kill -KILL "$runner") >/dev/null 2>&1 &
+  watchdog=$!
+  wait "$runner"; rc=$?
+  kill "$watchdog" 2>/dev/null; wait "$watchdog" 2>/dev/null
+  out=$(cat "$work/said")
   check "$what: kuvo exits 1 (it ended with $rc)" [ $rc -eq 1 ]
-  check "$what: kuvo says one line of its own naming $text" \
-    bash -c '[ "$(printf "%s\n" "$1" | wc -l)" -eq 1 ] && [[ $1 == "kuvo: "* ]] && [[ $1 == *"$2"* ]]' _ "$out" "$text" ||
-    echo "--- it said: $out"
+  if [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] && [[ $out == "kuvo: "* ]] && [[ $out == *"$text"* ]]; then
+    pass "$what: kuvo says one line of its own naming $text"
+  else
+    fail "$what: kuvo says one line of its own naming $text"; echo "--- it said: $out"
+  fi
 }
 
 # --- a qt.conf beside the program
@@ -150,6 +166,70 @@ else
     one_line "a Wayland desktop whose qt.conf leaves Qt no Wayland plugin" '"wayland"' \
       env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-0 "$(with_qt_conf "$work/conf-x")"
   fi
+fi
+
+# --- linuxfb without a framebuffer: Qt starts without any screen and would
+# abort at the first window
+fbs=("linuxfb:fb=$work/no-framebuffer")
+if compgen -G "/dev/fb*" >/dev/null; then echo "skip: linuxfb without any framebuffer, since this machine has one"; else
+  fbs+=(linuxfb); fi
+for fb in "${fbs[@]}"; do
+  one_line "QT_QPA_PLATFORM=$fb" 'no screen to show the windows on' env QT_QPA_PLATFORM="$fb" "$kuvo"
+done
+
+# --- an X server that takes only the clients that bring its cookie, and a
+# client without one
+xauth -f "$work/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+: >"$work/no-auth"
+Xvfb -displayfd 3 -auth "$work/server-auth" -screen 0 640x480x24 -nolisten tcp -noreset \
+  3>"$work/refusing-display" 2>"$work/refusing.log" &
+refusing=$!
+for _ in $(seq 200); do
+  [ -s "$work/refusing-display" ] && break
+  kill -0 "$refusing" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -s "$work/refusing-display" ]; then
+  fail "an X server with a cookie starts"; tail -20 "$work/refusing.log"
+else
+  number=$(head -1 "$work/refusing-display")
+  one_line "an X server that refuses the connection" \
+    "the display :$number refused the connection: Authorization required" \
+    env XAUTHORITY="$work/no-auth" DISPLAY=":$number" "$kuvo"
+fi
+
+# --- a display socket that takes the connection and never answers (where
+# libxcb looks first: the abstract socket of a display no server holds)
+python3 - "$work/silent-display" <<'PYTHON' &
+import os, socket, sys, time
+listener = socket.socket(socket.AF_UNIX)
+for number in range(4711, 5711):
+    if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+        continue
+    try:
+        listener.bind("\0/tmp/.X11-unix/X%d" % number)
+        break
+    except OSError:
+        continue
+else:
+    sys.exit("no free display number")
+listener.listen(8)
+with open(sys.argv[1] + ".part", "w") as named:
+    named.write("%d\n" % number)
+os.rename(sys.argv[1] + ".part", sys.argv[1])
+time.sleep(300)
+PYTHON
+silent=$!
+for _ in $(seq 100); do
+  [ -s "$work/silent-display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$work/silent-display" ]; then
+  fail "a socket that never answers listens"
+else
+  number=$(head -1 "$work/silent-display")
+  one_line "a display socket that never answers" "the display :$number does not answer" \
+    env -u WAYLAND_DISPLAY DISPLAY=":$number" "$kuvo"
 fi
 
 echo "$failures failure(s)"

@@ -27,6 +27,7 @@
 #include "audio/wave_reader.h"
 #include "platform/virtual/virtual_wave_in.h"
 #include "platform/virtual/virtual_wave_out.h"
+#include "support/doubles/failing_wave_devices.h"
 #include "support/doubles/virtual_midi_services.h"
 #include "support/signals.h"
 #include "support/wave_file.h"
@@ -61,7 +62,7 @@ protected:
             },
             windows,
             devices.services(),
-            waveOut,
+            failingWaveOut,
             devices.notify,
             [this] { return ++reloadAsked, reloadAnswer; },
             [this] { ++optionsShown; },
@@ -98,6 +99,9 @@ protected:
     VirtualMidiServices devices{{"Virtual MIDI Output"}};
     ui::WindowRegistry windows;
     VirtualWaveOutSystem waveOut{{"Virtual Wave Output"}};
+    // The windows play through it, so that a test can make the wave
+    // devices fail as when their server dies.
+    FailingWaveOutSystem failingWaveOut{waveOut};
     int reloadAsked = 0;
     int reloadAnswer = ui::mrCancel;
     TKuvoPlay ticker{windows};

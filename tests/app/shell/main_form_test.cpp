@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <QApplication>
 #include <QDir>
 #include <QMdiSubWindow>
@@ -46,6 +49,7 @@
 #include "support/doubles/virtual_midi_services.h"
 #include "support/midi_song.h"
 #include "support/signals.h"
+#include "support/wait_for.h"
 #include "support/wave_file.h"
 #include "../ui/message_log.h"
 #include "../windows/gs_document.h"
@@ -1025,6 +1029,17 @@ QString songFile(const QTemporaryDir& files, const QString& name) {
     return path;
 }
 
+// Waits, with the events processed, until a Synchronous Playback has
+// started both sides.
+bool BothStart(const TMIDIChild& midi, const TWaveChild& wave) {
+    return testsig::wait_for(
+        [&] {
+            QCoreApplication::processEvents();
+            return midi.Playing() && wave.Playing() && !wave.PausedNow();
+        },
+        std::chrono::seconds(5));
+}
+
 QMdiSubWindow* windowCaptioned(const TMainForm& form, const QString& caption) {
     for (QMdiSubWindow* window : form.Workspace()->subWindowList())
         if (window->widget()->windowTitle() == caption) return window;
@@ -1068,10 +1083,11 @@ TEST_F(MainFormTest, SynchronousPlaybackStartsTheActiveMidiWindowAndTheWaveSelec
     ASSERT_TRUE(form->Button("SyncPlayBtn")->isEnabled());
     MessageLog messages;
     form->Button("SyncPlayBtn")->click();
-    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
     const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
     const TWaveChild* waveChild = GetShellFlags().WaveWindow;
     ASSERT_NE(waveChild, nullptr);
+    ASSERT_TRUE(BothStart(*midi, *waveChild));
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
     EXPECT_TRUE(midi->Playing());
     EXPECT_FALSE(midi->PausedNow());
     EXPECT_TRUE(waveChild->Playing());
@@ -1114,6 +1130,142 @@ TEST_F(MainFormTest, SynchronousPlaybackThatCannotStartSaysSoOnce) {
         EXPECT_FALSE(waveChild->Playing());
         EXPECT_EQ(devices.midiOut.OpenDevices(), 0);
         devices.midiOut.FailOpens(MMSYSERR_NOERROR);
+        waveOut.FailOpens(MMSYSERR_NOERROR);
+        form->Workspace()->closeAllSubWindows();
+    }
+}
+
+// Both are cued silently and settle; then the MIDI starts, and the wave
+// its output's latency later, since the MIDI is heard that much after it
+// starts.
+TEST_F(MainFormTest, SynchronousPlaybackStartsTheWaveTheMidiOutputsLatencyAfterTheMidi) {
+    // Long, so that the test sees the MIDI playing before the wave starts.
+    constexpr uint32_t kLatencyMs = 300;
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    form->show();
+    const QString song = songFile(files, "song.mid");
+    form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+    QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+    ASSERT_NE(midiWindow, nullptr);
+    form->Workspace()->setActiveSubWindow(midiWindow);
+    form->UpdateMenuItems();
+    devices.midiOut.SetLatency(kLatencyMs);
+    devices.midiOut.ClearRecords();
+    MessageLog messages;
+    const auto clicked = std::chrono::steady_clock::now();
+    form->Button("SyncPlayBtn")->click();
+    const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    ASSERT_NE(wave, nullptr);
+    EXPECT_TRUE(midi->PausedNow() && wave->PausedNow());
+    const auto noteOn = [](const MidiRecord& record) {
+        return record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0;
+    };
+    const std::vector<MidiRecord> cued = devices.midiOut.Records();
+    EXPECT_TRUE(std::none_of(cued.begin(), cued.end(), noteOn));
+    ASSERT_TRUE(testsig::wait_for([&] {
+        QCoreApplication::processEvents();
+        return midi->Playing();
+    }, std::chrono::seconds(5))) << "the MIDI never started";
+    EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(PlayTogether::kSettleMs));
+    const std::vector<MidiRecord> sent = devices.midiOut.Records();
+    // Cued without a sound, then started: the song's first note is the
+    // first note sent.
+    const auto firstNote = std::find_if(sent.begin(), sent.end(), noteOn);
+    ASSERT_NE(firstNote, sent.end());
+    EXPECT_EQ(firstNote->bytes[1], 60);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), noteOn), 1);
+    EXPECT_TRUE(wave->PausedNow());
+    EXPECT_EQ(waveOut.Queued(), 0u);
+    ASSERT_TRUE(testsig::wait_for([&] {
+        QCoreApplication::processEvents();
+        return wave->Playing() && !wave->PausedNow();
+    }, std::chrono::seconds(5))) << "the wave never started";
+    EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(PlayTogether::kSettleMs + kLatencyMs));
+    EXPECT_TRUE(midi->Playing());
+    for (const auto& shown : messages.shown) ADD_FAILURE() << shown.first.toStdString() << ": " << shown.second.toStdString();
+}
+
+// A second click while the two settle cues them again, and they start once,
+// from that click; the first click's start, due while the second's wave
+// still waits for the MIDI's latency, stops nothing.
+TEST_F(MainFormTest, SynchronousPlaybackClickedTwiceStartsOnce) {
+    QTemporaryDir files;
+    GetGenData().Block.CompressedToTemp = 0;
+    form->show();
+    const QString song = songFile(files, "song.mid");
+    form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+    QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+    ASSERT_NE(midiWindow, nullptr);
+    form->Workspace()->setActiveSubWindow(midiWindow);
+    form->UpdateMenuItems();
+    devices.midiOut.SetLatency(PlayTogether::kSettleMs * 2);
+    MessageLog messages;
+    form->Button("SyncPlayBtn")->click();
+    QTest::qWait(int(PlayTogether::kSettleMs / 2));
+    devices.midiOut.ClearRecords();
+    form->Button("SyncPlayBtn")->click();
+    const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+    const TWaveChild* wave = GetShellFlags().WaveWindow;
+    ASSERT_NE(wave, nullptr);
+    ASSERT_TRUE(BothStart(*midi, *wave));
+    QTest::qWait(int(PlayTogether::kSettleMs));
+    EXPECT_TRUE(midi->Playing() && wave->Playing() && !wave->PausedNow());
+    const std::vector<MidiRecord> sent = devices.midiOut.Records();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const MidiRecord& record) {
+                                return record.kind == MidiRecord::Short && (record.bytes[0] & 0xF0) == 0x90 && record.bytes[2] > 0;
+                            }),
+              1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// The sound server dies under both: one loss, one message, and both windows
+// stopped.
+TEST_F(MainFormTest, ASoundServerLostDuringSynchronousPlaybackIsToldOnce) {
+    for (const bool midiFirst : {true, false}) {
+        QTemporaryDir files;
+        GetGenData().Block.CompressedToTemp = 0;
+        form->show();
+        const QString song = songFile(files, "song.mid");
+        form->OpenCommandLineFiles({toneFile(files, "tone.wav"), song});
+        QMdiSubWindow* midiWindow = windowCaptioned(*form, song);
+        ASSERT_NE(midiWindow, nullptr);
+        form->Workspace()->setActiveSubWindow(midiWindow);
+        form->UpdateMenuItems();
+        MessageLog messages;
+        form->Button("SyncPlayBtn")->click();
+        const auto* midi = dynamic_cast<TMIDIChild*>(midiWindow->widget());
+        TWaveChild* wave = GetShellFlags().WaveWindow;
+        ASSERT_NE(wave, nullptr);
+        ASSERT_TRUE(BothStart(*midi, *wave));
+        waveOut.FailOpens(MMSYSERR_ALLOCATED);
+        const auto loseMidi = [&] {
+            devices.midiOut.LoseOpenDevices("Software Synthesizer: The audio device error: Input/output error");
+            devices.timers.Advance(600);  // the loss is found at the next event
+        };
+        const auto loseWave = [&] {
+            failingWaveOut.FailOpenDevices("Connection terminated");
+            ASSERT_TRUE(testsig::wait_for([&] { return wave->Player().GetState() == TWavePlayer::Stopped; },
+                                          std::chrono::seconds(10)))
+                << "the wave played on";
+            wave->Player().GetPosition();  // its end is queued once the lock is had again
+        };
+        if (midiFirst) {
+            loseMidi();
+            loseWave();
+        } else {
+            loseWave();
+            loseMidi();
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const PostedMessage& notice : devices.notify.TakeAll()) windows.post(notice);
+            QCoreApplication::sendPostedEvents();
+        }
+        ASSERT_EQ(messages.shown.size(), 1u) << midiFirst;
+        EXPECT_FALSE(midi->Playing()) << midiFirst;
+        EXPECT_FALSE(wave->Playing()) << midiFirst;
         waveOut.FailOpens(MMSYSERR_NOERROR);
         form->Workspace()->closeAllSubWindows();
     }

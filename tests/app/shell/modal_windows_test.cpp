@@ -1,6 +1,6 @@
 // Every modal window of the program stands in front of the equalizer shown
-// on top: the main window makes the equalizer leave the top layer while one
-// shows, and puts it back after.
+// on top: while one shows it is the equalizer's transient, which a window
+// manager keeps above it in its layer, and no window changes its layer.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -42,8 +42,15 @@ protected:
     void SetUp() override {
         MainFormTest::SetUp();
         form->show();
+        // As in the program, the main window's own window.
+        equalizer->setParent(form.get(), equalizer->windowFlags());
         equalizer->SetOnTop(true);
         equalizer->show();
+    }
+
+    void TearDown() override {
+        equalizer->setParent(nullptr, equalizer->windowFlags());
+        MainFormTest::TearDown();
     }
 
     struct Kind {
@@ -104,40 +111,58 @@ protected:
     TPluginDataWriter plugins{reg};
 };
 
+// The window that `window` stands over through its owners, nearest first.
+bool standsOver(const QWidget& window, const QWidget& owner) {
+    for (QWindow* above = window.windowHandle() ? window.windowHandle()->transientParent() : nullptr; above;
+         above = above->transientParent()) {
+        if (above == owner.windowHandle()) return true;
+    }
+    return false;
+}
+
 TEST_F(ModalWindowsTest, EveryModalWindowOfTheProgramStandsInFrontOfTheEqualizerShownOnTop) {
+    // On top, the equalizer is no transient of the main window, which a
+    // manager could otherwise take into the top layer with it.
+    ASSERT_EQ(equalizer->windowHandle()->transientParent(), nullptr);
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
-        ASSERT_TRUE(nativeOnTop(*equalizer));
         const QRect place = equalizer->geometry();
         bool seen = false;
         kind.run([&](QWidget& modal) {
             seen = true;
             EXPECT_TRUE(modal.isModal());
-            EXPECT_FALSE(nativeOnTop(*equalizer));
-            // What the window stores of itself says on top all the while.
-            EXPECT_TRUE(equalizer->OnTop());
+            EXPECT_TRUE(standsOver(modal, *equalizer));
+            EXPECT_TRUE(nativeOnTop(*equalizer));
+            EXPECT_FALSE(nativeOnTop(*form));
             EXPECT_TRUE(equalizer->isVisible());
         });
         EXPECT_TRUE(seen);
         EXPECT_TRUE(nativeOnTop(*equalizer));
+        EXPECT_FALSE(nativeOnTop(*form));
         EXPECT_TRUE(equalizer->OnTop());
         EXPECT_TRUE(equalizer->isVisible());
         EXPECT_EQ(equalizer->geometry(), place);
     }
 }
 
-// The help window shown from the equalizer shares its layer, and leaves it
-// with the equalizer while a modal window shows.
-TEST_F(ModalWindowsTest, TheHelpWindowShownFromTheEqualizerGivesWayToAModalWindowToo) {
+// The help window shown from the equalizer shares its layer, and a modal
+// window stands over it too.
+TEST_F(ModalWindowsTest, AModalWindowStandsOverTheHelpWindowShownFromTheEqualizerToo) {
     THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
     equalizer->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == equalizer.get(); }));
     help.ShowContext(equalizer_help_context);
     ASSERT_TRUE(nativeOnTop(help));
-    bool helpOnTop = true;
+    bool overHelp = false;
+    bool helpOnTop = false;
     whileShowing([&] { ModalYesNoCancel(form.get(), "Confirm", "Save changes?"); },
-                 [&](QWidget&) { helpOnTop = nativeOnTop(help); }, rejectIt);
-    EXPECT_FALSE(helpOnTop);
+                 [&](QWidget& modal) {
+                     overHelp = standsOver(modal, help) && standsOver(modal, *equalizer);
+                     helpOnTop = nativeOnTop(help);
+                 },
+                 rejectIt);
+    EXPECT_TRUE(overHelp);
+    EXPECT_TRUE(helpOnTop);
     EXPECT_TRUE(nativeOnTop(help));
 }
 
@@ -166,15 +191,52 @@ TEST_F(ModalWindowsTest, HelpAskedFromADialogKeepsTheKeyboardThoughItWasBlockedB
     EXPECT_EQ(activeWithHelp, &help);
 }
 
-// A window the user did not want on top stays where it is.
+// Help asked from a dialog standing over the equalizer shares their layer,
+// a dialog by its kind transient for the dialog, which every window manager
+// keeps above it; asked from the main window later it is a plain window
+// again.
+TEST_F(ModalWindowsTest, HelpAskedFromADialogOverTheEqualizerStandsOverItInTheTopLayer) {
+    THelpWindow help(QStringLiteral(KUVO_HELP_DIR));
+    TSettings settings(SettingsDialogServices{GetAlgorithmData(), GetGenData(), TheKuvoReg, {}}, form.get());
+    bool onTop = false;
+    bool aDialog = false;
+    bool overTheDialog = false;
+    whileShowing([&] { settings.showModal(); },
+                 [&](QWidget& modal) {
+                     help.ShowContext(10660);
+                     onTop = nativeOnTop(help);
+                     aDialog = help.windowType() == Qt::Dialog;
+                     overTheDialog = help.windowHandle()->transientParent() == modal.windowHandle();
+                     help.close();
+                 },
+                 rejectIt);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(aDialog);
+    EXPECT_TRUE(overTheDialog);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
+    help.ShowContents();
+    EXPECT_FALSE(nativeOnTop(help));
+    EXPECT_EQ(help.windowType(), Qt::Window);
+}
+
+// A window the user did not want on top stays where it is, a transient of
+// the main window, and nothing stands over it.
 TEST_F(ModalWindowsTest, TheEqualizerNotOnTopStaysOutOfTheTopLayer) {
     equalizer->SetOnTop(false);
     bool onTop = true;
+    bool overIt = true;
     whileShowing([&] { ModalYesNoCancel(form.get(), "Confirm", "Save changes?"); },
-                 [&](QWidget&) { onTop = nativeOnTop(*equalizer); }, rejectIt);
+                 [&](QWidget& modal) {
+                     onTop = nativeOnTop(*equalizer);
+                     overIt = standsOver(modal, *equalizer);
+                 },
+                 rejectIt);
     EXPECT_FALSE(onTop);
+    EXPECT_FALSE(overIt);
     EXPECT_FALSE(nativeOnTop(*equalizer));
     EXPECT_FALSE(equalizer->OnTop());
+    EXPECT_EQ(equalizer->windowHandle()->transientParent(), form->windowHandle());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ kuvo_test(shell_test
     ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_reach_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/x_display_probe_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fake_x_server.cpp
     ${CMAKE_CURRENT_LIST_DIR}/start_failure_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_dialogs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linked_save_test.cpp
@@ -61,14 +63,33 @@ if(XVFB AND XDOTOOL AND OPENBOX AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL
     ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
 endif()
 
-# Each kind of modal window in front of the Equalizer on top, with the
-# keyboard, read from the window manager's stacking order.
+# Each kind of modal window in front of the Equalizer on top, seen on the
+# screen and with the keyboard, under the window managers of several
+# desktops: one test each, so that they run side by side and a failure names
+# its manager. One that is not installed or does not start skips (exit 77),
+# except on CI. Under the sanitizers only openbox's runs: the program's own
+# code is the same under every manager.
 find_program(XPROP xprop)
-if(XVFB AND XDOTOOL AND OPENBOX AND XPROP AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
-  add_test(NAME kuvo_modal_windows
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb --openbox 1280x900x24 ${CMAKE_CURRENT_LIST_DIR}/kuvo_modal_windows.sh $<TARGET_FILE:kuvo>)
-  set_tests_properties(kuvo_modal_windows PROPERTIES TIMEOUT 120 LABELS blackbox
-    ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
+find_program(XWININFO xwininfo)
+find_program(IMAGEMAGICK_IMPORT import)
+find_program(XMESSAGE xmessage)
+find_program(DBUS_DAEMON dbus-daemon)
+if(KUVO_SANITIZE)
+  set(KUVO_WINDOW_MANAGERS openbox)
+else()
+  set(KUVO_WINDOW_MANAGERS openbox xfwm4 mutter icewm fluxbox)
+endif()
+if(XVFB AND XDOTOOL AND XPROP AND XWININFO AND IMAGEMAGICK_IMPORT AND XMESSAGE AND DBUS_DAEMON
+   AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
+  foreach(manager IN LISTS KUVO_WINDOW_MANAGERS)
+    add_test(NAME kuvo_modal_windows_${manager}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb --wm ${manager} 1280x900x24
+        ${CMAKE_CURRENT_LIST_DIR}/kuvo_modal_windows.sh $<TARGET_FILE:kuvo>)
+    # A high cost starts them early, beside the short tests.
+    set_tests_properties(kuvo_modal_windows_${manager} PROPERTIES TIMEOUT 240 LABELS blackbox COST 500
+      SKIP_RETURN_CODE 77
+      ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
+  endforeach()
 endif()
 
 # The main window with recordings; Go ! is compared with the built tarnel.

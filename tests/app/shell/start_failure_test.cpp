@@ -107,3 +107,32 @@ TEST(StartFailure, AWarningIsNotHeldWhereQtEndsAtAWarning) {
         EXPECT_EQ(receivedSoFar(), (std::vector<Received>{{QtWarningMsg, "default", "at once"}}));
     }
 }
+
+// A platform that starts without any screen (linuxfb without a
+// framebuffer) fails only at the first window; the start ends before it.
+TEST(StartFailure, AFailureSeenBeforeQtsOwnIsOneLineWithQtsMessagesAndExitCode1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QtStartCatch startCatch([] { return std::string(); });
+            qWarning("linuxfb: Failed to initialize screen");
+            startCatch.Fail(QStringLiteral("no screen to show the windows on"));
+        },
+        testing::ExitedWithCode(1),
+        "(^|\n)kuvo: cannot start on the display: linuxfb: Failed to initialize screen; no screen to show the windows "
+        "on\n$");
+}
+
+TEST(StartFailure, TheAddressesOfQtsObjectsAreLeftOutOfTheLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QtStartCatch startCatch([] { return std::string(); });
+            qWarning("Opened display 0x55b8c57589c0");
+            qWarning("QXcbConnection(0x7f3a1c002b10) lost, error 0x3001 on window 0x1a00003");
+            qFatal("Could not initialize egl display 0x55b8c57589c0.");
+        },
+        testing::ExitedWithCode(1),
+        "(^|\n)kuvo: cannot start on the display: Opened display; QXcbConnection\\(\\) lost, error 0x3001 on window "
+        "0x1a00003; Could not initialize egl display\\.\n$");
+}

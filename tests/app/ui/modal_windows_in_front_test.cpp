@@ -68,6 +68,19 @@ const std::vector<ModalKind> kModalKinds{
      }},
 };
 
+// The window `window` is transient for, or none.
+QWindow* ownerOf(const QWidget& window) {
+    return window.windowHandle() ? window.windowHandle()->transientParent() : nullptr;
+}
+
+// Whether `window` stands over `owner` through its chain of owners.
+bool standsOver(const QWidget& window, const QWidget& owner) {
+    for (QWindow* above = ownerOf(window); above; above = above->transientParent()) {
+        if (above == owner.windowHandle()) return true;
+    }
+    return false;
+}
+
 // A main window and a tool window over it that stays on top, as the
 // equalizer does.
 class ModalWindowsInFrontTest : public ::testing::Test {
@@ -84,31 +97,48 @@ protected:
     QWidget tool{&main, Qt::Tool | Qt::WindowStaysOnTopHint};
 };
 
-TEST_F(ModalWindowsInFrontTest, AWindowOnTopLeavesItsLayerWhileAModalWindowShowsAndComesBackAfter) {
+// A window manager keeps a transient above its owner and in its layer: the
+// modal window is the window on top's while it shows, and no window changes
+// its layer, before, during or after.
+TEST_F(ModalWindowsInFrontTest, AModalWindowIsTransientForTheWindowOnTopWhileItShowsAndNoLayerChanges) {
     for (const ModalKind& kind : kModalKinds) {
         SCOPED_TRACE(kind.name);
-        ASSERT_TRUE(nativeOnTop(tool));
         bool seen = false;
         kind.run(main, [&](QWidget& modal) {
             seen = true;
             EXPECT_TRUE(modal.isModal());
-            EXPECT_FALSE(nativeOnTop(tool));
-            // What the program reads as the tool window's style stays.
-            EXPECT_TRUE(ownOnTop(tool));
+            EXPECT_EQ(ownerOf(modal), tool.windowHandle());
+            EXPECT_TRUE(nativeOnTop(tool));
+            EXPECT_FALSE(nativeOnTop(modal));
+            EXPECT_FALSE(nativeOnTop(main));
             EXPECT_TRUE(tool.isVisible());
             EXPECT_EQ(tool.geometry(), QRect(200, 200, 400, 300));
         });
         EXPECT_TRUE(seen);
         EXPECT_TRUE(nativeOnTop(tool));
         EXPECT_TRUE(ownOnTop(tool));
+        EXPECT_FALSE(nativeOnTop(main));
         EXPECT_TRUE(tool.isVisible());
         EXPECT_EQ(tool.geometry(), QRect(200, 200, 400, 300));
     }
 }
 
-// The window on top has left its layer when the modal window's showing
-// reaches the window itself, before the window system shows it.
-TEST_F(ModalWindowsInFrontTest, TheWindowOnTopHasYieldedBeforeTheModalWindowMaps) {
+// Once it has gone the modal window is its own window's transient again,
+// so it shows where it belongs when no window is on top.
+TEST_F(ModalWindowsInFrontTest, AModalWindowGoneIsTransientForItsOwnWindowAgain) {
+    QDialog dialog(&main);
+    whileShowing([&] { dialog.exec(); }, [](QWidget&) {}, rejectIt);
+    EXPECT_EQ(ownerOf(dialog), main.windowHandle());
+    tool.hide();
+    QWindow* ownerWithNothingOnTop = nullptr;
+    whileShowing([&] { dialog.exec(); }, [&](QWidget& modal) { ownerWithNothingOnTop = ownerOf(modal); }, rejectIt);
+    EXPECT_EQ(ownerWithNothingOnTop, main.windowHandle());
+}
+
+// The window system reads a window's owner when the window maps: the modal
+// window is the window on top's already when its showing reaches the window
+// itself, before the window system shows it.
+TEST_F(ModalWindowsInFrontTest, TheModalWindowIsTheWindowOnTopsBeforeItMaps) {
     class Probe final : public QDialog {
     public:
         using QDialog::QDialog;
@@ -121,98 +151,144 @@ TEST_F(ModalWindowsInFrontTest, TheWindowOnTopHasYieldedBeforeTheModalWindowMaps
         }
     };
     Probe dialog(&main);
-    bool toolOnTop = true;
+    QWindow* owner = nullptr;
     bool dialogMapped = true;
     dialog.onShow = [&] {
-        toolOnTop = nativeOnTop(tool);
+        owner = ownerOf(dialog);
         dialogMapped = dialog.windowHandle() && dialog.windowHandle()->isVisible();
     };
     whileShowing([&] { dialog.exec(); }, [](QWidget&) {}, rejectIt);
     EXPECT_FALSE(dialogMapped);
-    EXPECT_FALSE(toolOnTop);
-    EXPECT_TRUE(nativeOnTop(tool));
+    EXPECT_EQ(owner, tool.windowHandle());
 }
 
-// A message box over a file dialog: the windows on top come back only once
-// the last modal window has gone.
-TEST_F(ModalWindowsInFrontTest, NestedModalWindowsKeepTheWindowsOnTopOutOfTheirLayerUntilTheLastHasGone) {
+// A window on top is transient for none of the program's windows: a window
+// manager that keeps a transient in its owner's layer would keep it out of
+// the top layer, or take the main window there with it. A window on top
+// owned by another on top (help shown from the equalizer) keeps its owner.
+TEST_F(ModalWindowsInFrontTest, AWindowOnTopIsTransientForNoWindowBelowIt) {
+    EXPECT_EQ(ownerOf(tool), nullptr);
+    QWidget plain(&main, Qt::Tool);
+    plain.show();
+    EXPECT_EQ(ownerOf(plain), main.windowHandle());
+    QWidget help(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    help.winId();
+    help.windowHandle()->setTransientParent(tool.windowHandle());
+    help.show();
+    EXPECT_EQ(ownerOf(help), tool.windowHandle());
+}
+
+// With help shown on top from the tool window, a modal window stands over
+// both; a question asked from a file dialog stands over it through the file
+// dialog, and the file dialog keeps the window on top until the last modal
+// window has gone.
+TEST_F(ModalWindowsInFrontTest, AModalWindowStandsOverEveryWindowOnTopAndNestedOnesThroughTheirOwner) {
+    QWidget help(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    help.winId();
+    help.windowHandle()->setTransientParent(tool.windowHandle());
+    help.show();
     QFileDialog dialog(&main, "Save As");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    bool yieldedUnderTheBox = false;
-    bool yieldedAfterTheBox = false;
+    QWindow* dialogOwner = nullptr;
+    QWindow* boxOwner = nullptr;
+    QWindow* dialogOwnerAfterTheBox = nullptr;
     whileShowing(
         [&] { dialog.exec(); },
         [&](QWidget& shown) {
+            dialogOwner = ownerOf(shown);
             ui::MessageBox box(QMessageBox::Question, "Save As", "song.mid already exists.", QMessageBox::Yes | QMessageBox::No,
                                &shown);
-            whileShowing([&] { box.exec(); }, [&](QWidget&) { yieldedUnderTheBox = !nativeOnTop(tool); },
+            whileShowing([&] { box.exec(); }, [&](QWidget& up) { boxOwner = ownerOf(up); },
                          [](QWidget& up) { static_cast<QDialog&>(up).done(QMessageBox::No); });
-            yieldedAfterTheBox = !nativeOnTop(tool);
+            dialogOwnerAfterTheBox = ownerOf(shown);
         },
         rejectIt);
-    EXPECT_TRUE(yieldedUnderTheBox);
-    EXPECT_TRUE(yieldedAfterTheBox);
+    EXPECT_EQ(dialogOwner, help.windowHandle());
+    EXPECT_EQ(boxOwner, dialog.windowHandle());
+    EXPECT_EQ(dialogOwnerAfterTheBox, help.windowHandle());
+    EXPECT_EQ(ownerOf(dialog), main.windowHandle());
+    EXPECT_TRUE(nativeOnTop(help));
     EXPECT_TRUE(nativeOnTop(tool));
 }
 
-// Shown while a modal window asks, the window on top opens out of its layer;
-// one hidden meanwhile is on top again when it next shows.
-TEST_F(ModalWindowsInFrontTest, AWindowOnTopShownOrHiddenWhileAModalWindowShowsFollowsIt) {
-    QWidget later(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
-    QDialog dialog(&main);
-    bool laterOnTop = true;
-    whileShowing(
-        [&] { dialog.exec(); },
-        [&](QWidget&) {
-            later.show();
-            laterOnTop = nativeOnTop(later);
-            tool.hide();
-        },
-        rejectIt);
-    EXPECT_FALSE(laterOnTop);
-    EXPECT_TRUE(nativeOnTop(later));
-    tool.show();
-    EXPECT_TRUE(nativeOnTop(tool));
+// The start-up message box stands over the splash, a window of its own on
+// top.
+TEST_F(ModalWindowsInFrontTest, AMessageBoxAtStartStandsOverTheSplash) {
+    tool.hide();
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    splash.show();
+    ui::MessageBox box(QMessageBox::Critical, "Error opening file", "Unknown file type", QMessageBox::Ok, &main);
+    bool overTheSplash = false;
+    whileShowing([&] { box.exec(); }, [&](QWidget& shown) { overTheSplash = standsOver(shown, splash); },
+                 [](QWidget& shown) { static_cast<QDialog&>(shown).done(0); });
+    EXPECT_TRUE(overTheSplash);
 }
 
-// Only the windows on top by the program's wish leave the layer: a plain
-// window stays as it is, and a modal window on top keeps its own layer.
-TEST_F(ModalWindowsInFrontTest, OnlyTheWindowsOnTopThatAreNotModalLeaveTheLayer) {
+// A window on top shown while a modal window asks does not change its
+// layer; a plain window is nobody's owner.
+TEST_F(ModalWindowsInFrontTest, OnlyAWindowOnTopShowingIsTheModalWindowsOwner) {
+    tool.hide();
     QWidget plain(&main, Qt::Tool);
     plain.show();
-    QDialog dialog(&main, Qt::Dialog | Qt::WindowStaysOnTopHint);
-    bool plainOnTop = true;
-    bool dialogOnTop = false;
+    QDialog dialog(&main);
+    QWindow* owner = nullptr;
+    bool laterOnTop = false;
+    QWidget later(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
     whileShowing(
         [&] { dialog.exec(); },
-        [&](QWidget&) {
-            plainOnTop = nativeOnTop(plain);
-            dialogOnTop = nativeOnTop(dialog);
+        [&](QWidget& modal) {
+            owner = ownerOf(modal);
+            later.show();
+            laterOnTop = nativeOnTop(later);
         },
         rejectIt);
-    EXPECT_FALSE(plainOnTop);
-    EXPECT_TRUE(dialogOnTop);
-    EXPECT_FALSE(nativeOnTop(plain));
+    EXPECT_EQ(owner, main.windowHandle());
+    EXPECT_TRUE(laterOnTop);
 }
 
-// A modal window destroyed while it shows counts as gone.
-TEST_F(ModalWindowsInFrontTest, AModalWindowDestroyedWhileItShowsLetsTheWindowsOnTopBack) {
+// A modal window destroyed while it shows leaves nothing behind: the next
+// one stands over the window on top as ever.
+TEST_F(ModalWindowsInFrontTest, AModalWindowDestroyedWhileItShowsLeavesNothingBehind) {
     auto* progress = new QWidget(&main, Qt::Dialog);
     progress->setWindowModality(Qt::ApplicationModal);
     progress->show();
-    ASSERT_FALSE(nativeOnTop(tool));
+    ASSERT_EQ(ownerOf(*progress), tool.windowHandle());
     delete progress;
+    QDialog dialog(&main);
+    QWindow* owner = nullptr;
+    whileShowing([&] { dialog.exec(); }, [&](QWidget& modal) { owner = ownerOf(modal); }, rejectIt);
+    EXPECT_EQ(owner, tool.windowHandle());
     EXPECT_TRUE(nativeOnTop(tool));
 }
 
-// Without the program's watch, every window is on top as it asked.
-TEST_F(ModalWindowsInFrontTest, TheWindowsOnTopAreBackWhenTheWatchEnds) {
+// Without the program's watch, a modal window still showing is its own
+// window's transient again.
+TEST_F(ModalWindowsInFrontTest, AModalWindowIsItsOwnWindowsAgainWhenTheWatchEnds) {
     QWidget progress(&main, Qt::Dialog);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.show();
-    ASSERT_FALSE(nativeOnTop(tool));
+    ASSERT_EQ(ownerOf(progress), tool.windowHandle());
     inFront.reset();
-    EXPECT_TRUE(nativeOnTop(tool));
+    EXPECT_EQ(ownerOf(progress), main.windowHandle());
+}
+
+// The window manager hands the keyboard to the owner of a modal window gone,
+// the window on top; it goes back to the window that had it.
+TEST_F(ModalWindowsInFrontTest, TheWindowThatHadTheKeyboardHasItAgainAfterTheModalWindow) {
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 2000));
+    QDialog dialog(&main);
+    whileShowing([&] { dialog.exec(); },
+                 [&](QWidget& modal) {
+                     static_cast<void>(QTest::qWaitFor([&] { return QApplication::activeWindow() == &modal; }, 2000));
+                 },
+                 [&](QWidget& modal) {
+                     rejectIt(modal);
+                     // As the manager does when the transient has gone.
+                     tool.activateWindow();
+                 });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 2000))
+        << "waited for the main window to have the keyboard again";
 }
 
 }  // namespace

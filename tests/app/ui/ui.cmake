@@ -16,7 +16,9 @@ kuvo_test(ui_test
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/user_alerts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modal_windows_in_front_test.cpp
-  LIBS kuvo_ui Qt6::Test)
+  LIBS kuvo_ui Qt6::Test
+  # Every file name of one to three bytes takes some 65 s under AddressSanitizer.
+  TIMEOUT 600)
 
 # The painted areas on a screen that Qt scales by two.
 kuvo_test(ui_scaled_test

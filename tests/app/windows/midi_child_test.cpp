@@ -488,6 +488,7 @@ TEST_F(MidiChildTest, ClosingAWindowThatDoesNotOwnThePlayerLeavesTheOwnerPlaying
     EXPECT_EQ(flags_.MidiWindowCount, 1);
 }
 
+// Cued, it sounds nothing until the main window starts it.
 TEST_F(MidiChildTest, SyncPlayPreparationLeavesTheWindowPausedAtZeroWithTheDeviceOpen) {
     auto child = Song();
     child->PrepareSyncPlay();
@@ -495,6 +496,8 @@ TEST_F(MidiChildTest, SyncPlayPreparationLeavesTheWindowPausedAtZeroWithTheDevic
     EXPECT_EQ(player_.GetState(), TWinMidi::Paused);
     EXPECT_EQ(player_.GetPosition(), 0u);
     EXPECT_EQ(devices_.midiOut.OpenDevices(), 1);
+    devices_.timers.Advance(1000);
+    EXPECT_TRUE(NoteOns().empty());
     child->PlayButton()->click();
     devices_.timers.Advance(100);
     child->PrepareSyncPlay();

@@ -730,6 +730,10 @@ TEST_F(WaveChildTest, PrepareSyncPlayLeavesTheSelectionPausedAtItsStart) {
     EXPECT_EQ(child->Player().GetRangeStart(), 290u);
     EXPECT_EQ(child->Player().GetRangeEnd(), 870u);
     EXPECT_EQ(child->Player().GetPosition(), 290u);
+    // Cued, nothing is played until the main window starts it.
+    EXPECT_FALSE(out_.WaitQueued(1, 50ms));
+    child->PlayButton()->click();
+    EXPECT_TRUE(out_.WaitQueued(1, 5s));
     child->StopButton()->click();
 }
 

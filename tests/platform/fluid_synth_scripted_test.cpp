@@ -1,0 +1,76 @@
+// The software synthesizer's audio output on ALSA's default made the tests'
+// scripted PCM (support/doubles/scripted_pcm.h): a server that hangs never
+// holds Close, an output hung for good has failed, and one whose server is
+// back within a second goes on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/midi/fluid_synth_midi_out.h"
+#include "support/doubles/scripted_pcm.h"
+#include "support/wait_for.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A note on, program 0 on channel 0.
+constexpr uint32_t kNoteOn = 0x007F4590;
+
+class FluidSynthOnAScriptedPcm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string font = FindGeneralMidiSoundFont();
+        if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+        ASSERT_EQ(FluidSynthEngine::Load(font, engine_), MMSYSERR_NOERROR);
+        ASSERT_EQ(FluidSynthMidiOut::Open(engine_, true, synth_), MMSYSERR_NOERROR);
+        ASSERT_TRUE(testsig::wait_for([] { return scripted_pcm::FramesWritten() > 0; }, 5s))
+            << "waited for the synthesizer's output to play";
+    }
+    void TearDown() override {
+        scripted_pcm::Hang(false);
+        synth_.reset();
+    }
+
+    scripted_pcm::ScriptedDefault pcm_;
+    std::shared_ptr<FluidSynthEngine> engine_;
+    std::unique_ptr<FluidSynthMidiOut> synth_;
+};
+
+TEST_F(FluidSynthOnAScriptedPcm, CloseAnswersAtOnceWhileTheServerHangs) {
+    scripted_pcm::Hang(true);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(synth_->ShortMsg(kNoteOn), MMSYSERR_NOERROR);
+    // Far below a hang, well above the 50 ms that Close waits for the driver.
+    EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { EXPECT_EQ(synth_->Close(), MMSYSERR_NOERROR); }, 250ms))
+        << "Close";
+    // The engine is free again once the server lets the driver go.
+    scripted_pcm::Hang(false);
+    std::unique_ptr<FluidSynthMidiOut> again;
+    EXPECT_TRUE(testsig::wait_for([&] { return FluidSynthMidiOut::Open(engine_, true, again) == MMSYSERR_NOERROR; },
+                                  5s))
+        << "waited for the engine to be free";
+}
+
+TEST_F(FluidSynthOnAScriptedPcm, AnOutputWhoseServerHangsForGoodHasStoppedPlaying) {
+    scripted_pcm::Hang(true);
+    ASSERT_TRUE(testsig::wait_for([&] { return synth_->ShortMsg(kNoteOn) == MMSYSERR_NODRIVER; }, 10s))
+        << "waited for a hung output to count as failed";
+    EXPECT_EQ(synth_->FailureText(), "Software Synthesizer: The sound device stopped playing.");
+}
+
+TEST_F(FluidSynthOnAScriptedPcm, AnOutputWhoseServerIsBackWithinASecondGoesOn) {
+    scripted_pcm::Hang(true);
+    std::this_thread::sleep_for(800ms);
+    scripted_pcm::Hang(false);
+    const uint64_t written = scripted_pcm::FramesWritten();
+    ASSERT_TRUE(testsig::wait_for([&] { return scripted_pcm::FramesWritten() > written + 4410; }, 5s))
+        << "waited for the output to play on";
+    EXPECT_EQ(synth_->ShortMsg(kNoteOn), MMSYSERR_NOERROR);
+    EXPECT_EQ(synth_->FailureText(), "");
+}
+
+}  // namespace
