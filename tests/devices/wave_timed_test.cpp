@@ -62,7 +62,7 @@ protected:
     testsig::TempDir dir_;
 };
 
-TEST_F(WaveDevicesOnATimedServer, APlaybackWhoseServerDiesEndsSayingWhyAndPlaysWholeOnceItIsBack) {
+TEST_P(WaveDevicesOnATimedServer, APlaybackWhoseServerDiesEndsSayingWhyAndPlaysWholeOnceItIsBack) {
     NotifyQueue notify;
     TWavePlayer player(SystemWaveOut(), notify);
     player.SetNotify(kWindow, kPlayEnd);
@@ -92,7 +92,7 @@ TEST_F(WaveDevicesOnATimedServer, APlaybackWhoseServerDiesEndsSayingWhyAndPlaysW
     EXPECT_NEAR(Seconds(testsig::sounding(server().captured(), kRate).frames()), 0.5, kToleranceSeconds);
 }
 
-TEST_F(WaveDevicesOnATimedServer, ARecordingWhoseServerDiesKeepsWhatItHeardAndRecordsAgainOnceItIsBack) {
+TEST_P(WaveDevicesOnATimedServer, ARecordingWhoseServerDiesKeepsWhatItHeardAndRecordsAgainOnceItIsBack) {
     TWaveFileRecorder recorder;
     const std::string path = dir_.file("take.wav");
     ASSERT_TRUE(recorder.Prepare(path.c_str(), kRate, 1, 16)) << recorder.GetErrorText();
@@ -121,5 +121,17 @@ TEST_F(WaveDevicesOnATimedServer, ARecordingWhoseServerDiesKeepsWhatItHeardAndRe
     EXPECT_EQ(recorder.DeviceFailure(), nullptr);
     EXPECT_FALSE(Recorded(again).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, WaveDevicesOnATimedServer,
+                         testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
+                                                testsig::SoundServerKind::pipewire}),
+                         testsig::TimedServerName());
+// A PipeWire killed under its own ALSA plugin leaves the plugin's writes
+// spinning with the device's lock held; a JACK killed kills the test by
+// SIGPIPE.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, WaveDevicesOnATimedServer,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
+                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServerName());
 
 }  // namespace

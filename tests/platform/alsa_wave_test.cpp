@@ -69,7 +69,7 @@ private:
     std::vector<std::unique_ptr<WaveHeader>> headers_;
 };
 
-class AlsaWaveOutOnATimedServer : public testsig::TimedSoundTest {
+class AlsaWaveOutFixture : public testsig::TimedSoundFixture {
 protected:
     // Opens the default for the buffers' format.
     void Open() {
@@ -104,15 +104,17 @@ struct Queue {
 };
 
 void PrintTo(const Queue& queue, std::ostream* out) { *out << queue.name; }
+std::string name_of_case(const Queue& queue) { return queue.name; }
 
-class AlsaWaveOutQueues : public AlsaWaveOutOnATimedServer, public ::testing::WithParamInterface<Queue> {};
+using AlsaWaveOutOnATimedServer = testsig::OnEveryServer<AlsaWaveOutFixture>;
+using AlsaWaveOutQueues = testsig::OnEveryServerWith<AlsaWaveOutFixture, Queue>;
 
 // The user of a device ends its playback once its last buffer is done;
 // whatever the device still holds then is lost.
 TEST_P(AlsaWaveOutQueues, EveryBufferIsHeardWholeBeforeItIsDone) {
-    Buffers buffers(GetParam().seconds);
+    Buffers buffers(TestCase().seconds);
     double total = 0;
-    for (double length : GetParam().seconds) total += length;
+    for (double length : TestCase().seconds) total += length;
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(buffers);
@@ -121,11 +123,20 @@ TEST_P(AlsaWaveOutQueues, EveryBufferIsHeardWholeBeforeItIsDone) {
     EXPECT_NEAR(HeardSeconds(), total, kToleranceSeconds);
 }
 
+const auto kQueues = ::testing::Values(Queue{"OneOf100ms", {0.1}}, Queue{"FourOf250ms", {0.25, 0.25, 0.25, 0.25}});
 INSTANTIATE_TEST_SUITE_P(Lengths, AlsaWaveOutQueues,
-                         ::testing::Values(Queue{"OneOf100ms", {0.1}}, Queue{"FourOf250ms", {0.25, 0.25, 0.25, 0.25}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
+                                                                   testsig::SoundServerKind::jack}),
+                                            kQueues),
+                         testsig::TimedServerName());
+// The last buffer is done late on PipeWire, whose delay may never reach 0.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Lengths, AlsaWaveOutQueues,
+                         ::testing::Combine(testsig::TimedServers({testsig::SoundServerKind::pipewire,
+                                                                   testsig::SoundServerKind::pipewire_alsa}),
+                                            kQueues),
+                         testsig::TimedServerName());
 
-TEST_F(AlsaWaveOutOnATimedServer, AResetSilencesThePlayAtOnce) {
+TEST_P(AlsaWaveOutOnATimedServer, AResetSilencesThePlayAtOnce) {
     Buffers buffers({1.0, 1.0, 1.0});
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
@@ -156,7 +167,9 @@ double SoundingWindowsSeconds(const testsig::Samples& samples) {
     return Seconds(sounding);
 }
 
-TEST_F(AlsaWaveOutOnATimedServer, APausedPlayHoldsAndGoesOnWhereItWas) {
+using AlsaWaveOutPaused = AlsaWaveOutOnATimedServer;
+
+TEST_P(AlsaWaveOutPaused, APausedPlayHoldsAndGoesOnWhereItWas) {
     Buffers buffers({0.25, 0.25, 0.25, 0.25});
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
@@ -174,7 +187,9 @@ TEST_F(AlsaWaveOutOnATimedServer, APausedPlayHoldsAndGoesOnWhereItWas) {
     EXPECT_GT(Seconds(testsig::sounding(heard, kRate).frames()), 1.4);
 }
 
-TEST_F(AlsaWaveOutOnATimedServer, ADeviceWhoseServerDiesFailsGivesItsBuffersBackAndRefusesMore) {
+using AlsaWaveOutWhoseServerDies = AlsaWaveOutOnATimedServer;
+
+TEST_P(AlsaWaveOutWhoseServerDies, ADeviceWhoseServerDiesFailsGivesItsBuffersBackAndRefusesMore) {
     Buffers buffers({0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
@@ -216,9 +231,9 @@ TEST_F(AlsaWaveOutOnATimedServer, ADeviceWhoseServerDiesFailsGivesItsBuffersBack
     EXPECT_NEAR(HeardSeconds(), 0.3, kToleranceSeconds);
 }
 
-class AlsaWaveInOnATimedServer : public testsig::TimedSoundTest {};
+using AlsaWaveInOnATimedServer = testsig::TimedSoundTest;
 
-TEST_F(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRefusesMore) {
+TEST_P(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRefusesMore) {
     Buffers buffers({1.0, 1.0, 1.0, 1.0});
     ThreadMessageQueue queue;
     std::unique_ptr<IWaveInDevice> device;
@@ -265,5 +280,35 @@ TEST_F(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRef
     EXPECT_EQ(device->Reset(), MMSYSERR_NOERROR);
     EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveOutOnATimedServer, testsig::EveryTimedServer(), testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveOutPaused, testsig::TimedServers({testsig::SoundServerKind::pulseaudio}),
+                         testsig::TimedServerName());
+// A pause on PipeWire is heard twice in part, and its last buffer is done
+// late; JACK's is too, now and then.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, AlsaWaveOutPaused,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire,
+                                                testsig::SoundServerKind::pipewire_alsa,
+                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveOutWhoseServerDies,
+                         testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
+                                                testsig::SoundServerKind::pipewire}),
+                         testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveInOnATimedServer,
+                         testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
+                                                testsig::SoundServerKind::pipewire}),
+                         testsig::TimedServerName());
+// A PipeWire killed under its own ALSA plugin leaves the plugin's writes
+// spinning with the device's lock held; a JACK killed kills the test by
+// SIGPIPE.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, AlsaWaveOutWhoseServerDies,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
+                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, AlsaWaveInOnATimedServer,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
+                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServerName());
 
 }  // namespace

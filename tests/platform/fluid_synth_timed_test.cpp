@@ -54,11 +54,10 @@ std::vector<uint8_t> RepeatedA4(int seconds) {
     return image.bytes();
 }
 
-class FluidSynthTimedTest : public testsig::TimedSoundTest {
+class FluidSynthFixture : public testsig::TimedSoundFixture {
 protected:
     void SetUp() override {
         if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
-        testsig::TimedSoundTest::SetUp();
     }
 
     // The capture holds a note at A4: its pitch 50 ms past its onset, for
@@ -78,7 +77,9 @@ protected:
     }
 };
 
-TEST_F(FluidSynthTimedTest, TheNotesPlayedArriveOnTheServerAtTheirPitch) {
+using FluidSynthTimedTest = testsig::OnEveryServer<FluidSynthFixture>;
+
+TEST_P(FluidSynthTimedTest, TheNotesPlayedArriveOnTheServerAtTheirPitch) {
     std::shared_ptr<FluidSynthEngine> engine;
     ASSERT_EQ(FluidSynthEngine::Load(FindGeneralMidiSoundFont(), engine), MMSYSERR_NOERROR);
     ASSERT_TRUE(server().start_capture()) << server().why_not();
@@ -96,7 +97,9 @@ TEST_F(FluidSynthTimedTest, TheNotesPlayedArriveOnTheServerAtTheirPitch) {
 
 // The sequencer on the real clock and timer thread, over a MIDI output of
 // the test's own on the server.
-TEST_F(FluidSynthTimedTest, AServerKilledDuringPlayEndsItWithTheFailureAndOneStartedAgainSounds) {
+using FluidSynthWhoseServerDies = FluidSynthTimedTest;
+
+TEST_P(FluidSynthWhoseServerDies, AServerKilledDuringPlayEndsItWithTheFailureAndOneStartedAgainSounds) {
     AlsaMidiOutSystem system;
     NotifyQueue notices;
     TWinMidi midi(MidiServices{SystemMultimediaClock(), SystemTimerService(), system, notices});
@@ -131,7 +134,7 @@ TEST_F(FluidSynthTimedTest, AServerKilledDuringPlayEndsItWithTheFailureAndOneSta
 
 // The program started while the server was down: the mapper reaches the
 // synthesizer on the server started after.
-TEST_F(FluidSynthTimedTest, TheMapperSoundsOnAServerStartedAfterTheListWasRead) {
+TEST_P(FluidSynthTimedTest, TheMapperSoundsOnAServerStartedAfterTheListWasRead) {
     server().kill();
     AlsaMidiOutSystem system;
     if (system.GetNumDevs() != 0) GTEST_SKIP() << "this machine has MIDI outputs without the server";
@@ -145,5 +148,24 @@ TEST_F(FluidSynthTimedTest, TheMapperSoundsOnAServerStartedAfterTheListWasRead) 
     server().stop_capture();
     ExpectA4Captured();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, FluidSynthTimedTest,
+                         testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
+                                                testsig::SoundServerKind::pipewire, testsig::SoundServerKind::jack}),
+                         testsig::TimedServerName());
+// Through PipeWire's own ALSA plugin the synthesizer's notes are missed
+// now and then.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, FluidSynthTimedTest,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}), testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(Servers, FluidSynthWhoseServerDies,
+                         testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
+                                                testsig::SoundServerKind::pipewire}),
+                         testsig::TimedServerName());
+// A PipeWire killed under its own ALSA plugin leaves the plugin's writes
+// spinning; a JACK killed kills the test by SIGPIPE.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, FluidSynthWhoseServerDies,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
+                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServerName());
 
 }  // namespace

@@ -23,7 +23,8 @@ kuvo_test(fluid_synth_midi_out_test
 # the test's own; not under ThreadSanitizer, for the reason above.
 kuvo_test(fluid_synth_timed_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fluid_synth_timed_test.cpp
-  LIBS kuvo_devices kuvo_platform_midi)
+  LIBS kuvo_devices kuvo_platform_midi
+  LABELS sound_servers)
 # A sequencer port's output over a link of the test's own: these machines
 # have no sequencer.
 kuvo_test(sequencer_port_out_test

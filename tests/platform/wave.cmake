@@ -6,4 +6,4 @@ kuvo_test(wave_events_test
 kuvo_test(alsa_wave_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/alsa_wave_test.cpp
   LIBS kuvo_platform_wave
-  LABELS threads)
+  LABELS threads sound_servers)

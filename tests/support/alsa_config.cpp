@@ -64,6 +64,12 @@ AlsaConfig::AlsaConfig(AlsaDefault kind, const std::string& socket) {
     set("ALSA_CONFIG_PATH", path());
 }
 
+AlsaConfig::AlsaConfig(const AlsaServerDefault& server) {
+    std::ofstream(path()) << server.config;
+    for (const auto& [name, value] : server.variables) set(name, value);
+    set("ALSA_CONFIG_PATH", path());
+}
+
 AlsaConfig::AlsaConfig(const FixedPeriods& device) {
     std::ofstream(path()) << FixedPeriodsDefault(dir_, device);
     write_bytes(dir_.file("fed.raw"), {});
@@ -72,16 +78,16 @@ AlsaConfig::AlsaConfig(const FixedPeriods& device) {
 
 AlsaConfig::~AlsaConfig() {
     for (auto it = previous_.rbegin(); it != previous_.rend(); ++it) {
-        if (it->second) ::setenv(it->first, it->second->c_str(), 1);
-        else ::unsetenv(it->first);
+        if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        else ::unsetenv(it->first.c_str());
     }
 }
 
-void AlsaConfig::set(const char* name, const std::string& value) {
+void AlsaConfig::set(const std::string& name, const std::string& value) {
     std::optional<std::string> was;
-    if (const char* current = std::getenv(name)) was = current;
+    if (const char* current = std::getenv(name.c_str())) was = current;
     previous_.emplace_back(name, std::move(was));
-    if (::setenv(name, value.c_str(), 1) != 0) throw std::runtime_error("setenv failed");
+    if (::setenv(name.c_str(), value.c_str(), 1) != 0) throw std::runtime_error("setenv failed");
 }
 
 std::vector<uint8_t> AlsaConfig::played() const {

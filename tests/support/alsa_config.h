@@ -14,12 +14,14 @@
 // makes `default` (pcm and ctl) the PulseAudio plugin on the server at the
 // socket given, which keeps time (see timed_sound_server.h); the plugin's
 // client reads its cookie and its configuration (no autospawn) from the
-// test's directory, never the user's. FixedPeriods makes `default` what
-// JACK users make it: `plug` in front of a device that takes periods only of
-// whole blocks of a fixed size, in one format (support/alsa_fixed_period_pcm.c);
-// it keeps no time either, and played() and feed() work as for the `file`
-// plugin. Make it before the first ALSA call of the test, on the test's own
-// thread.
+// test's directory, never the user's. An AlsaServerDefault is a server's
+// own: the configuration text that reaches it (PipeWire's plugin, JACK's
+// behind `plug`) and the variables its client library needs, set while the
+// object lives. FixedPeriods makes `default` what JACK users make it:
+// `plug` in front of a device that takes periods only of whole blocks of a
+// fixed size, in one format (support/alsa_fixed_period_pcm.c); it keeps no
+// time either, and played() and feed() work as for the `file` plugin. Make
+// it before the first ALSA call of the test, on the test's own thread.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,11 @@ namespace testsig {
 
 enum class AlsaDefault { file_plugin, unopenable, sound_server };
 
+struct AlsaServerDefault {
+    std::string config;
+    std::vector<std::pair<std::string, std::string>> variables;
+};
+
 // The device behind `plug`: its block in frames, and the one format it takes
 // (an ALSA format name such as "FLOAT_LE").
 struct FixedPeriods {
@@ -47,6 +54,7 @@ class AlsaConfig {
 public:
     // `socket`: the server's socket, for AlsaDefault::sound_server only.
     explicit AlsaConfig(AlsaDefault kind, const std::string& socket = {});
+    explicit AlsaConfig(const AlsaServerDefault& server);
     explicit AlsaConfig(const FixedPeriods& device);
     ~AlsaConfig();
     AlsaConfig(const AlsaConfig&) = delete;
@@ -65,10 +73,10 @@ public:
 private:
     std::string path() const { return dir_.file("asound.conf"); }
     // Sets `name` to `value` until the object goes.
-    void set(const char* name, const std::string& value);
+    void set(const std::string& name, const std::string& value);
 
     TempDir dir_;
-    std::vector<std::pair<const char*, std::optional<std::string>>> previous_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> previous_;
 };
 
 }  // namespace testsig

@@ -1,12 +1,15 @@
-// The timed sound server heard through its own tools: what a client plays
-// is captured from the sink's monitor for as long as it sounds, a killed
-// server answers no more, and one started again on the same socket plays.
+// The timed sound servers heard through their own tools: what a client
+// plays is captured from the sink for as long as it sounds, a killed
+// server answers no more, one started again on the same socket plays, and
+// a stalled server is heard again once it goes on.
 #include "support/timed_sound_server.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "support/signals.h"
 #include "support/temp_dir.h"
@@ -14,6 +17,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+using testsig::SoundServerKind;
 using testsig::TimedSoundServer;
 
 // The server's resampling and the sounding's windows: 5 ms at either end,
@@ -22,32 +27,69 @@ constexpr double kToleranceSeconds = 0.02;
 
 class TimedSoundServerTest : public testsig::TimedSoundTest {
 protected:
+    std::string Tone(double seconds) {
+        const std::string path = dir_.file("tone.wav");
+        testsig::write_bytes(path, testsig::pcm16_wav(testsig::sine(1000, seconds, 22050, 16000), 1, 22050));
+        return path;
+    }
+    double SoundingSeconds() {
+        return double(testsig::sounding(server().captured(), TimedSoundServer::kSinkRate).frames()) /
+               TimedSoundServer::kSinkRate;
+    }
     // Plays a 0.5 s tone at 22050 Hz through the server while capturing it;
     // how long it sounded in the capture, in seconds.
     double PlayedToneSeconds() {
-        const std::string path = dir_.file("tone.wav");
-        testsig::write_bytes(path, testsig::pcm16_wav(testsig::sine(1000, 0.5, 22050, 16000), 1, 22050));
+        const std::string path = Tone(0.5);
         EXPECT_TRUE(server().start_capture()) << server().why_not();
         EXPECT_TRUE(server().play(path));
         server().stop_capture();
-        return double(testsig::sounding(server().captured(), TimedSoundServer::kSinkRate).frames()) /
-               TimedSoundServer::kSinkRate;
+        return SoundingSeconds();
     }
 
     testsig::TempDir dir_;
 };
 
-TEST_F(TimedSoundServerTest, WhatAClientPlaysIsCapturedForItsWholeLength) {
+TEST_P(TimedSoundServerTest, WhatAClientPlaysIsCapturedForItsWholeLength) {
     EXPECT_NEAR(PlayedToneSeconds(), 0.5, kToleranceSeconds);
 }
 
-TEST_F(TimedSoundServerTest, AKilledServerAnswersNoMoreAndOneStartedAgainPlays) {
+TEST_P(TimedSoundServerTest, AKilledServerAnswersNoMoreAndOneStartedAgainPlays) {
     server().kill();
     EXPECT_FALSE(server().running());
     EXPECT_FALSE(server().start_capture());
     ASSERT_TRUE(server().start()) << server().why_not();
     EXPECT_NEAR(PlayedToneSeconds(), 0.5, kToleranceSeconds);
 }
+
+// A client that plays into a stalled server is held with it: nothing is
+// heard while the server stands, and the tone is heard whole once it goes
+// on.
+TEST_P(TimedSoundServerTest, AStalledServerIsSilentAndPlaysOnOnceItGoesOn) {
+    const std::string path = Tone(0.5);
+    ASSERT_TRUE(server().start_capture()) << server().why_not();
+    bool played = false;
+    {
+        testsig::ScopedStall stall(server());
+        EXPECT_TRUE(server().stalled());
+        std::thread client([&] { played = server().play(path, 10s); });
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(testsig::sounding(server().captured(), TimedSoundServer::kSinkRate).end, 0u);
+        server().resume();
+        client.join();
+    }
+    EXPECT_FALSE(server().stalled());
+    EXPECT_TRUE(played);
+    server().stop_capture();
+    EXPECT_NEAR(SoundingSeconds(), 0.5, kToleranceSeconds);
+}
+
+// PipeWire's own ALSA plugin changes nothing of what these cases hear (the
+// server's own tools, on the same server as PipeWire's); the device tests
+// play through it.
+INSTANTIATE_TEST_SUITE_P(Servers, TimedSoundServerTest,
+                         testsig::TimedServers({SoundServerKind::pulseaudio, SoundServerKind::pipewire,
+                                                SoundServerKind::jack}),
+                         testsig::TimedServerName());
 
 TEST(TimedSoundServer, NothingSoundsInSilenceAndAToneSoundsWhereItIs) {
     testsig::Samples samples = testsig::silence(0.1, 1000);
@@ -59,19 +101,24 @@ TEST(TimedSoundServer, NothingSoundsInSilenceAndAToneSoundsWhereItIs) {
     EXPECT_EQ(found.end, 60u);
 }
 
-// Without a pulseaudio program on the PATH the server says why it is not
-// there, in one line.
-TEST(TimedSoundServer, WithoutItsProgramTheServerSaysWhyItDoesNotRun) {
+// Without the server's programs on the PATH each server says which it is
+// and why it does not run, in one line.
+class TimedSoundServerWithoutPrograms : public ::testing::TestWithParam<SoundServerKind> {};
+
+TEST_P(TimedSoundServerWithoutPrograms, TheServerSaysWhichItIsAndWhyItDoesNotRun) {
     const char* path = std::getenv("PATH");
     const std::string saved = path ? path : "";
     testsig::TempDir empty;
     ::setenv("PATH", empty.path().c_str(), 1);
-    TimedSoundServer server;
+    TimedSoundServer server(GetParam());
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_FALSE(server.running());
-    EXPECT_NE(server.why_not().find("no timed sound server: cannot start pulseaudio"), std::string::npos)
+    EXPECT_EQ(server.why_not().rfind("no timed sound server " + testsig::name_of(GetParam()) + ": ", 0), 0u)
         << server.why_not();
     EXPECT_EQ(server.why_not().find('\n'), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, TimedSoundServerWithoutPrograms, testsig::EveryTimedServer(),
+                         testsig::TimedServerName());
 
 }  // namespace

@@ -18,4 +18,5 @@ kuvo_test(kuvo_play_test
 # ThreadSanitizer, since it reaches the synthesizer.
 kuvo_test(play_together_timed_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/play_together_timed_test.cpp
-  LIBS kuvo_midi_player kuvo_devices kuvo_platform_midi)
+  LIBS kuvo_midi_player kuvo_devices kuvo_platform_midi
+  LABELS sound_servers)
