@@ -115,15 +115,11 @@ TEST_P(WavePlayEnd, APlayEndsWithinItsLastSampleAndNothingOfItIsHeardTwice) {
 }
 
 const auto kPlayedFiles = ::testing::Values(WaveFile{"At22050HzMono", 22050, 1}, WaveFile{"At44100HzStereo", 44100, 2});
-INSTANTIATE_TEST_SUITE_P(Servers, WavePlayEnd,
-                         ::testing::Combine(testsig::TimedServers({SoundServerKind::pulseaudio, SoundServerKind::jack}),
-                                            kPlayedFiles),
-                         testsig::TimedServerName());
 // On PipeWire the pulse plugin's delay may stay above 0 after the last
-// write, so the end is known 1.8 s late and the last frames are heard again.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, WavePlayEnd,
-                         ::testing::Combine(testsig::TimedServers({SoundServerKind::pipewire,
-                                                                   SoundServerKind::pipewire_alsa}),
+// write: the end is known all the same, and the last frames are heard once.
+INSTANTIATE_TEST_SUITE_P(Servers, WavePlayEnd,
+                         ::testing::Combine(testsig::TimedServers({SoundServerKind::pulseaudio, SoundServerKind::pipewire,
+                                                                   SoundServerKind::pipewire_alsa, SoundServerKind::jack}),
                                             kPlayedFiles),
                          testsig::TimedServerName());
 
@@ -197,9 +193,9 @@ TEST_P(WaveOnAHungServer, AServerThatStaysHungEndsThePlayWithOneMessage) {
     EXPECT_FALSE(notify_.WaitTake(ended, 1s)) << "a second message " << ended.message;
 }
 
-// A hung server freezes a position read and Stop for as long as it hangs,
-// and the play shows playing without a message.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, WaveOnAHungServer, testsig::TimedServers({SoundServerKind::pulseaudio}),
+// A position read and Stop answer at once however long the server hangs,
+// and a hang that lasts ends the play with one message.
+INSTANTIATE_TEST_SUITE_P(Servers, WaveOnAHungServer, testsig::TimedServers({SoundServerKind::pulseaudio}),
                          testsig::TimedServerName());
 
 // JACK with the periods its users choose: the buffer is the device's
@@ -227,9 +223,9 @@ TEST_P(WaveOnJackPeriods, PlayAndRecordWorkWithTheServersPeriod) {
     EXPECT_EQ(recorder.DeviceFailure(), nullptr);
 }
 
-// Through plug and jack the player's buffer time of 200 ms is refused
-// before any period is set, so every format is refused.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Periods, WaveOnJackPeriods, ::testing::Values(256, 512, 1024),
+// Through plug and jack a buffer time asked before any period is refused:
+// the ring is made of the server's own periods, whatever their size.
+INSTANTIATE_TEST_SUITE_P(Periods, WaveOnJackPeriods, ::testing::Values(256, 512, 1024),
                          [](const auto& info) { return "Of" + std::to_string(info.param) + "Frames"; });
 
 }  // namespace

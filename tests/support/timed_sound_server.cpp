@@ -477,6 +477,10 @@ bool TimedSoundServer::play(const std::string& path, std::chrono::milliseconds l
 }
 
 void TimedSoundFixture::StartServer(SoundServerKind kind, TimedServerOptions options) {
+    // As kuvo does from its start: a server killed under a client that
+    // writes to it (JACK's library does) fails the write instead of ending
+    // the test's process.
+    ::signal(SIGPIPE, SIG_IGN);
 #if defined(__SANITIZE_THREAD__)
     // That plugin fills the PCM's ring on the caller's thread through
     // alsa-lib and reads it on a thread of libpipewire's, handing it over
