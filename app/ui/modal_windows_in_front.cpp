@@ -111,6 +111,17 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
                 QWindow* keyboard = handBack_ ? handBack_->keyboard.data() : QGuiApplication::focusWindow();
                 handBack_.reset();
                 standOverTheWindowsOnTop(window, keyboard);
+                // mutter may refuse the keyboard to a window at its map when
+                // the program's last event time lies before the focus
+                // window's: asked for again, with the time of the events
+                // read since, while it still shows without it.
+                for (const int after : kAskAgainMs) {
+                    QTimer::singleShot(after, window, [window] {
+                        if (window->isVisible() && QApplication::activeModalWidget() == window &&
+                            QApplication::activeWindow() != window)
+                            window->activateWindow();
+                    });
+                }
             } else if (QWindow* native = window->windowHandle()) {
                 ownOrLeaveTheOwner(window, native);
             }
@@ -193,11 +204,17 @@ void ModalWindowsInFront::giveBackTheOwner(const QWidget* modal) {
         handBackEnds_.start();
         lent_.erase(lent);
         // A manager may hand it on without the program hearing of it
-        // (xfwm4), or hand it nowhere: asked for once that moment is past.
-        QTimer::singleShot(kAskAgainMs, this, [this] {
-            if (handBack_ && handBack_->keyboard && handBack_->keyboard->isVisible() && !QGuiApplication::modalWindow())
-                handBack_->keyboard->requestActivate();
-        });
+        // (xfwm4), hand it nowhere, or refuse the first request (mutter,
+        // when the program's last event time lies before the hand-over):
+        // asked for again once those moments are past, each time with the
+        // time of the events read since.
+        for (const int after : kAskAgainMs) {
+            QTimer::singleShot(after, this, [this] {
+                if (handBack_ && handBack_->keyboard && handBack_->keyboard->isVisible() &&
+                    !QGuiApplication::modalWindow() && QGuiApplication::focusWindow() != handBack_->keyboard)
+                    handBack_->keyboard->requestActivate();
+            });
+        }
         return;
     }
 }

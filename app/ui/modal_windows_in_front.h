@@ -79,9 +79,10 @@ private:
     std::vector<Lent> unowned_;
     // How long after a modal window lent to a window on top has gone the
     // window manager's hand-over to that window is taken back: far longer
-    // than a manager takes, shorter than a user's next click.
-    static constexpr int kHandBackMs = 1000;
-    static constexpr int kAskAgainMs = 250;
+    // than a manager takes on a loaded machine; a key or click of the user's
+    // ends it sooner.
+    static constexpr int kHandBackMs = 2000;
+    static constexpr int kAskAgainMs[] = {250, 1000};
     // Until it ends, also once the manager's hand-over was taken back: a
     // modal window shown meanwhile gives the keyboard back there too.
     struct HandBack {
