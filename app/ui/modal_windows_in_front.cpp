@@ -117,8 +117,10 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
                 // read since, while it still shows without it.
                 for (const int after : kAskAgainMs) {
                     QTimer::singleShot(after, window, [window] {
-                        if (window->isVisible() && QApplication::activeModalWidget() == window &&
-                            QApplication::activeWindow() != window)
+                        // Only from another window of the program's own.
+                        const QWidget* active = QApplication::activeWindow();
+                        if (window->isVisible() && QApplication::activeModalWidget() == window && active &&
+                            active != window)
                             window->activateWindow();
                     });
                 }
@@ -208,13 +210,17 @@ void ModalWindowsInFront::giveBackTheOwner(const QWidget* modal) {
         // when the program's last event time lies before the hand-over):
         // asked for again once those moments are past, each time with the
         // time of the events read since.
-        for (const int after : kAskAgainMs) {
-            QTimer::singleShot(after, this, [this] {
-                if (handBack_ && handBack_->keyboard && handBack_->keyboard->isVisible() &&
-                    !QGuiApplication::modalWindow() && QGuiApplication::focusWindow() != handBack_->keyboard)
-                    handBack_->keyboard->requestActivate();
-            });
-        }
+        // Only the first ask is blind: a later one goes only to the keyboard
+        // still with the window on top, never taken from another program.
+        QTimer::singleShot(kAskAgainMs[0], this, [this] {
+            if (handBack_ && handBack_->keyboard && handBack_->keyboard->isVisible() && !QGuiApplication::modalWindow())
+                handBack_->keyboard->requestActivate();
+        });
+        QTimer::singleShot(kAskAgainMs[1], this, [this] {
+            if (handBack_ && handBack_->keyboard && handBack_->keyboard->isVisible() && !QGuiApplication::modalWindow() &&
+                QGuiApplication::focusWindow() == handBack_->onTop)
+                handBack_->keyboard->requestActivate();
+        });
         return;
     }
 }
