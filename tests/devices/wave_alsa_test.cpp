@@ -41,11 +41,6 @@ bool HasSoundCard() {
     return snd_card_next(&card) >= 0 && card >= 0;
 }
 
-template <typename Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit = 30s) {
-    return testsig::wait_for(done, limit);
-}
-
 // The samples of a PCM WAV image made by testsig: its data chunk, after a
 // 44-byte header, without the pad byte of an odd size.
 std::vector<uint8_t> DataOf(const std::vector<uint8_t>& wav) {
@@ -161,7 +156,7 @@ TEST_P(WaveAlsaPlays, TheMapperPlaysTheFilesSamplesOnTheDefaultByteForByte) {
     TWavePlayer player;
     ASSERT_TRUE(player.Open(path.c_str()));
     ASSERT_TRUE(player.Play()) << player.GetErrorText();
-    ASSERT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return player.GetState() == TWavePlayer::Stopped; }));
     EXPECT_EQ(player.GetErrorText(), nullptr);
     EXPECT_EQ(alsa.played(), DataOf(wav));
 }
@@ -213,7 +208,7 @@ TEST(WaveAlsa, TheTestsConfigurationIsReadInPlaceOfTheUsersFiles) {
     TWavePlayer player;
     ASSERT_TRUE(player.Open(path.c_str()));
     ASSERT_TRUE(player.Play()) << player.GetErrorText();
-    ASSERT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return player.GetState() == TWavePlayer::Stopped; }));
     EXPECT_EQ(alsa.played(), DataOf(wav));
 }
 
@@ -229,7 +224,7 @@ TEST(WaveAlsa, TheMapperRecordsTheSamplesTheDefaultCaptures) {
     ASSERT_TRUE(recorder.Start()) << recorder.GetErrorText();
     // The default gives what was fed as fast as it is read, then nothing
     // new: the recording's start is the samples fed, whole.
-    ASSERT_TRUE(WaitFor([&] { return kept.Bytes().size() >= fed.size(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return kept.Bytes().size() >= fed.size(); }));
     recorder.Stop();
     const std::vector<uint8_t> recorded = kept.Bytes();
     ASSERT_GE(recorded.size(), fed.size());
@@ -256,7 +251,7 @@ TEST_P(WaveAlsaOnFixedPeriods, ThePlayerPlaysTheFilesSamplesByteForByte) {
     TWavePlayer player;
     ASSERT_TRUE(player.Open(path.c_str()));
     ASSERT_TRUE(player.Play()) << player.GetErrorText();
-    ASSERT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return player.GetState() == TWavePlayer::Stopped; }));
     EXPECT_EQ(player.GetErrorText(), nullptr);
     EXPECT_EQ(alsa_.played(), DataOf(wav));
 }
@@ -269,7 +264,7 @@ TEST_P(WaveAlsaOnFixedPeriods, TheRecorderRecordsTheSamplesTheDeviceCaptures) {
     TWaveRecorder recorder(100);
     recorder.SetFormat(22050, 1, 16, &kept);
     ASSERT_TRUE(recorder.Start()) << recorder.GetErrorText();
-    ASSERT_TRUE(WaitFor([&] { return kept.Bytes().size() >= fed.size(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return kept.Bytes().size() >= fed.size(); }));
     recorder.Stop();
     const std::vector<uint8_t> recorded = kept.Bytes();
     ASSERT_GE(recorded.size(), fed.size());
@@ -405,7 +400,7 @@ protected:
     double PlayedSeconds(TWavePlayer& player) {
         EXPECT_TRUE(server().start_capture()) << server().why_not();
         EXPECT_TRUE(player.Play()) << player.GetErrorText();
-        EXPECT_TRUE(WaitFor([&] { return player.GetState() == TWavePlayer::Stopped; }));
+        EXPECT_TRUE(testsig::wait_for([&] { return player.GetState() == TWavePlayer::Stopped; }));
         EXPECT_EQ(player.GetErrorText(), nullptr);
         std::this_thread::sleep_for(kCaptureLag);
         server().stop_capture();
@@ -458,7 +453,7 @@ TEST_P(WaveAlsaOnATimedServer, StopSilencesThePlayAtOnce) {
     ASSERT_TRUE(player.Open(path.c_str()));
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     ASSERT_TRUE(player.Play()) << player.GetErrorText();
-    ASSERT_TRUE(WaitFor([&] { return SoundingSeconds(server().captured()) > 0.5; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return SoundingSeconds(server().captured()) > 0.5; }));
     player.Stop(true);
     // What the capture holds when Stop returns: after it, only what the
     // capture still delivers of the time before, well below 100 ms.
@@ -480,7 +475,7 @@ TEST_P(WaveAlsaRecordingOnATimedServer, ARecordingHoldsWhatWasPlayedIntoTheServe
     ASSERT_TRUE(recorder.Start()) << recorder.GetErrorText();
     // The server's default source is its sink's monitor; the recording runs
     // once its first buffer has come.
-    ASSERT_TRUE(WaitFor([&] { return !kept.Bytes().empty(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return !kept.Bytes().empty(); }));
     ASSERT_TRUE(server().play(path));
     std::this_thread::sleep_for(kCaptureLag);
     recorder.Stop();

@@ -34,11 +34,6 @@ constexpr double kToleranceSeconds = 0.03;
 // What the capture still delivers after a sound ended.
 constexpr auto kCaptureLag = 300ms;
 
-template <typename Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit = kLimit) {
-    return testsig::wait_for(done, limit);
-}
-
 double Seconds(size_t frames) { return double(frames) / kRate; }
 
 class WaveDevicesOnATimedServer : public testsig::TimedSoundTest {
@@ -103,7 +98,7 @@ TEST_P(WaveDevicesOnATimedServer, ARecordingWhoseServerDiesKeepsWhatItHeardAndRe
     EXPECT_EQ(recorder.DeviceFailure(), nullptr);
     server().kill();
 
-    ASSERT_TRUE(WaitFor([&] { return recorder.DeviceFailure() != nullptr; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return recorder.DeviceFailure() != nullptr; }));
     EXPECT_STRNE(recorder.DeviceFailure(), "");
     recorder.Stop(true);
     EXPECT_EQ(recorder.GetState(), TWaveFileRecorder::Idle);
@@ -116,7 +111,7 @@ TEST_P(WaveDevicesOnATimedServer, ARecordingWhoseServerDiesKeepsWhatItHeardAndRe
     const std::string again = dir_.file("again.wav");
     ASSERT_TRUE(recorder.Prepare(again.c_str(), kRate, 1, 16)) << recorder.GetErrorText();
     ASSERT_TRUE(recorder.Record());
-    ASSERT_TRUE(WaitFor([&] { return recorder.DataBytes() >= uint32_t(kRate) / 5; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return recorder.DataBytes() >= uint32_t(kRate) / 5; }));
     recorder.Stop(true);
     EXPECT_EQ(recorder.DeviceFailure(), nullptr);
     EXPECT_FALSE(Recorded(again).empty());

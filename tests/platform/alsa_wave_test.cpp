@@ -30,16 +30,8 @@ constexpr int kRate = TimedSoundServer::kSinkRate;
 // may each fall either side of the sounding threshold: 5 ms each, and as
 // much again for the capture's start.
 constexpr double kToleranceSeconds = 0.02;
-// Long enough for any device to finish what it holds or notice a failure;
-// reached only when it does not.
-constexpr auto kLimit = 10s;
 // What the capture still delivers after a sound ended.
 constexpr auto kCaptureLag = 300ms;
-
-template <typename Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit = kLimit) {
-    return testsig::wait_for(done, limit);
-}
 
 double Seconds(size_t frames) { return double(frames) / kRate; }
 
@@ -118,7 +110,7 @@ TEST_P(AlsaWaveOutQueues, EveryBufferIsHeardWholeBeforeItIsDone) {
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(buffers);
-    ASSERT_TRUE(WaitFor([&] { return buffers.AllDone(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return buffers.AllDone(); }));
     ResetCloseAndHear();
     EXPECT_NEAR(HeardSeconds(), total, kToleranceSeconds);
 }
@@ -134,7 +126,7 @@ TEST_P(AlsaWaveOutOnATimedServer, AResetSilencesThePlayAtOnce) {
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(buffers);
-    ASSERT_TRUE(WaitFor([&] { return testsig::sounding(server().captured(), kRate).frames() > size_t(kRate) / 2; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return testsig::sounding(server().captured(), kRate).frames() > size_t(kRate) / 2; }));
     EXPECT_EQ(device_->Reset(), MMSYSERR_NOERROR);
     // What the capture holds when the reset returns, and what it can still
     // deliver of the time before it.
@@ -167,12 +159,12 @@ TEST_P(AlsaWaveOutPaused, APausedPlayHoldsAndGoesOnWhereItWas) {
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(buffers);
-    ASSERT_TRUE(WaitFor([&] { return testsig::sounding(server().captured(), kRate).frames() > size_t(kRate) * 3 / 10; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return testsig::sounding(server().captured(), kRate).frames() > size_t(kRate) * 3 / 10; }));
     EXPECT_EQ(device_->Pause(), MMSYSERR_NOERROR);
     std::this_thread::sleep_for(600ms);
     EXPECT_FALSE(buffers.AllDone());
     EXPECT_EQ(device_->Restart(), MMSYSERR_NOERROR);
-    ASSERT_TRUE(WaitFor([&] { return buffers.AllDone(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return buffers.AllDone(); }));
     ResetCloseAndHear();
     const testsig::Samples heard = server().captured();
     // Every sample heard once, with the pause between.
@@ -187,17 +179,17 @@ TEST_P(AlsaWaveOutWhoseServerDies, ADeviceWhoseServerDiesFailsGivesItsBuffersBac
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(buffers);
-    ASSERT_TRUE(WaitFor([&] { return testsig::sounding(server().captured(), kRate).frames() > size_t(kRate) / 4; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return testsig::sounding(server().captured(), kRate).frames() > size_t(kRate) / 4; }));
     EXPECT_EQ(device_->FailureText(), "");
     server().kill();
 
     // Asking the position meanwhile, as a player does.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsig::wait_for([&] {
         MMTime asked{TIME_SAMPLES, 0};
         device_->GetPosition(asked);
         return buffers.AllDone();
     }));
-    ASSERT_TRUE(WaitFor([&] { return !device_->FailureText().empty(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return !device_->FailureText().empty(); }));
     MMTime before{TIME_SAMPLES, 0};
     EXPECT_EQ(device_->GetPosition(before), MMSYSERR_NOERROR);
     Buffers more({0.1});
@@ -219,7 +211,7 @@ TEST_P(AlsaWaveOutWhoseServerDies, ADeviceWhoseServerDiesFailsGivesItsBuffersBac
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(again);
-    ASSERT_TRUE(WaitFor([&] { return again.AllDone(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return again.AllDone(); }));
     ResetCloseAndHear();
     EXPECT_NEAR(HeardSeconds(), 0.3, kToleranceSeconds);
 }
@@ -237,12 +229,12 @@ TEST_P(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRef
     }
     ASSERT_EQ(device->Start(), MMSYSERR_NOERROR);
     // Half into the second buffer.
-    ASSERT_TRUE(WaitFor([&] { return (buffers[0].flags.load() & WHDR_DONE) != 0; }));
+    ASSERT_TRUE(testsig::wait_for([&] { return (buffers[0].flags.load() & WHDR_DONE) != 0; }));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(device->FailureText(), "");
     server().kill();
 
-    ASSERT_TRUE(WaitFor([&] { return buffers.AllDone(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return buffers.AllDone(); }));
     EXPECT_NE(device->FailureText(), "");
     ThreadMessage message;
     for (size_t i = 0; i < buffers.size(); ++i) {
@@ -268,7 +260,7 @@ TEST_P(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRef
     ASSERT_EQ(device->PrepareHeader(again[0]), MMSYSERR_NOERROR);
     ASSERT_EQ(device->AddBuffer(again[0]), MMSYSERR_NOERROR);
     ASSERT_EQ(device->Start(), MMSYSERR_NOERROR);
-    ASSERT_TRUE(WaitFor([&] { return again.AllDone(); }));
+    ASSERT_TRUE(testsig::wait_for([&] { return again.AllDone(); }));
     EXPECT_EQ(again[0].bytesRecorded, again[0].bufferLength);
     EXPECT_EQ(device->Reset(), MMSYSERR_NOERROR);
     EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);

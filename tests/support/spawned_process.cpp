@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <thread>
 
 namespace testsig {
@@ -43,17 +42,6 @@ bool reaped(pid_t pid) {
     return got == pid || (got < 0 && errno == ECHILD);
 }
 
-std::string program_path(const std::string& name) {
-    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : "";
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
 void end_process_group(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(-pid, SIGKILL);
@@ -65,11 +53,6 @@ void end_process_group(pid_t& pid) {
 
 pid_t spawn_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                     const SpawnedOutput& output, std::string& whyNot) {
-    const std::string program = program_path(argv[0]);
-    if (program.empty()) {
-        whyNot = "cannot start " + argv[0] + ": " + std::strerror(ENOENT);
-        return 0;
-    }
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -99,7 +82,7 @@ pid_t spawn_process(const std::vector<std::string>& argv, const std::vector<std:
         const int to = ::open(out.c_str(), outFlags, 0600);
         const int errors = ::open(output.errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (in >= 0 && to >= 0 && errors >= 0 && ::dup2(in, 0) >= 0 && ::dup2(to, 1) >= 0 && ::dup2(errors, 2) >= 0)
-            ::execve(program.c_str(), args.data(), env.data());
+            ::execvpe(argv[0].c_str(), args.data(), env.data());
         const int error = errno;
         [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
         ::_exit(127);

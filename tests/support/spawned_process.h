@@ -39,9 +39,6 @@ bool reaped(pid_t pid);
 // of 0 is nothing.
 void end_process_group(pid_t& pid);
 
-// The program `name` as the PATH finds it, or empty.
-std::string program_path(const std::string& name);
-
 // True once something accepts a connection on the unix socket at `path`.
 bool socket_answers(const std::string& path);
 
