@@ -16,6 +16,7 @@
 #include "support/doubles/failing_wave_devices.h"
 #include "support/signals.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "support/wav_image.h"
 
 namespace {
@@ -291,7 +292,10 @@ TEST(WavePlayer, StopKeepsOrRewindsThePositionAndPostsNothing) {
     ASSERT_TRUE(rig.player->Play());
     rig.player->Stop(true);
     EXPECT_EQ(rig.player->GetPosition(), 0u);
-    EXPECT_EQ(rig.out.OpenDevices(), 0);
+    // A Stop that meets the worker closing its device stands stopped at
+    // once and leaves the close to it.
+    EXPECT_TRUE(testsig::wait_for([&] { return rig.out.OpenDevices() == 0; }, 2s))
+        << "waited for the device to be closed";
     EXPECT_TRUE(rig.notify.TakeAll().empty());
 }
 
