@@ -96,6 +96,11 @@ protected:
 using PlayTogetherTimedTest = testsig::OnEveryServer<PlayTogetherFixture>;
 
 TEST_P(PlayTogetherTimedTest, TheMidiAndTheWaveStartedTogetherAreHeardWithin20Ms) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers slow the synthesizer's rendering, not the wave's, by
+    // more than the bound: the alignment is measured in the plain build.
+    GTEST_SKIP() << "Synchronous Playback's alignment is measured without a sanitizer";
+#endif
     const testsig::Samples tone = testsig::sine(kToneHz, 1.0, kRate, 8000);
     testsig::TempDir dir;
     const std::string path = dir.file("tone.wav");
