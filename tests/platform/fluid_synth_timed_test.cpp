@@ -21,6 +21,7 @@
 #include "platform/multimedia/notify_post.h"
 #include "platform/multimedia/timer_service.h"
 #include "support/midi_image.h"
+#include "support/signals.h"
 #include "support/timed_sound_server.h"
 
 namespace {
@@ -32,18 +33,6 @@ constexpr NotifyWindow kWindow = 0x51;
 constexpr uint32_t kPlayEnd = 2026;
 constexpr int kRate = TimedSoundServer::kSinkRate;
 constexpr double kNoteLevel = 100.0;  // RMS on the 16-bit scale
-
-// The power of `frequency` in `samples` from `first` for `count` (Goertzel).
-double PowerAt(const testsig::Samples& samples, size_t first, size_t count, double frequency) {
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / kRate);
-    double s1 = 0, s2 = 0;
-    for (size_t i = first; i < first + count && i < samples.size(); ++i) {
-        const double s0 = samples[i] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
 
 // A4 at full velocity every 250 ms, each held 200 ms, for `seconds`.
 std::vector<uint8_t> RepeatedA4(int seconds) {
@@ -71,9 +60,9 @@ protected:
         ASSERT_GT(note.frames(), size_t(kRate / 10))
             << "no note in the " << captured.size() << " frames the server played (peak " << peak << ")";
         const size_t from = note.first + kRate / 20;
-        const double a4 = PowerAt(captured, from, kRate / 5, 440);
-        EXPECT_GT(a4, 10 * PowerAt(captured, from, kRate / 5, 392));
-        EXPECT_GT(a4, 10 * PowerAt(captured, from, kRate / 5, 494));
+        const double a4 = testsig::power_at(captured, from, kRate / 5, 440, kRate);
+        EXPECT_GT(a4, 10 * testsig::power_at(captured, from, kRate / 5, 392, kRate));
+        EXPECT_GT(a4, 10 * testsig::power_at(captured, from, kRate / 5, 494, kRate));
     }
 };
 

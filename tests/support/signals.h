@@ -5,6 +5,8 @@
 // Multichannel results are interleaved, channel 0 first.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,5 +39,19 @@ Samples channel_pattern(std::size_t frames, int channels);
 Samples interleave(const std::vector<Samples>& channels);
 // MIDI key to frequency (key 69 = 440 Hz).
 double key_frequency(int key);
+
+// The power at `frequency` (Hz) of `count` samples of `samples` from `first`,
+// at `rate` samples a second (Goertzel): for telling where a tone sounds.
+template <typename Samples>
+double power_at(const Samples& samples, size_t first, size_t count, double frequency, int rate) {
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = first; i < first + count && i < samples.size(); ++i) {
+        const double s0 = double(samples[i]) + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
 
 }  // namespace testsig

@@ -43,25 +43,14 @@ struct NoTicker final : PlayTicker {
     bool UnregisterWindow(NotifyWindow) override { return true; }
 };
 
-// The power at `frequency` of `count` samples from `first` (Goertzel).
-double PowerAt(const std::vector<double>& samples, size_t first, size_t count, double frequency) {
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / kRate);
-    double s1 = 0, s2 = 0;
-    for (size_t i = first; i < first + count && i < samples.size(); ++i) {
-        const double s0 = samples[i] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
-
 // Where `frequency` comes in, in ms: the end of the first 10 ms window
 // (1 ms steps) whose power there reaches a quarter of the most any has;
 // -1 when none has any.
 double OnsetMs(const std::vector<double>& samples, double frequency) {
     const size_t window = kRate / 100, step = kRate / 1000;
     std::vector<double> powers;
-    for (size_t i = 0; i + window <= samples.size(); i += step) powers.push_back(PowerAt(samples, i, window, frequency));
+    for (size_t i = 0; i + window <= samples.size(); i += step)
+        powers.push_back(testsig::power_at(samples, i, window, frequency, kRate));
     const double most = powers.empty() ? 0 : *std::max_element(powers.begin(), powers.end());
     if (most <= 0) return -1;
     for (size_t i = 0; i < powers.size(); ++i)
