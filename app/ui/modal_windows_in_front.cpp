@@ -113,15 +113,15 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
                 standOverTheWindowsOnTop(window, keyboard);
                 // mutter may refuse the keyboard to a window at its map when
                 // the program's last event time lies before the focus
-                // window's: asked for again, with the time of the events
-                // read since, while it still shows without it.
+                // window's: asked for again, stamped with the time of the
+                // ask, while it still shows without it.
                 for (const int after : kAskAgainMs) {
-                    QTimer::singleShot(after, window, [window] {
-                        // Only from another window of the program's own.
+                    QTimer::singleShot(after, window, [self = QPointer<ModalWindowsInFront>(this), window] {
+                        // Only while the program has the keyboard; whether
+                        // the window itself has it, the manager tells.
                         const QWidget* active = QApplication::activeWindow();
-                        if (window->isVisible() && QApplication::activeModalWidget() == window && active &&
-                            active != window)
-                            window->activateWindow();
+                        if (self && window->isVisible() && QApplication::activeModalWidget() == window && active)
+                            self->keyboardAsks_.askFor(window->windowHandle());
                     });
                 }
             } else if (QWindow* native = window->windowHandle()) {
@@ -140,7 +140,7 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
                 !QGuiApplication::modalWindow()) {
                 // The window manager gave the keyboard to the owner of the
                 // modal window gone, the window on top.
-                QTimer::singleShot(0, this, [keyboard = handBack_->keyboard] { takeTheKeyboard(keyboard); });
+                QTimer::singleShot(0, this, [this, keyboard = handBack_->keyboard] { takeTheKeyboard(keyboard); });
                 handBack_->taken = true;
             }
             if (QWidget* modal = QApplication::activeModalWidget(); modal && isBlocked(window)) {
@@ -150,7 +150,7 @@ bool ModalWindowsInFront::eventFilter(QObject* watched, QEvent* event) {
                 QTimer::singleShot(0, modal, [self = QPointer<ModalWindowsInFront>(this), modal, activated = QPointer<QWidget>(window)] {
                     if (self && activated && modal->isVisible() && QApplication::activeModalWidget() == modal &&
                         QApplication::activeWindow() == activated && self->isBlocked(activated))
-                        modal->activateWindow();
+                        self->keyboardAsks_.askFor(modal->windowHandle());
                 });
             }
             break;
@@ -208,18 +208,17 @@ void ModalWindowsInFront::giveBackTheOwner(const QWidget* modal) {
         // A manager may hand it on without the program hearing of it
         // (xfwm4), hand it nowhere, or refuse the first request (mutter,
         // when the program's last event time lies before the hand-over):
-        // asked for again once those moments are past, each time with the
-        // time of the events read since.
+        // asked for again once those moments are past.
         // Only the first ask is blind: a later one goes only to the keyboard
         // still with the window on top, never taken from another program.
         QTimer::singleShot(kAskAgainMs[0], this, [this] {
             if (handBack_ && handBack_->keyboard && handBack_->keyboard->isVisible() && !QGuiApplication::modalWindow())
-                handBack_->keyboard->requestActivate();
+                keyboardAsks_.askFor(handBack_->keyboard);
         });
         QTimer::singleShot(kAskAgainMs[1], this, [this] {
             if (handBack_ && handBack_->keyboard && handBack_->keyboard->isVisible() && !QGuiApplication::modalWindow() &&
                 QGuiApplication::focusWindow() == handBack_->onTop)
-                handBack_->keyboard->requestActivate();
+                keyboardAsks_.askFor(handBack_->keyboard);
         });
         return;
     }
@@ -228,7 +227,7 @@ void ModalWindowsInFront::giveBackTheOwner(const QWidget* modal) {
 void ModalWindowsInFront::takeTheKeyboard(QWindow* keyboard) {
     // Only while no modal window shows: one shown meanwhile keeps it.
     if (keyboard && keyboard->isVisible() && !QGuiApplication::modalWindow() && QGuiApplication::focusWindow() != keyboard)
-        keyboard->requestActivate();
+        keyboardAsks_.askFor(keyboard);
 }
 
 void ModalWindowsInFront::setBlocked(QWidget* window, bool blocked) {

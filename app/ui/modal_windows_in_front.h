@@ -25,6 +25,8 @@
 // One per program, installed on the application while it lives. GUI thread.
 #pragma once
 
+#include "app/ui/keyboard_asks.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -59,7 +61,7 @@ private:
     // Once `modal` has gone: transient for its own window again, and the
     // window that had the keyboard before it has it again.
     void giveBackTheOwner(const QWidget* modal);
-    static void takeTheKeyboard(QWindow* keyboard);
+    void takeTheKeyboard(QWindow* keyboard);
     void setBlocked(QWidget* window, bool blocked);
     bool isBlocked(const QWidget* window) const;
 
@@ -92,6 +94,7 @@ private:
     };
     std::optional<HandBack> handBack_;
     QTimer handBackEnds_;
+    KeyboardAsks keyboardAsks_;
 };
 
 }  // namespace ui

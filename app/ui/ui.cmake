@@ -11,6 +11,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hints.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modal_windows_in_front.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keyboard_asks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/radio_group.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notices.cpp
@@ -21,3 +22,6 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/fit_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_name_bytes.cpp)
 list(APPEND private_libraries kuvo_platform_user_alert)
+# Asks for the keyboard go to the window manager over Qt's own X connection.
+kuvo_pkg(XCB xcb)
+list(APPEND private_libraries PkgConfig::XCB)

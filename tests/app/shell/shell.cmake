@@ -89,12 +89,6 @@ if(XVFB AND XDOTOOL AND XPROP AND XWININFO AND IMAGEMAGICK_IMPORT AND XMESSAGE A
     set_tests_properties(kuvo_modal_windows_${manager} PROPERTIES TIMEOUT 240 LABELS blackbox COST 500
       SKIP_RETURN_CODE 77
       ENVIRONMENT "QT_QPA_PLATFORM=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-third-party.supp")
-    # On a machine loaded past its cores mutter now and then still refuses
-    # the progress window the keyboard at its map, and the program's asks
-    # again carry a time from before the refusal: mutter's case runs alone.
-    if(manager STREQUAL "mutter")
-      set_tests_properties(kuvo_modal_windows_${manager} PROPERTIES RUN_SERIAL TRUE)
-    endif()
   endforeach()
 endif()
 

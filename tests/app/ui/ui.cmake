@@ -26,3 +26,17 @@ kuvo_test(ui_scaled_test
     ${CMAKE_CURRENT_LIST_DIR}/scaled_test_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paint_box_scaled_test.cpp
   LIBS kuvo_ui Qt6::Test)
+
+# Asks for the keyboard on an X server of its own, with the test as the
+# window manager: its own main, since Qt starts on that server.
+find_program(XVFB Xvfb)
+if(XVFB AND NOT KUVO_FUZZ AND NOT KUVO_SANITIZE STREQUAL "thread")
+  pkg_check_modules(TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+  add_executable(keyboard_asks_test ${CMAKE_CURRENT_LIST_DIR}/keyboard_asks_test.cpp)
+  target_compile_options(keyboard_asks_test PRIVATE ${kuvo_test_flags})
+  target_link_libraries(keyboard_asks_test PRIVATE kuvo_ui PkgConfig::TEST_XCB GTest::gtest)
+  add_test(NAME keyboard_asks
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb 640x480x24 $<TARGET_FILE:keyboard_asks_test>)
+  set_tests_properties(keyboard_asks PROPERTIES TIMEOUT 120
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/app/shell/lsan-third-party.supp")
+endif()
