@@ -1,10 +1,10 @@
 #include "app/ui/keyboard_asks.h"
 
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <xcb/xcb.h>
 
 namespace ui {
 
@@ -36,7 +36,8 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window) {
 
 // Whether the window manager on `root` says it takes requests for the
 // keyboard (_NET_ACTIVE_WINDOW among its _NET_SUPPORTED).
-bool takesKeyboardRequests(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t supported, xcb_atom_t activeWindow) {
+bool takesKeyboardRequests(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t supported,
+                           xcb_atom_t activeWindow) {
     constexpr std::uint32_t kMostAtoms = 4096;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, kMostAtoms), nullptr);
@@ -137,7 +138,8 @@ void KeyboardAsks::sendAsks(std::uint32_t time) {
         request.data.data32[0] = 1;  // asked by an application
         request.data.data32[1] = time;
         request.data.data32[2] = active;
-        xcb_send_event(x_->connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(x_->connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&request));
     }
     xcb_flush(x_->connection);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QWidget>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <optional>
 #include <thread>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -62,7 +62,8 @@ public:
     xcb_window_t ownWindow() const { return clock_; }
 
     void sayActive(xcb_window_t window) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen_->root, activeWindow_, XCB_ATOM_WINDOW, 32, 1, &window);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen_->root, activeWindow_, XCB_ATOM_WINDOW, 32, 1,
+                            &window);
         xcb_flush(connection_);
     }
 
@@ -119,7 +120,8 @@ protected:
         modal_.setWindowTitle(QStringLiteral("modal"));
         blocked_.show();
         modal_.show();
-        ASSERT_TRUE(handleEventsUntil([this] { return blocked_.windowHandle()->isExposed() && modal_.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(handleEventsUntil(
+            [this] { return blocked_.windowHandle()->isExposed() && modal_.windowHandle()->isExposed(); }));
         // Qt's own requests for the windows it has just shown.
         while (manager->nextRequest(std::chrono::milliseconds(200))) {
         }
