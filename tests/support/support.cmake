@@ -8,7 +8,8 @@ if(TARGET checks_in_child_test)
   add_dependencies(checks_in_child_test checks_in_child_probe)
 endif()
 # The timed sound server that the device tests play through, heard through itself.
-kuvo_test(timed_sound_server_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/timed_sound_server_test.cpp LABELS sound_servers)
+kuvo_test(timed_sound_server_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/timed_sound_server_test.cpp LIBS PkgConfig::ALSA
+  LABELS sound_servers)
 # The JACK client that hears a JACK server of the tests' own, which has no
 # monitor of its own (timed_sound_server.h). It runs beside the test, never
 # in it, so it is built without the sanitizers: their reports would be of

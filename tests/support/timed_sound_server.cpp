@@ -1,5 +1,6 @@
 #include "support/timed_sound_server.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -50,6 +51,8 @@ constexpr auto kServerPoll = 20ms;
 constexpr const char* kPipeWireAlsaDir = "/usr/local/lib/kuvo-tests/pipewire-alsa";
 // The JACK client that hears the JACK server's sink.
 constexpr const char* kJackMonitorName = "kuvo_monitor";
+// The program's name in the JACK clients a test opens through ALSA.
+char jackClientProgram[] = "kuvo-test";
 
 uint64_t file_size(const std::string& path) {
     std::error_code missing;
@@ -481,6 +484,12 @@ void TimedSoundFixture::StartServer(SoundServerKind kind, TimedServerOptions opt
     // writes to it (JACK's library does) fails the write instead of ending
     // the test's process.
     ::signal(SIGPIPE, SIG_IGN);
+    // ALSA's jack plugin names each client it opens after the program, the
+    // stream, the process and a count, cut at JACK's 31 characters: a test
+    // program's long name loses the count, so its second client at once
+    // (the synthesizer's beside the wave's) is refused with "could not
+    // attach as client". kuvo's short name keeps it; so does the test's.
+    if (kind == SoundServerKind::jack) program_invocation_short_name = jackClientProgram;
 #if defined(__SANITIZE_THREAD__)
     // That plugin fills the PCM's ring on the caller's thread through
     // alsa-lib and reads it on a thread of libpipewire's, handing it over

@@ -4,6 +4,7 @@
 // a stalled server is heard again once it goes on.
 #include "support/timed_sound_server.h"
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,6 +82,18 @@ TEST_P(TimedSoundServerTest, AStalledServerIsSilentAndPlaysOnOnceItGoesOn) {
     EXPECT_TRUE(played);
     server().stop_capture();
     EXPECT_NEAR(SoundingSeconds(), 0.5, kToleranceSeconds);
+}
+
+// A test plays through two clients of its own at once, as Synchronous
+// Playback does (the synthesizer's and the wave's), each on ALSA's default.
+TEST_P(TimedSoundServerTest, TwoClientsOfTheTestPlayAtOnce) {
+    snd_pcm_t* first = nullptr;
+    snd_pcm_t* second = nullptr;
+    ASSERT_EQ(snd_pcm_open(&first, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK), 0);
+    const int opened = snd_pcm_open(&second, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    EXPECT_EQ(opened, 0) << snd_strerror(opened);
+    if (opened == 0) snd_pcm_close(second);
+    snd_pcm_close(first);
 }
 
 // PipeWire's own ALSA plugin changes nothing of what these cases hear (the

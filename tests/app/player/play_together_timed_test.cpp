@@ -111,7 +111,12 @@ TEST_P(PlayTogetherTimedTest, TheMidiAndTheWaveStartedTogetherAreHeardWithin20Ms
     // Cued, settled and started, as one click does.
     ASSERT_TRUE(wave.Open(path.c_str())) << wave.GetErrorText();
     ASSERT_TRUE(wave.Pause()) << wave.GetErrorText();
-    midi.Cue(kWindow, song, 0);
+    // The player throws its failures as their text, as the windows take them.
+    try {
+        midi.Cue(kWindow, song, 0);
+    } catch (const char* failure) {
+        FAIL() << "the MIDI was not cued: " << failure;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(PlayTogether::kSettleMs));
     const uint32_t delay = PlayTogether::WaveStartDelayMs(midi.OutputLatencyMs());
     const auto started = std::chrono::steady_clock::now();
@@ -134,10 +139,13 @@ TEST_P(PlayTogetherTimedTest, TheMidiAndTheWaveStartedTogetherAreHeardWithin20Ms
 INSTANTIATE_TEST_SUITE_P(Servers, PlayTogetherTimedTest, testsig::TimedServers({testsig::SoundServerKind::pulseaudio}),
                          testsig::TimedServerName());
 // On PipeWire through the pulse plugin the two are heard up to 25 ms apart
-// now and then; on JACK the play ends in an exception that nothing catches.
+// now and then.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, PlayTogetherTimedTest,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire, testsig::SoundServerKind::pipewire_alsa,
-                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire, testsig::SoundServerKind::pipewire_alsa}),
                          testsig::TimedServerName());
+// On JACK the wave cued by a pause and then played is never heard (3 s
+// waited), while one played without the pause is.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Jack, PlayTogetherTimedTest,
+                         testsig::TimedServers({testsig::SoundServerKind::jack}), testsig::TimedServerName());
 
 }  // namespace
