@@ -38,6 +38,7 @@ double Seconds(size_t frames) { return double(frames) / kRate; }
 
 class WaveDevicesOnATimedServer : public testsig::TimedSoundTest {
 protected:
+    bool KillsTheServer() const override { return true; }
     // A 1 kHz tone of `seconds` (mono, 16-bit, the sink's rate).
     std::string Tone(const std::string& name, double seconds) {
         const std::string path = dir_.file(name);
@@ -121,12 +122,15 @@ INSTANTIATE_TEST_SUITE_P(Servers, WaveDevicesOnATimedServer,
                          testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
                                                 testsig::SoundServerKind::pipewire}),
                          testsig::TimedServerName());
+// A JACK killed leaves its clients' PCMs standing still, never failing: the
+// player's stall watch ends the play, and the recorder's silent limit the
+// recording.
+INSTANTIATE_TEST_SUITE_P(Jack, WaveDevicesOnATimedServer, testsig::TimedServers({testsig::SoundServerKind::jack}),
+                         testsig::TimedServerName());
 // A PipeWire killed under its own ALSA plugin leaves the plugin's writes
-// spinning with the device's lock held; a JACK killed kills the test by
-// SIGPIPE.
+// spinning with the device's lock held.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, WaveDevicesOnATimedServer,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
-                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}),
                          testsig::TimedServerName());
 
 }  // namespace

@@ -29,6 +29,16 @@
 extern "C" const char* __tsan_default_suppressions() { return "race:pa_mutex_lock\n"; }
 #endif
 
+// JACK's client library keeps, for good, what it made of a port connection
+// of a client whose server died (the list entry and the port it names):
+// closing the client frees the rest, and the program has no handle on
+// these two. Only those two are left out of the leak reports.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:jack_client_handle_port_connection\nleak:jack_port_new\n";
+}
+#endif
+
 namespace testsig {
 
 namespace {
@@ -501,6 +511,9 @@ void TimedSoundFixture::StartServer(SoundServerKind kind, TimedServerOptions opt
     if (kind == SoundServerKind::pipewire_alsa)
         GTEST_SKIP() << "no timed sound server " << name_of(kind)
                      << " under ThreadSanitizer: it hands its ring between threads where the sanitizer cannot see";
+    if (kind == SoundServerKind::jack && KillsTheServer())
+        GTEST_SKIP() << "no " << name_of(kind)
+                     << " killed under ThreadSanitizer: its client library's thread ends inside pthread_join";
 #endif
     server_.emplace(kind, options);
     if (!server_->running()) {

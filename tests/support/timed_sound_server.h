@@ -254,6 +254,12 @@ class TimedSoundFixture : public ::testing::Test {
 protected:
     void StartServer(SoundServerKind kind, TimedServerOptions options = {});
     TimedSoundServer& server() { return *server_; }
+    // A fixture whose tests kill the server says so: under ThreadSanitizer
+    // those skip JACK, whose client library cancels its own thread inside
+    // pthread_join when the server dies, which the sanitizer takes for a
+    // fault of its own and halts on. Our code is the same on every server,
+    // and a killed server is checked under the sanitizer on the others.
+    virtual bool KillsTheServer() const { return false; }
 
 private:
     std::optional<TimedSoundServer> server_;
