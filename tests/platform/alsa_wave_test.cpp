@@ -292,15 +292,24 @@ INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveInOnATimedServer,
                                                 testsig::SoundServerKind::pipewire}),
                          testsig::TimedServerName());
 // A PipeWire killed under its own ALSA plugin leaves the plugin's writes
-// spinning with the device's lock held; a JACK killed kills the test by
-// SIGPIPE.
+// spinning with the device's lock held.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, AlsaWaveOutWhoseServerDies,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
-                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}),
                          testsig::TimedServerName());
 INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, AlsaWaveInOnATimedServer,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
-                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}),
                          testsig::TimedServerName());
+// A JACK killed leaves the jack plugin's PCM standing still for good, never
+// failing (its writes answer EAGAIN, its delay stays), so an output never
+// fails by itself there: the player's stall watch ends the play
+// (WaveDevicesOnATimedServer, Jack).
+INSTANTIATE_TEST_SUITE_P(DISABLED_Jack, AlsaWaveOutWhoseServerDies,
+                         testsig::TimedServers({testsig::SoundServerKind::jack}), testsig::TimedServerName());
+// A capture fails there by its silent limit, but now and then (1 run of 5)
+// JACK's client library, spinning on the dead server's socket ("cannot
+// read server event"), goes on delivering frames for seconds after the
+// kill, so the buffers fill past it.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Jack, AlsaWaveInOnATimedServer,
+                         testsig::TimedServers({testsig::SoundServerKind::jack}), testsig::TimedServerName());
 
 }  // namespace

@@ -151,10 +151,15 @@ INSTANTIATE_TEST_SUITE_P(Servers, FluidSynthWhoseServerDies,
                                                 testsig::SoundServerKind::pipewire}),
                          testsig::TimedServerName());
 // A PipeWire killed under its own ALSA plugin leaves the plugin's writes
-// spinning; a JACK killed kills the test by SIGPIPE.
+// spinning.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, FluidSynthWhoseServerDies,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
-                                                testsig::SoundServerKind::jack}),
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}),
                          testsig::TimedServerName());
+// A JACK killed holds FluidSynth's driver thread inside its blocking write
+// for good: the play ends by the silent limit (past the 5 s waited here),
+// and the engine stays in use, so Play on the server started again answers
+// "The device is already in use by another program.".
+INSTANTIATE_TEST_SUITE_P(DISABLED_Jack, FluidSynthWhoseServerDies,
+                         testsig::TimedServers({testsig::SoundServerKind::jack}), testsig::TimedServerName());
 
 }  // namespace
