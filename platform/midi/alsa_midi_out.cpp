@@ -91,7 +91,10 @@ MMRESULT AlsaMidiOutSystem::Open(int32_t deviceId, std::unique_ptr<IMidiOutDevic
 
 MMRESULT AlsaMidiOutSystem::OpenSynth(std::unique_ptr<IMidiOutDevice>& device) {
     std::lock_guard lock(synthMutex_);
-    if (!synth_) {
+    // An engine that a closed device's driver still holds may never be let
+    // go (its server died under it): the next synthesizer plays on an engine
+    // of its own, and the old one goes with that driver, if ever.
+    if (!synth_ || synth_->HeldByAClosedDevice()) {
         if (const MMRESULT loaded = loadSynth_(soundFont_, synth_)) {
             synth_.reset();
             return loaded;

@@ -229,8 +229,10 @@ void FluidSynthMidiOut::Release() {
     // in use until then.
     auto output = std::make_shared<std::unique_ptr<Output>>(std::move(output_));
     std::shared_ptr<FluidSynthEngine> engine = std::move(engine_);
+    engine->heldByClosedDevice_ = true;
     auto release = [output, engine] {
         output->reset();
+        engine->heldByClosedDevice_ = false;
         engine->inUse_ = false;
     };
     RunWithin(release, kReleaseWait);

@@ -40,6 +40,11 @@ public:
     FluidSynthEngine(const FluidSynthEngine&) = delete;
     FluidSynthEngine& operator=(const FluidSynthEngine&) = delete;
 
+    // A device closed on it whose driver its server still holds: the engine
+    // stays in use until the server lets the driver go, which a server that
+    // died under it (JACK's) never does. Thread-safe.
+    bool HeldByAClosedDevice() const { return heldByClosedDevice_.load(); }
+
     struct Parts;
 
 private:
@@ -48,6 +53,7 @@ private:
 
     std::unique_ptr<Parts> parts_;
     std::atomic<bool> inUse_{false};
+    std::atomic<bool> heldByClosedDevice_{false};
 };
 
 class FluidSynthMidiOut final : public IMidiOutDevice {

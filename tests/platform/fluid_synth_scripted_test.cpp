@@ -1,7 +1,8 @@
 // The software synthesizer's audio output on ALSA's default made the tests'
 // scripted PCM (support/doubles/scripted_pcm.h): a server that hangs never
-// holds Close, an output hung for good has failed, and one whose server is
-// back within a second goes on.
+// holds Close, an output hung for good has failed, one whose server is
+// back within a second goes on, and one whose server died under it for good
+// leaves the next synthesizer free to play.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/midi/alsa_midi_out.h"
 #include "platform/midi/fluid_synth_midi_out.h"
 #include "support/doubles/scripted_pcm.h"
 #include "support/wait_for.h"
@@ -71,6 +73,35 @@ TEST_F(FluidSynthOnAScriptedPcm, AnOutputWhoseServerIsBackWithinASecondGoesOn) {
         << "waited for the output to play on";
     EXPECT_EQ(synth_->ShortMsg(kNoteOn), MMSYSERR_NOERROR);
     EXPECT_EQ(synth_->FailureText(), "");
+}
+
+// A server that died under the output, as JACK's does, leaves its PCM
+// standing still for good: FluidSynth's driver stays in its write and never
+// lets its engine go. The synthesizer opened next plays all the same, on
+// an engine of its own.
+TEST(AlsaMidiOutOnAScriptedPcm, TheSynthesizerPlaysAgainAfterAnOutputWhoseServerDiedUnderIt) {
+    if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    scripted_pcm::ScriptedDefault pcm;
+    AlsaMidiOutSystem system;
+    // The synthesizer comes after every sequencer port.
+    const uint32_t synthesizer = system.GetNumDevs() - 1;
+    std::unique_ptr<IMidiOutDevice> device;
+    ASSERT_EQ(system.Open(int32_t(synthesizer), device), MMSYSERR_NOERROR);
+    ASSERT_TRUE(testsig::wait_for([] { return scripted_pcm::FramesWritten() > 0; }, 5s))
+        << "waited for the synthesizer's output to play";
+    scripted_pcm::StandStill();
+    ASSERT_TRUE(testsig::wait_for([&] { return device->ShortMsg(kNoteOn) == MMSYSERR_NODRIVER; }, 10s))
+        << "waited for an output that stands still to count as failed";
+    EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
+    device.reset();
+
+    const uint64_t written = scripted_pcm::FramesWritten();
+    std::unique_ptr<IMidiOutDevice> again;
+    ASSERT_EQ(system.Open(int32_t(synthesizer), again), MMSYSERR_NOERROR);
+    ASSERT_TRUE(testsig::wait_for([&] { return scripted_pcm::FramesWritten() > written + 4410; }, 5s))
+        << "waited for the new output to play";
+    EXPECT_EQ(again->ShortMsg(kNoteOn), MMSYSERR_NOERROR);
+    EXPECT_EQ(again->Close(), MMSYSERR_NOERROR);
 }
 
 }  // namespace

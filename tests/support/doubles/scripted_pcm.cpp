@@ -25,6 +25,10 @@ struct Script {
     int opens = 0;
     // PCMs open or being opened now; no Reset forgets them.
     int live = 0;
+    // Each PCM takes the next number at its open; those below `stillBelow`
+    // stand still.
+    uint64_t opened = 0;
+    uint64_t stillBelow = 0;
 };
 
 Script& TheScript() {
@@ -46,6 +50,7 @@ struct ScriptedPcm {
     uint64_t transferred = 0;
     // Microseconds times the rate not yet a whole frame.
     uint64_t carry = 0;
+    uint64_t number = 0;
 };
 
 ScriptedPcm& Of(snd_pcm_ioplug_t* io) { return *static_cast<ScriptedPcm*>(io->private_data); }
@@ -61,7 +66,7 @@ void WaitWhileHung(std::unique_lock<std::mutex>& lock) {
 void Move(ScriptedPcm& pcm) {
     const Script& script = TheScript();
     const auto now = Clock::now();
-    if (!pcm.running || script.hung || pcm.xrun) {
+    if (!pcm.running || script.hung || pcm.xrun || pcm.number < script.stillBelow) {
         pcm.since = now;
         return;
     }
@@ -247,6 +252,7 @@ int OpenScripted(snd_pcm_t** pcmp, const char* name, snd_pcm_stream_t stream, in
     *pcmp = pcm->io.pcm;
     std::lock_guard lock(TheScript().mutex);
     ++TheScript().opens;
+    pcm->number = TheScript().opened++;
     return 0;
 }
 
@@ -280,6 +286,7 @@ void Reset() {
     script.failTransfers = 0;
     script.written = 0;
     script.opens = 0;
+    script.stillBelow = 0;
     script.changed.notify_all();
 }
 
@@ -293,6 +300,11 @@ void Hang(bool hung) {
     std::lock_guard lock(script.mutex);
     script.hung = hung;
     script.changed.notify_all();
+}
+
+void StandStill() {
+    std::lock_guard lock(TheScript().mutex);
+    TheScript().stillBelow = TheScript().opened;
 }
 
 void FailTransfers(int count) {

@@ -9,6 +9,10 @@
 // - a hang: every call that asks the server (open, start, stop, prepare,
 //   pause) waits until the hang ends, the positions stand still, nothing
 //   moves, as when a server is stopped (SIGSTOP);
+// - standing still: the PCMs open now move no frame again and never fail,
+//   answering every call at once (a blocking write waits for good), while
+//   those opened later work, as JACK's clients of a server that died do
+//   beside those of one started again;
 // - failing transfers: the next writes or reads answer EIO, which no
 //   recovery mends.
 // It counts the frames written to it and the PCMs opened. The script is
@@ -33,10 +37,12 @@ namespace scripted_pcm {
 // PCM.
 std::string AlsaDefault();
 // A fresh script: a card, no hang, nothing failing, the counts at 0. Ends
-// a hang.
+// a hang and lets the PCMs that stood still move again.
 void Reset();
 void SetDelayFloor(uint32_t frames);
 void Hang(bool hung);
+// The PCMs open now stand still until the next Reset.
+void StandStill();
 void FailTransfers(int count);
 // Frames written to every playback PCM since the last Reset.
 uint64_t FramesWritten();
