@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Servers, PlayTogetherTimedTest, testsig::TimedServers({
 INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, PlayTogetherTimedTest,
                          testsig::TimedServers({testsig::SoundServerKind::pipewire, testsig::SoundServerKind::pipewire_alsa}),
                          testsig::TimedServerName());
-// On JACK, with the synthesizer's client and the wave's running at once,
-// the capture of the tests' monitor stops after its first 0.1 s (3,969
-// frames), so the onsets are found there or not by chance; two clients of
-// one process play on in real time without the monitor.
+// On JACK the tests' monitor dies (SIGSEGV in JACK's client library, as it
+// mixes an input port's connections) once the synthesizer's client and the
+// wave's both play into its inputs, so its capture stops and the onsets are
+// found or not by chance; the two clients themselves play on in real time.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Jack, PlayTogetherTimedTest,
                          testsig::TimedServers({testsig::SoundServerKind::jack}), testsig::TimedServerName());
 
