@@ -91,17 +91,24 @@ MMRESULT AlsaMidiOutSystem::Open(int32_t deviceId, std::unique_ptr<IMidiOutDevic
 
 MMRESULT AlsaMidiOutSystem::OpenSynth(std::unique_ptr<IMidiOutDevice>& device) {
     std::lock_guard lock(synthMutex_);
-    // An engine that a closed device's driver still holds may never be let
-    // go (its server died under it): the next synthesizer plays on an engine
-    // of its own, and the old one goes with that driver, if ever.
-    if (!synth_ || synth_->HeldByAClosedDevice()) {
+    if (!synth_) {
         if (const MMRESULT loaded = loadSynth_(soundFont_, synth_)) {
             synth_.reset();
             return loaded;
         }
     }
     std::unique_ptr<FluidSynthMidiOut> synth;
-    const MMRESULT opened = FluidSynthMidiOut::Open(synth_, true, synth);
+    MMRESULT opened = FluidSynthMidiOut::Open(synth_, true, synth);
+    // An engine that a closed device's driver still holds may never be let
+    // go (its server died under it): the synthesizer plays on an engine of
+    // its own, and the old one goes with that driver, if ever.
+    if (opened == MMSYSERR_ALLOCATED && synth_->HeldByAClosedDevice()) {
+        if (const MMRESULT loaded = loadSynth_(soundFont_, synth_)) {
+            synth_.reset();
+            return loaded;
+        }
+        opened = FluidSynthMidiOut::Open(synth_, true, synth);
+    }
     if (opened == MMSYSERR_NOERROR) device = std::move(synth);
     return opened;
 }
