@@ -47,6 +47,10 @@ constexpr char kStoppedPlaying[] = "The sound device stopped playing.";
 // thread: how long a caller waits for either before it goes on without.
 constexpr auto kOpenLimit = std::chrono::seconds(3);
 constexpr auto kReleaseWait = std::chrono::milliseconds(50);
+// A driver takes longer than Close waits for to go on a loaded machine: an
+// open soon after waits for it this long, well within a user's patience,
+// rather than finding the engine taken.
+constexpr auto kReleaseLimit = std::chrono::seconds(1);
 
 int64_t Now() { return Clock::now().time_since_epoch().count(); }
 
@@ -114,7 +118,8 @@ int RenderForDriver(void* data, int frames, int, float**, int channels, float** 
     auto* output = static_cast<FluidSynthMidiOut::Output*>(data);
     output->renderedAt = Now();
     tRenderingFor = nullptr;
-    const int rendered = channels < 2 ? FLUID_FAILED : fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
+    const int rendered =
+        channels < 2 ? FLUID_FAILED : fluid_synth_write_float(output->synth, frames, out[0], 0, 1, out[1], 0, 1);
     tRenderingFor = output;
     return rendered;
 }
@@ -164,7 +169,8 @@ MMRESULT FluidSynthEngine::Load(const std::string& soundFont, std::shared_ptr<Fl
     fluid_settings_setstr(parts->settings, "audio.driver", "alsa");
     parts->synth = new_fluid_synth(parts->settings);
     if (parts->synth == nullptr) return MMSYSERR_NOMEM;
-    if (soundFont.empty() || fluid_synth_sfload(parts->synth, soundFont.c_str(), 1) == FLUID_FAILED) return MMSYSERR_NODRIVER;
+    if (soundFont.empty() || fluid_synth_sfload(parts->synth, soundFont.c_str(), 1) == FLUID_FAILED)
+        return MMSYSERR_NODRIVER;
     engine.reset(new FluidSynthEngine(std::move(parts)));
     return MMSYSERR_NOERROR;
 }
@@ -176,6 +182,7 @@ FluidSynthEngine::~FluidSynthEngine() = default;
 MMRESULT FluidSynthMidiOut::Open(std::shared_ptr<FluidSynthEngine> engine, bool withAudio,
                                  std::unique_ptr<FluidSynthMidiOut>& device) {
     if (!engine) return MMSYSERR_NODRIVER;
+    engine->AwaitRelease(kReleaseLimit);
     if (engine->inUse_.exchange(true)) return MMSYSERR_ALLOCATED;
     FluidSynthEngine::Parts& parts = *engine->parts_;
     // Programs, controllers and notes as a freshly made synthesizer has them.
@@ -229,13 +236,36 @@ void FluidSynthMidiOut::Release() {
     // in use until then.
     auto output = std::make_shared<std::unique_ptr<Output>>(std::move(output_));
     std::shared_ptr<FluidSynthEngine> engine = std::move(engine_);
-    engine->heldByClosedDevice_ = true;
+    engine->BeginRelease();
     auto release = [output, engine] {
         output->reset();
-        engine->heldByClosedDevice_ = false;
         engine->inUse_ = false;
+        engine->EndRelease();
     };
     RunWithin(release, kReleaseWait);
+}
+
+void FluidSynthEngine::BeginRelease() {
+    std::lock_guard lock(releaseMutex_);
+    releasing_ = true;
+}
+
+void FluidSynthEngine::EndRelease() {
+    {
+        std::lock_guard lock(releaseMutex_);
+        releasing_ = false;
+    }
+    released_.notify_all();
+}
+
+bool FluidSynthEngine::HeldByAClosedDevice() const {
+    std::lock_guard lock(releaseMutex_);
+    return releasing_;
+}
+
+void FluidSynthEngine::AwaitRelease(std::chrono::milliseconds limit) {
+    std::unique_lock lock(releaseMutex_);
+    released_.wait_for(lock, limit, [this] { return !releasing_; });
 }
 
 bool FluidSynthMidiOut::OutputFailed() const {
@@ -259,14 +289,14 @@ MMRESULT FluidSynthMidiOut::ShortMsg(uint32_t message) {
     const int data1 = int((message >> 8) & 0x7F);
     const int data2 = int((message >> 16) & 0x7F);
     switch (status >> 4) {
-    case 0x8: fluid_synth_noteoff(synth, channel, data1); break;
-    case 0x9: fluid_synth_noteon(synth, channel, data1, data2); break;
-    case 0xA: fluid_synth_key_pressure(synth, channel, data1, data2); break;
-    case 0xB: fluid_synth_cc(synth, channel, data1, data2); break;
-    case 0xC: fluid_synth_program_change(synth, channel, data1); break;
-    case 0xD: fluid_synth_channel_pressure(synth, channel, data1); break;
-    case 0xE: fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7)); break;
-    default: return MMSYSERR_INVALPARAM;
+        case 0x8: fluid_synth_noteoff(synth, channel, data1); break;
+        case 0x9: fluid_synth_noteon(synth, channel, data1, data2); break;
+        case 0xA: fluid_synth_key_pressure(synth, channel, data1, data2); break;
+        case 0xB: fluid_synth_cc(synth, channel, data1, data2); break;
+        case 0xC: fluid_synth_program_change(synth, channel, data1); break;
+        case 0xD: fluid_synth_channel_pressure(synth, channel, data1); break;
+        case 0xE: fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7)); break;
+        default: return MMSYSERR_INVALPARAM;
     }
     return MMSYSERR_NOERROR;
 }
@@ -283,7 +313,8 @@ MMRESULT FluidSynthMidiOut::LongMsg(MidiHeader& header) {
     if (length > 0 && data[0] == 0xF0) ++data, --length;
     if (length > 0 && data[length - 1] == 0xF7) --length;
     if (length > 0)
-        fluid_synth_sysex(engine_->parts_->synth, reinterpret_cast<const char*>(data), int(length), nullptr, nullptr, nullptr, 0);
+        fluid_synth_sysex(engine_->parts_->synth, reinterpret_cast<const char*>(data), int(length), nullptr, nullptr,
+                          nullptr, 0);
     header.flags |= MHDR_DONE;
     return MMSYSERR_NOERROR;
 }

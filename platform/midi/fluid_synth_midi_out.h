@@ -23,7 +23,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/midi/midi_out.h"
@@ -43,7 +46,7 @@ public:
     // A device closed on it whose driver its server still holds: the engine
     // stays in use until the server lets the driver go, which a server that
     // died under it (JACK's) never does. Thread-safe.
-    bool HeldByAClosedDevice() const { return heldByClosedDevice_.load(); }
+    bool HeldByAClosedDevice() const;
 
     struct Parts;
 
@@ -51,9 +54,17 @@ private:
     friend class FluidSynthMidiOut;
     explicit FluidSynthEngine(std::unique_ptr<Parts> parts);
 
+    // The last device's driver is still being let go, on a thread of its
+    // own: the next open waits for that a while.
+    void BeginRelease();
+    void EndRelease();
+    void AwaitRelease(std::chrono::milliseconds limit);
+
     std::unique_ptr<Parts> parts_;
     std::atomic<bool> inUse_{false};
-    std::atomic<bool> heldByClosedDevice_{false};
+    mutable std::mutex releaseMutex_;
+    std::condition_variable released_;
+    bool releasing_ = false;  // under releaseMutex_
 };
 
 class FluidSynthMidiOut final : public IMidiOutDevice {
@@ -61,7 +72,8 @@ public:
     static constexpr const char* kName = "Software Synthesizer";
 
     // A device on `engine`, with an output on ALSA's default when
-    // `withAudio`. MMSYSERR_ALLOCATED while another device uses the engine,
+    // `withAudio`. MMSYSERR_ALLOCATED while another device uses the engine
+    // (the last one's driver still going after a second counts so too),
     // MMSYSERR_NODRIVER when the audio output cannot be opened.
     static MMRESULT Open(std::shared_ptr<FluidSynthEngine> engine, bool withAudio,
                          std::unique_ptr<FluidSynthMidiOut>& device);

@@ -1,8 +1,9 @@
 // The software synthesizer's audio output on ALSA's default made the tests'
 // scripted PCM (support/doubles/scripted_pcm.h): a server that hangs never
-// holds Close, an output hung for good has failed, one whose server is
-// back within a second goes on, and one whose server died under it for good
-// leaves the next synthesizer free to play.
+// holds Close, an open soon after a close waits for the driver to go, an
+// output hung for good has failed, one whose server is back within a second
+// goes on, and one whose server died under it for good leaves the next
+// synthesizer free to play.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,14 +48,28 @@ TEST_F(FluidSynthOnAScriptedPcm, CloseAnswersAtOnceWhileTheServerHangs) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(synth_->ShortMsg(kNoteOn), MMSYSERR_NOERROR);
     // Far below a hang, well above the 50 ms that Close waits for the driver.
-    EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { EXPECT_EQ(synth_->Close(), MMSYSERR_NOERROR); }, 250ms))
-        << "Close";
+    EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { EXPECT_EQ(synth_->Close(), MMSYSERR_NOERROR); }, 250ms)) << "Close";
     // The engine is free again once the server lets the driver go.
     scripted_pcm::Hang(false);
     std::unique_ptr<FluidSynthMidiOut> again;
-    EXPECT_TRUE(testsig::wait_for([&] { return FluidSynthMidiOut::Open(engine_, true, again) == MMSYSERR_NOERROR; },
-                                  5s))
+    EXPECT_TRUE(
+        testsig::wait_for([&] { return FluidSynthMidiOut::Open(engine_, true, again) == MMSYSERR_NOERROR; }, 5s))
         << "waited for the engine to be free";
+}
+
+// Close waits 50 ms for the driver; one slower to go (as on a loaded
+// machine) leaves the engine taken for a while, and an open then waits for it.
+TEST_F(FluidSynthOnAScriptedPcm, AnOpenSoonAfterACloseWhoseDriverIsSlowToGoWaitsForIt) {
+    scripted_pcm::Hang(true);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(synth_->Close(), MMSYSERR_NOERROR);
+    std::thread server([] {
+        std::this_thread::sleep_for(300ms);
+        scripted_pcm::Hang(false);
+    });
+    std::unique_ptr<FluidSynthMidiOut> again;
+    EXPECT_EQ(FluidSynthMidiOut::Open(engine_, true, again), MMSYSERR_NOERROR);
+    server.join();
 }
 
 TEST_F(FluidSynthOnAScriptedPcm, AnOutputWhoseServerHangsForGoodHasStoppedPlaying) {
