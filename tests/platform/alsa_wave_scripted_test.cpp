@@ -113,10 +113,11 @@ uint64_t FramesOf(Buffers& buffers) {
 }
 
 // What the ring held at a pause is played at the Restart, not written
-// again, and a PCM that stood still for a while (a server stopped and
-// continued) is fed on from where it stood: every frame reaches the PCM
-// once.
-TEST_F(AlsaWaveOutOnAScriptedPcm, EveryFrameIsWrittenOnceThroughAPauseAndAStall) {
+// again; a PCM that stood still for a while (a server stopped and
+// continued) is fed on from where it stood, and one that refused a write
+// is given that write again once it has recovered: every frame reaches the
+// PCM once.
+TEST_F(AlsaWaveOutOnAScriptedPcm, EveryFrameIsWrittenOnceThroughAPauseAStallAndARefusedWrite) {
     Buffers buffers(6, 0.25);
     Open();
     const auto start = Clock::now();
@@ -130,6 +131,7 @@ TEST_F(AlsaWaveOutOnAScriptedPcm, EveryFrameIsWrittenOnceThroughAPauseAndAStall)
     scripted_pcm::Hang(true);
     std::this_thread::sleep_for(300ms);
     scripted_pcm::Hang(false);
+    scripted_pcm::FailTransfers(1);
     ASSERT_TRUE(testsig::wait_for([&] { return buffers.AllDone(); }, 5s)) << "waited for 1.5 s to play";
     // The pause and the stall held the play.
     EXPECT_GE(Clock::now() - start, 2000ms);
