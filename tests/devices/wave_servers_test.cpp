@@ -151,14 +151,7 @@ TEST_P(WaveOnAStalledServer, AServerThatHangsForASecondLetsThePlayGoOn) {
     EXPECT_GT(heard, 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, WaveOnAStalledServer,
-                         testsig::TimedServers({SoundServerKind::pulseaudio, SoundServerKind::pipewire,
-                                                SoundServerKind::jack}),
-                         testsig::TimedServerName());
-// Through PipeWire's own ALSA plugin some 40 ms before the stall are heard
-// again after it, now and then.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, WaveOnAStalledServer, testsig::TimedServers({SoundServerKind::pipewire_alsa}),
-                         testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(Servers, WaveOnAStalledServer, testsig::EveryTimedServer(), testsig::TimedServerName());
 
 // A server that stays hung: one kind is enough, since the player's watch
 // does not depend on the server, and each case lasts seconds.

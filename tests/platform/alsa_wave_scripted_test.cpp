@@ -105,6 +105,40 @@ TEST_F(AlsaWaveOutOnAScriptedPcm, AFailedRecoveryCountsNoMoreOnceFramesMoveAgain
     EXPECT_EQ(device_->FailureText(), "");
 }
 
+// Frames in the buffers given to a device.
+uint64_t FramesOf(Buffers& buffers) {
+    uint64_t frames = 0;
+    for (size_t i = 0; i < buffers.size(); ++i) frames += buffers[i].bufferLength / 2;
+    return frames;
+}
+
+// What the ring held at a pause is played at the Restart, not written
+// again; a PCM that stood still for a while (a server stopped and
+// continued) is fed on from where it stood, and one that refused a write
+// is given that write again once it has recovered: every frame reaches the
+// PCM once.
+TEST_F(AlsaWaveOutOnAScriptedPcm, EveryFrameIsWrittenOnceThroughAPauseAStallAndARefusedWrite) {
+    Buffers buffers(6, 0.25);
+    Open();
+    const auto start = Clock::now();
+    WriteAll(buffers);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(device_->Pause(), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(buffers.AllDone());
+    ASSERT_EQ(device_->Restart(), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(300ms);
+    scripted_pcm::Hang(true);
+    std::this_thread::sleep_for(300ms);
+    scripted_pcm::Hang(false);
+    scripted_pcm::FailTransfers(1);
+    ASSERT_TRUE(testsig::wait_for([&] { return buffers.AllDone(); }, 5s)) << "waited for 1.5 s to play";
+    // The pause and the stall held the play.
+    EXPECT_GE(Clock::now() - start, 2000ms);
+    EXPECT_EQ(scripted_pcm::FramesWritten(), FramesOf(buffers));
+    EXPECT_EQ(device_->FailureText(), "");
+}
+
 TEST_F(AlsaWaveOutOnAScriptedPcm, EveryCallAnswersAtOnceWhileThePcmHangs) {
     Buffers buffers(8, 0.25);
     Open();

@@ -121,8 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, AlsaWaveOutQueues,
                                                                    testsig::SoundServerKind::jack}),
                                             kQueues),
                          testsig::TimedServerName());
-// On PipeWire the last buffer is done in its time now and then only, as the
-// capture hears it beside other tests.
+// On PipeWire the buffers are done in their time alone and beside a loaded
+// machine, but beside other servers' tests PipeWire now and then misses
+// some of its cycles: the sink then skips or delays 20-40 ms of the play.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Lengths, AlsaWaveOutQueues,
                          ::testing::Combine(testsig::TimedServers({testsig::SoundServerKind::pipewire,
                                                                    testsig::SoundServerKind::pipewire_alsa}),
@@ -275,13 +276,16 @@ TEST_P(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRef
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveOutOnATimedServer, testsig::EveryTimedServer(), testsig::TimedServerName());
-INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveOutPaused, testsig::TimedServers({testsig::SoundServerKind::pulseaudio}),
+INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveOutPaused,
+                         testsig::TimedServers({testsig::SoundServerKind::pulseaudio, testsig::SoundServerKind::jack}),
                          testsig::TimedServerName());
-// A pause on PipeWire is heard twice in part, now and then; JACK's too.
+// Nothing of a pause is heard twice on PipeWire either (traced with noise),
+// but beside other servers' tests PipeWire now and then misses some of its
+// cycles: the sink then skips or delays 20-40 ms of the play, more than the
+// case allows.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, AlsaWaveOutPaused,
                          testsig::TimedServers({testsig::SoundServerKind::pipewire,
-                                                testsig::SoundServerKind::pipewire_alsa,
-                                                testsig::SoundServerKind::jack}),
+                                                testsig::SoundServerKind::pipewire_alsa}),
                          testsig::TimedServerName());
 INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveOutWhoseServerDies,
                          testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
