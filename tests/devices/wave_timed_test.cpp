@@ -121,12 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Servers, WaveDevicesOnATimedServer,
                          testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
                                                 testsig::SoundServerKind::pipewire}),
                          testsig::TimedServerName());
-// A PipeWire killed under its own ALSA plugin leaves the plugin's writes
-// spinning with the device's lock held; a JACK killed kills the test by
-// SIGPIPE.
+// A JACK killed kills the test by SIGPIPE.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, WaveDevicesOnATimedServer,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa,
-                                                testsig::SoundServerKind::jack}),
-                         testsig::TimedServerName());
+                         testsig::TimedServers({testsig::SoundServerKind::jack}), testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(PipeWireAlsaServer, WaveDevicesOnATimedServer,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}), testsig::TimedServerName());
 
 }  // namespace

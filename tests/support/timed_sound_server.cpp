@@ -142,6 +142,11 @@ TimedSoundServer::~TimedSoundServer() {
 }
 
 void TimedSoundServer::end_all(bool gently) {
+    // A server that dies goes as one, all its processes at once and before
+    // the monitor that hears it: the capture then holds all that the server
+    // played, whichever of its processes the clients talk to.
+    if (!gently)
+        for (pid_t pid : processes_) ::kill(-pid, SIGKILL);
     end_process_group(monitor_);
     if (gently && kind_ == SoundServerKind::jack && !processes_.empty()) {
         const pid_t jackd = processes_.front();
