@@ -93,12 +93,15 @@ private:
 // A PCM has failed for good when it reports that it is gone, or when no
 // snd_pcm_recover has brought it back for kRecoveryLimit: a sound server
 // that died leaves its clients' PCMs failing every recovery with EIO, and
-// none of them works again, even once a server is back.
+// none of them works again, even once a server is back. A recovery counts
+// as one that brought the PCM back only once frames move after it: on a
+// server that died, PipeWire's own ALSA plugin prepares its PCM again
+// without fault and fails the next transfer at once, for good.
 class AlsaPcmCore {
 public:
     static constexpr std::chrono::milliseconds kRecoveryLimit{500};
-    // How long the thread waits before it tries a PCM that did not recover
-    // again.
+    // How long the thread waits before it tries again a PCM that failed
+    // again with no frame moved.
     static constexpr std::chrono::milliseconds kRetryWait{20};
 
     AlsaPcmCore(AlsaPcmHandle pcm, const WaveFormat& format) : pcm_(std::move(pcm)), format_(format) {}
@@ -128,8 +131,11 @@ public:
     bool finished_ = false;
     // The system's text of the failure once the PCM has failed for good.
     std::string failure_;
-    // Since when recoveries have failed, while they do: cleared by a
-    // recovery that succeeds, a frame moved and a Reset.
+    // Since when the PCM has been in trouble, while it is: errors one after
+    // another with no frame moving between them, each within kRecoveryLimit
+    // of the one before (so an underrun that recovered does not make an
+    // error minutes later final at once). Cleared by frames that move
+    // (played or captured) and by a Reset.
     std::optional<std::chrono::steady_clock::time_point> failingSince_;
 
 protected:
@@ -140,32 +146,48 @@ protected:
     // On the thread, with the lock held (let go while the PCM recovers),
     // after `error` from the PCM: tries to recover it. `failed` once it has
     // failed for good, and then failure_ holds the system's text of the
-    // failure; `retry` after a wait of kRetryWait while it may still come
-    // back, or when the device went meanwhile.
+    // failure; `retry` while it may still come back, or when the device
+    // went or was reset meanwhile. An error again before any frame moved
+    // waits kRetryWait first, so a PCM that recovers only to fail again is
+    // not asked as fast as it answers.
     Recovery Recover(std::unique_lock<std::mutex>& lock, int error) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool again = InTrouble(now);
+        if (!again) failingSince_ = now;
+        lastErrorAt_ = now;
+        const auto since = *failingSince_;
+        if (again) {
+            if (now - since >= kRecoveryLimit) {
+                failure_ = snd_strerror(error);
+                return Recovery::failed;
+            }
+            if (wake_.wait_for(lock, kRetryWait, [&] { return quit_ || failingSince_ != since; }))
+                return Recovery::retry;
+        }
         snd_pcm_t* const pcm = pcm_.get();
         lock.unlock();
         const bool gone = error == -ENODEV || snd_pcm_state(pcm) == SND_PCM_STATE_DISCONNECTED;
         const int result = gone ? error : snd_pcm_recover(pcm, error, 1);
         lock.lock();
-        if (quit_) return Recovery::retry;
-        if (result >= 0) {
-            failingSince_.reset();
-            return Recovery::recovered;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (!failingSince_) failingSince_ = now;
-        if (gone || now - *failingSince_ >= kRecoveryLimit) {
+        if (quit_ || failingSince_ != since) return Recovery::retry;
+        lastErrorAt_ = std::chrono::steady_clock::now();
+        if (result >= 0) return Recovery::recovered;
+        if (gone || lastErrorAt_ - since >= kRecoveryLimit) {
             failure_ = snd_strerror(result);
             return Recovery::failed;
         }
-        wake_.wait_for(lock, kRetryWait, [&] { return quit_; });
         return Recovery::retry;
     }
     bool Failed() const { return !failure_.empty(); }
+    // With the lock held: an error now belongs to the trouble under way.
+    bool InTrouble(std::chrono::steady_clock::time_point now) const {
+        return failingSince_ && now - lastErrorAt_ < kRecoveryLimit;
+    }
 
     // Read and written only by the thread; the PCM goes with the thread.
     AlsaPcmHandle pcm_;
+    // When the trouble under way last had an error or a recovery.
+    std::chrono::steady_clock::time_point lastErrorAt_;
     const WaveFormat format_;
 };
 

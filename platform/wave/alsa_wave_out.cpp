@@ -147,7 +147,6 @@ private:
             return;
         }
         if (written >= 0) {
-            if (written > 0) failingSince_.reset();
             Queued& fed = queue_[fed_];
             offset_ += uint32_t(written) * blockAlign;
             framesFed_ += uint64_t(written);
@@ -206,6 +205,7 @@ private:
         if (played > movedTo_) {
             movedTo_ = played;
             movedAt_ = reading.at;
+            failingSince_.reset();
         }
         uint64_t timed = 0;
         if (movedAt_) {
@@ -226,20 +226,25 @@ private:
     }
 
     // After `error` from the PCM; once it has failed for good every buffer
-    // is given back.
+    // is given back, and the position is what had been played when its
+    // trouble began.
     void Recovered(std::unique_lock<std::mutex>& lock, int error) {
         const uint64_t generation = generation_;
+        if (!InTrouble(Clock::now())) playedBeforeTrouble_ = Position();
         const Recovery recovery = Recover(lock, error);
         if (quit_ || generation != generation_) return;
         switch (recovery) {
         case Recovery::recovered:
-            // An underrun: the ring ran empty, so all that was fed was played.
+            // An underrun: the ring ran empty, so all that was fed was
+            // played. (A dead server's PCM can report one too, with the
+            // ring full: the position goes back if the PCM fails.)
             if (error == -EPIPE) framesPlayed_ = framesFed_;
             ForgetProgress();
             break;
         case Recovery::retry:
             break;
         case Recovery::failed:
+            framesPlayed_ = lastPosition_ = playedBeforeTrouble_;
             GiveBackAll();
             break;
         }
@@ -279,6 +284,8 @@ private:
     uint64_t framesPlayed_ = 0;
     // The position last read from the PCM's delay.
     uint64_t lastPosition_ = 0;
+    // The position when the PCM's trouble under way began.
+    uint64_t playedBeforeTrouble_ = 0;
     // The frames played by the delay when it last moved on, and when.
     uint64_t movedTo_ = 0;
     std::optional<Clock::time_point> movedAt_;

@@ -127,10 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, WaveDevicesOnATimedServer,
 // recording.
 INSTANTIATE_TEST_SUITE_P(Jack, WaveDevicesOnATimedServer, testsig::TimedServers({testsig::SoundServerKind::jack}),
                          testsig::TimedServerName());
-// A PipeWire killed under its own ALSA plugin leaves the plugin's writes
-// spinning with the device's lock held.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, WaveDevicesOnATimedServer,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}),
-                         testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(PipeWireAlsaServer, WaveDevicesOnATimedServer,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}), testsig::TimedServerName());
 
 }  // namespace

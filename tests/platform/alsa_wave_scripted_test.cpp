@@ -2,8 +2,9 @@
 // (support/doubles/scripted_pcm.h), which keeps time as a card does and
 // behaves as a sound server's PCM where told: an output's buffers are done
 // in their time though the PCM's delay never reaches 0, a device answers
-// every call at once while its PCM hangs, and a recovery that failed once
-// counts no more once frames move again.
+// every call at once while its PCM hangs, a recovery that failed once
+// counts no more once frames move again, and a PCM that recovers only to
+// fail again fails the device within a second.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -139,6 +140,68 @@ TEST_F(AlsaWaveOutOnAScriptedPcm, EveryFrameIsWrittenOnceThroughAPauseAStallAndA
     EXPECT_EQ(device_->FailureText(), "");
 }
 
+// An underrun that recovered, then nothing to play for a while: an error
+// then is a trouble of its own, not one that has lasted since.
+TEST_F(AlsaWaveOutOnAScriptedPcm, AnErrorLongAfterAnUnderrunThatRecoveredIsATroubleOfItsOwn) {
+    Buffers first(1, 0.1);
+    Open();
+    WriteAll(first);
+    ASSERT_TRUE(testsig::wait_for([&] { return first.AllDone(); }, 5s)) << "waited for 0.1 s to play";
+    std::this_thread::sleep_for(700ms);
+    scripted_pcm::FailTransfers(1);
+    Buffers second(2, 0.25);
+    WriteAll(second);
+    ASSERT_TRUE(testsig::wait_for([&] { return second.AllDone(); }, 5s)) << "waited for 0.5 s to play";
+    EXPECT_EQ(device_->FailureText(), "");
+}
+
+// Every recovery succeeds and every write after it fails: the device fails
+// within a second of it, asking the PCM a few times only, and its position
+// stays what had been played, not what the ring held.
+TEST(AlsaWaveOutOnAScriptedPcmGone, AServerGoneUnderAPluginWhosePrepareSucceedsFailsTheDevice) {
+    scripted_pcm::ScriptedDefault pcm;
+    // The buffers outlive the devices, which may still hold them when a
+    // check ends the test early.
+    Buffers buffers(8, 0.25);
+    Buffers more(1, 0.1);
+    Buffers again(1, 0.1);
+    AutoResetEvent done;
+    std::unique_ptr<IWaveOutDevice> device;
+    ASSERT_EQ(SystemWaveOut().Open(WAVE_MAPPER, PcmWaveFormat(kRate, 1, 16), done, device), MMSYSERR_NOERROR);
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        ASSERT_EQ(device->PrepareHeader(buffers[i]), MMSYSERR_NOERROR);
+        ASSERT_EQ(device->Write(buffers[i]), MMSYSERR_NOERROR);
+    }
+    ASSERT_TRUE(testsig::wait_for([&] { return scripted_pcm::FramesWritten() > 0; }, 5s)) << "waited for a write";
+    std::this_thread::sleep_for(300ms);
+    MMTime played{TIME_SAMPLES, 0};
+    ASSERT_EQ(device->GetPosition(played), MMSYSERR_NOERROR);
+    const int preparesBefore = scripted_pcm::Prepares();
+    scripted_pcm::ServerGone(true);
+    const auto gone = Clock::now();
+    ASSERT_TRUE(testsig::wait_for([&] { return !device->FailureText().empty(); }, 5s))
+        << "waited for the device to fail on a PCM that recovers only to fail again";
+    EXPECT_LT(Clock::now() - gone, 1500ms);
+    EXPECT_TRUE(buffers.AllDone());
+    // One recovery per retry wait, not one per answer.
+    EXPECT_LT(scripted_pcm::Prepares() - preparesBefore, 60);
+    MMTime failed{TIME_SAMPLES, 0};
+    EXPECT_EQ(device->GetPosition(failed), MMSYSERR_NOERROR);
+    EXPECT_GE(failed.value, played.value);
+    EXPECT_LT(failed.value, played.value + uint64_t(kRate) / 10);
+    ASSERT_EQ(device->PrepareHeader(more[0]), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->Write(more[0]), MMSYSERR_NODRIVER);
+    EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
+    device.reset();
+
+    scripted_pcm::ServerGone(false);
+    ASSERT_EQ(SystemWaveOut().Open(WAVE_MAPPER, PcmWaveFormat(kRate, 1, 16), done, device), MMSYSERR_NOERROR);
+    ASSERT_EQ(device->PrepareHeader(again[0]), MMSYSERR_NOERROR);
+    ASSERT_EQ(device->Write(again[0]), MMSYSERR_NOERROR);
+    ASSERT_TRUE(testsig::wait_for([&] { return again.AllDone(); }, 5s)) << "waited for 0.1 s to play on a new open";
+    EXPECT_EQ(device->FailureText(), "");
+}
+
 TEST_F(AlsaWaveOutOnAScriptedPcm, EveryCallAnswersAtOnceWhileThePcmHangs) {
     Buffers buffers(8, 0.25);
     Open();
@@ -185,6 +248,34 @@ TEST(AlsaWaveInOnAScriptedPcm, EveryCallAnswersAtOnceWhileThePcmHangsAndACapture
     EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { EXPECT_EQ(in.Close(), MMSYSERR_NOERROR); }, kAnswer))
         << "Close";
     EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { device.reset(); }, kAnswer)) << "the device's end";
+}
+
+TEST(AlsaWaveInOnAScriptedPcm, ACaptureWhoseServerIsGoneUnderAPluginWhosePrepareSucceedsFails) {
+    scripted_pcm::ScriptedDefault pcm;
+    ThreadMessageQueue queue;
+    std::vector<int16_t> samples(size_t(kRate) / 10 * 20);
+    WaveHeader headers[20];
+    std::unique_ptr<IWaveInDevice> device;
+    ASSERT_EQ(SystemWaveIn().Open(WAVE_MAPPER, PcmWaveFormat(kRate, 1, 16), queue, device), MMSYSERR_NOERROR);
+    for (int i = 0; i < 20; ++i) {
+        headers[i].data = reinterpret_cast<uint8_t*>(samples.data() + i * kRate / 10);
+        headers[i].bufferLength = kRate / 10 * 2;
+        ASSERT_EQ(device->PrepareHeader(headers[i]), MMSYSERR_NOERROR);
+        ASSERT_EQ(device->AddBuffer(headers[i]), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(device->Start(), MMSYSERR_NOERROR);
+    ThreadMessage message;
+    ASSERT_TRUE(queue.Get(message));
+    const int preparesBefore = scripted_pcm::Prepares();
+    scripted_pcm::ServerGone(true);
+    const auto gone = Clock::now();
+    ASSERT_TRUE(testsig::wait_for([&] { return !device->FailureText().empty(); }, 5s))
+        << "waited for the capture to fail on a PCM that recovers only to fail again";
+    EXPECT_LT(Clock::now() - gone, 1500ms);
+    EXPECT_LT(scripted_pcm::Prepares() - preparesBefore, 60);
+    for (int i = 1; i < 20; ++i) EXPECT_FALSE(WaveHeaderBook::InQueue(headers[i])) << "buffer " << i;
+    EXPECT_EQ(device->Reset(), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
 }
 
 TEST(AlsaPcmOpen, AnOpenTheServerDoesNotAnswerIsRefusedWithinTheLimit) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -63,6 +64,9 @@ private:
 
 class AlsaWaveOutFixture : public testsig::TimedSoundFixture {
 protected:
+    // Buffers that live as long as the test's device: one that ends early
+    // on a failed check leaves them in the device's queue.
+    Buffers& Make(const std::vector<double>& seconds) { return buffers_.emplace_back(seconds); }
     // Opens the default for the buffers' format.
     void Open() {
         ASSERT_EQ(SystemWaveOut().Open(WAVE_MAPPER, PcmWaveFormat(kRate, 1, 16), done_, device_), MMSYSERR_NOERROR);
@@ -84,6 +88,7 @@ protected:
     }
     double HeardSeconds() { return Seconds(testsig::sounding(server().captured(), kRate).frames()); }
 
+    std::deque<Buffers> buffers_;
     AutoResetEvent done_;
     std::unique_ptr<IWaveOutDevice> device_;
 };
@@ -104,7 +109,7 @@ using AlsaWaveOutQueues = testsig::OnEveryServerWith<AlsaWaveOutFixture, Queue>;
 // The user of a device ends its playback once its last buffer is done;
 // whatever the device still holds then is lost.
 TEST_P(AlsaWaveOutQueues, EveryBufferIsHeardWholeBeforeItIsDone) {
-    Buffers buffers(TestCase().seconds);
+    Buffers& buffers = Make(TestCase().seconds);
     double total = 0;
     for (double length : TestCase().seconds) total += length;
     Open();
@@ -131,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Lengths, AlsaWaveOutQueues,
                          testsig::TimedServerName());
 
 TEST_P(AlsaWaveOutOnATimedServer, AResetSilencesThePlayAtOnce) {
-    Buffers buffers({1.0, 1.0, 1.0});
+    Buffers& buffers = Make({1.0, 1.0, 1.0});
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(buffers);
@@ -164,7 +169,7 @@ double SoundingWindowsSeconds(const testsig::Samples& samples) {
 using AlsaWaveOutPaused = AlsaWaveOutOnATimedServer;
 
 TEST_P(AlsaWaveOutPaused, APausedPlayHoldsAndGoesOnWhereItWas) {
-    Buffers buffers({0.25, 0.25, 0.25, 0.25});
+    Buffers& buffers = Make({0.25, 0.25, 0.25, 0.25});
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(buffers);
@@ -184,7 +189,7 @@ TEST_P(AlsaWaveOutPaused, APausedPlayHoldsAndGoesOnWhereItWas) {
 using AlsaWaveOutWhoseServerDies = AlsaWaveOutOnATimedServer;
 
 TEST_P(AlsaWaveOutWhoseServerDies, ADeviceWhoseServerDiesFailsGivesItsBuffersBackAndRefusesMore) {
-    Buffers buffers({0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    Buffers& buffers = Make({0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(buffers);
@@ -201,7 +206,7 @@ TEST_P(AlsaWaveOutWhoseServerDies, ADeviceWhoseServerDiesFailsGivesItsBuffersBac
     ASSERT_TRUE(testsig::wait_for([&] { return !device_->FailureText().empty(); }));
     MMTime before{TIME_SAMPLES, 0};
     EXPECT_EQ(device_->GetPosition(before), MMSYSERR_NOERROR);
-    Buffers more({0.1});
+    Buffers& more = Make({0.1});
     EXPECT_EQ(device_->PrepareHeader(more[0]), MMSYSERR_NOERROR);
     EXPECT_EQ(device_->Write(more[0]), MMSYSERR_NODRIVER);
     EXPECT_FALSE(WaveHeaderBook::InQueue(more[0]));
@@ -216,7 +221,7 @@ TEST_P(AlsaWaveOutWhoseServerDies, ADeviceWhoseServerDiesFailsGivesItsBuffersBac
     device_.reset();
 
     ASSERT_TRUE(server().start()) << server().why_not();
-    Buffers again({0.3});
+    Buffers& again = Make({0.3});
     Open();
     ASSERT_TRUE(server().start_capture()) << server().why_not();
     WriteAll(again);
@@ -228,7 +233,11 @@ TEST_P(AlsaWaveOutWhoseServerDies, ADeviceWhoseServerDiesFailsGivesItsBuffersBac
 using AlsaWaveInOnATimedServer = testsig::TimedSoundTest;
 
 TEST_P(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRefusesMore) {
+    // Every buffer outlives the device, which may still hold it when a
+    // check ends the test early.
     Buffers buffers({1.0, 1.0, 1.0, 1.0});
+    Buffers more({0.1});
+    Buffers again({0.2});
     ThreadMessageQueue queue;
     std::unique_ptr<IWaveInDevice> device;
     ASSERT_EQ(SystemWaveIn().Open(WAVE_MAPPER, PcmWaveFormat(kRate, 1, 16), queue, device), MMSYSERR_NOERROR);
@@ -254,7 +263,6 @@ TEST_P(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRef
     EXPECT_GT(buffers[1].bytesRecorded, 0u);
     EXPECT_LT(buffers[1].bytesRecorded, buffers[1].bufferLength);
     EXPECT_EQ(buffers[3].bytesRecorded, 0u);
-    Buffers more({0.1});
     EXPECT_EQ(device->PrepareHeader(more[0]), MMSYSERR_NOERROR);
     EXPECT_EQ(device->AddBuffer(more[0]), MMSYSERR_NODRIVER);
     EXPECT_FALSE(WaveHeaderBook::InQueue(more[0]));
@@ -264,7 +272,6 @@ TEST_P(AlsaWaveInOnATimedServer, ADeviceWhoseServerDiesKeepsWhatItCapturedAndRef
     device.reset();
 
     ASSERT_TRUE(server().start()) << server().why_not();
-    Buffers again({0.2});
     ASSERT_EQ(SystemWaveIn().Open(WAVE_MAPPER, PcmWaveFormat(kRate, 1, 16), queue, device), MMSYSERR_NOERROR);
     ASSERT_EQ(device->PrepareHeader(again[0]), MMSYSERR_NOERROR);
     ASSERT_EQ(device->AddBuffer(again[0]), MMSYSERR_NOERROR);
@@ -295,14 +302,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, AlsaWaveInOnATimedServer,
                          testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
                                                 testsig::SoundServerKind::pipewire}),
                          testsig::TimedServerName());
-// A PipeWire killed under its own ALSA plugin leaves the plugin's writes
-// spinning with the device's lock held.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, AlsaWaveOutWhoseServerDies,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}),
-                         testsig::TimedServerName());
-INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, AlsaWaveInOnATimedServer,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}),
-                         testsig::TimedServerName());
 // A JACK killed leaves the jack plugin's PCM standing still for good, never
 // failing (its writes answer EAGAIN, its delay stays), so an output never
 // fails by itself there: the player's stall watch ends the play
@@ -315,5 +314,9 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Jack, AlsaWaveOutWhoseServerDies,
 // kill, so the buffers fill past it.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Jack, AlsaWaveInOnATimedServer,
                          testsig::TimedServers({testsig::SoundServerKind::jack}), testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(PipeWireAlsaServer, AlsaWaveOutWhoseServerDies,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}), testsig::TimedServerName());
+INSTANTIATE_TEST_SUITE_P(PipeWireAlsaServer, AlsaWaveInOnATimedServer,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}), testsig::TimedServerName());
 
 }  // namespace

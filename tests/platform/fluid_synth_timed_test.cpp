@@ -152,12 +152,16 @@ INSTANTIATE_TEST_SUITE_P(Servers, FluidSynthWhoseServerDies,
                          testsig::TimedServers({testsig::SoundServerKind::pulseaudio,
                                                 testsig::SoundServerKind::pipewire}),
                          testsig::TimedServerName());
-// A PipeWire killed under its own ALSA plugin leaves the plugin's writes
-// spinning.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Servers, FluidSynthWhoseServerDies,
-                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}),
-                         testsig::TimedServerName());
 INSTANTIATE_TEST_SUITE_P(Jack, FluidSynthWhoseServerDies, testsig::TimedServers({testsig::SoundServerKind::jack}),
                          testsig::TimedServerName());
+// FluidSynth's ALSA driver meets a write's EPIPE with snd_pcm_prepare and
+// writes again, in a loop that never looks at its stop flag. On a PipeWire
+// killed under its own ALSA plugin every prepare succeeds and the next
+// write fails at once, so the driver's thread spins for good: the output
+// fails only at its 5 s silent limit, deleting the driver never returns,
+// and the engine stays in use, so the Play once the server is back is
+// refused. It holds until the synthesizer plays through a device of ours.
+INSTANTIATE_TEST_SUITE_P(DISABLED_PipeWireAlsaServer, FluidSynthWhoseServerDies,
+                         testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}), testsig::TimedServerName());
 
 }  // namespace

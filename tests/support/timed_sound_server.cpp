@@ -155,6 +155,12 @@ TimedSoundServer::~TimedSoundServer() {
 }
 
 void TimedSoundServer::end_all(bool gently) {
+    // A server that dies goes as one, the processes that carry its sound at
+    // once and before the monitor that hears it: the capture then holds all
+    // that the server played, whichever of them the clients talk to. (The
+    // bus of PipeWire's session, which it started first, goes last.)
+    if (!gently && kind_ != SoundServerKind::jack)
+        for (size_t i = processes_.size() > 1 ? 1 : 0; i < processes_.size(); ++i) ::kill(-processes_[i], SIGKILL);
     end_process_group(monitor_);
     if (gently && kind_ == SoundServerKind::jack && !processes_.empty()) {
         const pid_t jackd = processes_.front();

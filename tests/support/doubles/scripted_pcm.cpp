@@ -21,8 +21,10 @@ struct Script {
     snd_pcm_sframes_t delayFloor = 0;
     bool hung = false;
     int failTransfers = 0;
+    bool gone = false;
     uint64_t written = 0;
     int opens = 0;
+    int prepares = 0;
     // PCMs open or being opened now; no Reset forgets them.
     int live = 0;
     // Each PCM takes the next number at its open; those below `stillBelow`
@@ -105,6 +107,7 @@ int Stop(snd_pcm_ioplug_t* io) {
 int Prepare(snd_pcm_ioplug_t* io) {
     std::unique_lock lock(TheScript().mutex);
     WaitWhileHung(lock);
+    ++TheScript().prepares;
     ScriptedPcm& pcm = Of(io);
     pcm.running = pcm.xrun = false;
     pcm.moved = pcm.transferred = pcm.carry = 0;
@@ -125,7 +128,7 @@ snd_pcm_sframes_t Pointer(snd_pcm_ioplug_t* io) {
     std::unique_lock lock(TheScript().mutex);
     ScriptedPcm& pcm = Of(io);
     Move(pcm);
-    if (pcm.xrun) return -EPIPE;
+    if (pcm.xrun || TheScript().gone) return -EPIPE;
     return snd_pcm_sframes_t(pcm.moved % io->buffer_size);
 }
 
@@ -284,9 +287,11 @@ void Reset() {
     script.delayFloor = 0;
     script.hung = false;
     script.failTransfers = 0;
+    script.gone = false;
     script.written = 0;
     script.opens = 0;
     script.stillBelow = 0;
+    script.prepares = 0;
     script.changed.notify_all();
 }
 
@@ -310,6 +315,16 @@ void StandStill() {
 void FailTransfers(int count) {
     std::lock_guard lock(TheScript().mutex);
     TheScript().failTransfers = count;
+}
+
+void ServerGone(bool gone) {
+    std::lock_guard lock(TheScript().mutex);
+    TheScript().gone = gone;
+}
+
+int Prepares() {
+    std::lock_guard lock(TheScript().mutex);
+    return TheScript().prepares;
 }
 
 uint64_t FramesWritten() {

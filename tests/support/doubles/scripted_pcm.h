@@ -14,8 +14,11 @@
 //   those opened later work, as JACK's clients of a server that died do
 //   beside those of one started again;
 // - failing transfers: the next writes or reads answer EIO, which no
-//   recovery mends.
-// It counts the frames written to it and the PCMs opened. The script is
+//   recovery mends;
+// - a server gone under a plugin that takes it for an underrun: every
+//   position answers EPIPE, and every prepare succeeds, as PipeWire's own
+//   ALSA plugin answers once its server was killed.
+// It counts the frames written to it, the prepares and the PCMs opened. The script is
 // one for the process; every function is thread-safe.
 #pragma once
 
@@ -36,18 +39,21 @@ namespace scripted_pcm {
 // ALSA configuration lines that make `default` (playback and capture) this
 // PCM.
 std::string AlsaDefault();
-// A fresh script: a card, no hang, nothing failing, the counts at 0. Ends
-// a hang and lets the PCMs that stood still move again.
+// A fresh script: a card, no hang, nothing failing or gone, the counts at
+// 0. Ends a hang and lets the PCMs that stood still move again.
 void Reset();
 void SetDelayFloor(uint32_t frames);
 void Hang(bool hung);
 // The PCMs open now stand still until the next Reset.
 void StandStill();
 void FailTransfers(int count);
+void ServerGone(bool gone);
 // Frames written to every playback PCM since the last Reset.
 uint64_t FramesWritten();
 // PCMs opened since the last Reset.
 int Opens();
+// Prepares of every PCM since the last Reset.
+int Prepares();
 // Waits until no PCM is open or being opened (a device or an open given up
 // on while it hung closes by itself once the hang ends).
 bool AllClosedWithin(std::chrono::milliseconds limit);
