@@ -158,9 +158,11 @@ INSTANTIATE_TEST_SUITE_P(Jack, FluidSynthWhoseServerDies, testsig::TimedServers(
 // writes again, in a loop that never looks at its stop flag. On a PipeWire
 // killed under its own ALSA plugin every prepare succeeds and the next
 // write fails at once, so the driver's thread spins for good: the output
-// fails only at its 5 s silent limit, deleting the driver never returns,
-// and the engine stays in use, so the Play once the server is back is
-// refused. It holds until the synthesizer plays through a device of ours.
+// fails only at its 5 s silent limit, and deleting the driver never
+// returns. The Play once the server is back sounds, on a synthesizer loaded
+// anew, and the case passes, but the old driver's thread spins on for as
+// long as the program runs, which the case cannot see. It holds until the
+// synthesizer plays through a device of ours.
 INSTANTIATE_TEST_SUITE_P(DISABLED_PipeWireAlsaServer, FluidSynthWhoseServerDies,
                          testsig::TimedServers({testsig::SoundServerKind::pipewire_alsa}), testsig::TimedServerName());
 
