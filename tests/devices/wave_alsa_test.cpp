@@ -48,6 +48,15 @@ std::vector<uint8_t> DataOf(const std::vector<uint8_t>& wav) {
     return {wav.begin() + 44, wav.begin() + 44 + size};
 }
 
+// What the file plugin has written of a play of `wav`, once it has written
+// all of it: the plugin writes the last of a play as the device closes,
+// which the player's worker does after the player has counted the end.
+std::vector<uint8_t> PlayedOnceWritten(const testsig::AlsaConfig& alsa, const std::vector<uint8_t>& wav) {
+    const size_t bytes = DataOf(wav).size();
+    testsig::wait_for([&] { return alsa.played_size() >= bytes; }, 5s);
+    return alsa.played();
+}
+
 // Everything the recorder hands over, kept in order.
 class KeptBuffers final : public IWaveProcessor {
 public:
@@ -158,7 +167,7 @@ TEST_P(WaveAlsaPlays, TheMapperPlaysTheFilesSamplesOnTheDefaultByteForByte) {
     ASSERT_TRUE(player.Play()) << player.GetErrorText();
     ASSERT_TRUE(testsig::wait_for([&] { return player.GetState() == TWavePlayer::Stopped; }));
     EXPECT_EQ(player.GetErrorText(), nullptr);
-    EXPECT_EQ(alsa.played(), DataOf(wav));
+    EXPECT_EQ(PlayedOnceWritten(alsa, wav), DataOf(wav));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaPlays,
@@ -209,7 +218,7 @@ TEST(WaveAlsa, TheTestsConfigurationIsReadInPlaceOfTheUsersFiles) {
     ASSERT_TRUE(player.Open(path.c_str()));
     ASSERT_TRUE(player.Play()) << player.GetErrorText();
     ASSERT_TRUE(testsig::wait_for([&] { return player.GetState() == TWavePlayer::Stopped; }));
-    EXPECT_EQ(alsa.played(), DataOf(wav));
+    EXPECT_EQ(PlayedOnceWritten(alsa, wav), DataOf(wav));
 }
 
 TEST(WaveAlsa, TheMapperRecordsTheSamplesTheDefaultCaptures) {
@@ -253,7 +262,7 @@ TEST_P(WaveAlsaOnFixedPeriods, ThePlayerPlaysTheFilesSamplesByteForByte) {
     ASSERT_TRUE(player.Play()) << player.GetErrorText();
     ASSERT_TRUE(testsig::wait_for([&] { return player.GetState() == TWavePlayer::Stopped; }));
     EXPECT_EQ(player.GetErrorText(), nullptr);
-    EXPECT_EQ(alsa_.played(), DataOf(wav));
+    EXPECT_EQ(PlayedOnceWritten(alsa_, wav), DataOf(wav));
 }
 
 TEST_P(WaveAlsaOnFixedPeriods, TheRecorderRecordsTheSamplesTheDeviceCaptures) {
