@@ -22,6 +22,7 @@
 #include "platform/virtual/virtual_wave_out.h"
 #include "support/doubles/failing_wave_devices.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "support/wave_file.h"
 #include "tests/app/ui/message_log.h"
 #include "tests/app/ui/qt_text.h"
@@ -95,8 +96,9 @@ protected:
         }
         ASSERT_EQ(frames, 0u);
     }
-    // Plays until the player has posted its end, without delivering it.
-    void PlayOutUndelivered(TWaveChild& child) {
+    // Plays until the player has stopped, then delivers its end, which the
+    // worker posts once it has closed the device.
+    void PlayOut(TWaveChild& child) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         // Whatever is queued is played before the state counts, so no
         // frame of this playback is left for the next one to meet.
@@ -106,13 +108,10 @@ protected:
             out_.WaitQueued(1, 2ms);
         }
         ASSERT_EQ(child.Player().GetState(), TWavePlayer::Stopped);
-        // The worker posts its end under the lock it holds from the state
-        // change on: once the lock is had again, the notice is queued.
-        child.Player().GetPosition();
-    }
-    void PlayOut(TWaveChild& child) {
-        PlayOutUndelivered(child);
-        Deliver();
+        ASSERT_TRUE(testsig::wait_for([&] {
+            Deliver();
+            return !child.Playing();
+        })) << "waited for the end of play to reach the window";
     }
     static void SelectByClicks(TWaveChild& child, int leftX, int rightX) {
         child.PaintBox1MouseDown(Qt::LeftButton, leftX);
