@@ -221,19 +221,29 @@ TEST_F(AlsaWaveOutOnAScriptedPcm, EveryCallAnswersAtOnceWhileThePcmHangs) {
     EXPECT_TRUE(scripted_pcm::AnswersWithin([&] { device_.reset(); }, kAnswer)) << "the device's end";
 }
 
+// Capture buffers of 0.1 s each, declared before the device that holds
+// them, so that they outlive it when a check ends a test early.
+struct CaptureBuffers {
+    explicit CaptureBuffers(int count) : samples(size_t(kRate) / 10 * count), headers(size_t(count)) {}
+    void AddTo(IWaveInDevice& device) {
+        for (size_t i = 0; i < headers.size(); ++i) {
+            headers[i].data = reinterpret_cast<uint8_t*>(samples.data() + i * kRate / 10);
+            headers[i].bufferLength = kRate / 10 * 2;
+            ASSERT_EQ(device.PrepareHeader(headers[i]), MMSYSERR_NOERROR);
+            ASSERT_EQ(device.AddBuffer(headers[i]), MMSYSERR_NOERROR);
+        }
+    }
+    std::vector<int16_t> samples;
+    std::vector<WaveHeader> headers;
+};
+
 TEST(AlsaWaveInOnAScriptedPcm, EveryCallAnswersAtOnceWhileThePcmHangsAndACaptureThatStaysSilentFails) {
     scripted_pcm::ScriptedDefault pcm;
     ThreadMessageQueue queue;
+    CaptureBuffers buffers(4);
     std::unique_ptr<IWaveInDevice> device;
     ASSERT_EQ(SystemWaveIn().Open(WAVE_MAPPER, PcmWaveFormat(kRate, 1, 16), queue, device), MMSYSERR_NOERROR);
-    std::vector<int16_t> samples(size_t(kRate) / 10 * 4);
-    WaveHeader headers[4];
-    for (int i = 0; i < 4; ++i) {
-        headers[i].data = reinterpret_cast<uint8_t*>(samples.data() + i * kRate / 10);
-        headers[i].bufferLength = kRate / 10 * 2;
-        ASSERT_EQ(device->PrepareHeader(headers[i]), MMSYSERR_NOERROR);
-        ASSERT_EQ(device->AddBuffer(headers[i]), MMSYSERR_NOERROR);
-    }
+    ASSERT_NO_FATAL_FAILURE(buffers.AddTo(*device));
     ASSERT_EQ(device->Start(), MMSYSERR_NOERROR);
     ThreadMessage message;
     ASSERT_TRUE(queue.Get(message));
@@ -253,16 +263,10 @@ TEST(AlsaWaveInOnAScriptedPcm, EveryCallAnswersAtOnceWhileThePcmHangsAndACapture
 TEST(AlsaWaveInOnAScriptedPcm, ACaptureWhoseServerIsGoneUnderAPluginWhosePrepareSucceedsFails) {
     scripted_pcm::ScriptedDefault pcm;
     ThreadMessageQueue queue;
-    std::vector<int16_t> samples(size_t(kRate) / 10 * 20);
-    WaveHeader headers[20];
+    CaptureBuffers buffers(20);
     std::unique_ptr<IWaveInDevice> device;
     ASSERT_EQ(SystemWaveIn().Open(WAVE_MAPPER, PcmWaveFormat(kRate, 1, 16), queue, device), MMSYSERR_NOERROR);
-    for (int i = 0; i < 20; ++i) {
-        headers[i].data = reinterpret_cast<uint8_t*>(samples.data() + i * kRate / 10);
-        headers[i].bufferLength = kRate / 10 * 2;
-        ASSERT_EQ(device->PrepareHeader(headers[i]), MMSYSERR_NOERROR);
-        ASSERT_EQ(device->AddBuffer(headers[i]), MMSYSERR_NOERROR);
-    }
+    ASSERT_NO_FATAL_FAILURE(buffers.AddTo(*device));
     ASSERT_EQ(device->Start(), MMSYSERR_NOERROR);
     ThreadMessage message;
     ASSERT_TRUE(queue.Get(message));
@@ -273,7 +277,7 @@ TEST(AlsaWaveInOnAScriptedPcm, ACaptureWhoseServerIsGoneUnderAPluginWhosePrepare
         << "waited for the capture to fail on a PCM that recovers only to fail again";
     EXPECT_LT(Clock::now() - gone, 1500ms);
     EXPECT_LT(scripted_pcm::Prepares() - preparesBefore, 60);
-    for (int i = 1; i < 20; ++i) EXPECT_FALSE(WaveHeaderBook::InQueue(headers[i])) << "buffer " << i;
+    for (int i = 1; i < 20; ++i) EXPECT_FALSE(WaveHeaderBook::InQueue(buffers.headers[i])) << "buffer " << i;
     EXPECT_EQ(device->Reset(), MMSYSERR_NOERROR);
     EXPECT_EQ(device->Close(), MMSYSERR_NOERROR);
 }
